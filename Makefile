@@ -1,0 +1,26 @@
+# Thin wrapper over the CMake presets.
+.PHONY: setup run test build asan format clean
+
+setup:
+	./scripts/setup.sh
+
+build: setup
+	cmake --preset ci
+	cmake --build --preset ci
+
+run: build
+	./scripts/run.sh build/ci
+
+test: build
+	ctest --preset ci
+
+asan: setup
+	cmake --preset asan
+	cmake --build --preset asan
+	ctest --preset asan
+
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf build

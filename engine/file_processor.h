@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/yield_hook.h"
+
+namespace quendry {
+
+// What to do with one file. The window reads these afresh for every file.
+struct OperationRequest {
+  std::string_view operation_text;  // one of kOperationTexts; any other acts as the first
+  std::string_view condition;       // the condition text, UTF-8
+  std::int16_t line_number = 0;     // for "Remove line number n in all files"
+};
+
+struct FileOutcome {
+  bool written = false;  // false: no line kept, nothing created, an existing target untouched
+  std::uint64_t bytes_read = 0;
+  std::uint64_t bytes_written = 0;
+};
+
+// Streams one input file through an operation into its output file, atomically.
+// Keeps its buffers from file to file; one per thread.
+class FileProcessor {
+ public:
+  // encoding: "auto" or the name of UTF-8 or a single-byte code page.
+  // Throws std::invalid_argument naming an unsupported encoding.
+  explicit FileProcessor(std::string_view encoding = "auto");
+  ~FileProcessor();
+  FileProcessor(const FileProcessor&) = delete;
+  FileProcessor& operator=(const FileProcessor&) = delete;
+
+  // Throws FileError (read or write stage) on failure; the target is then unchanged
+  // and no temporary file is left.
+  FileOutcome Process(const std::string& input_path, const std::string& output_path,
+                      const OperationRequest& request, YieldHook& yield);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace quendry

@@ -1,0 +1,18 @@
+#include "engine/operation.h"
+
+#include <cstddef>
+
+namespace quendry {
+
+Operation OperationFromText(std::string_view text) {
+  for (std::size_t i = 0; i < kOperationTexts.size(); ++i) {
+    if (kOperationTexts[i] == text) return static_cast<Operation>(i);
+  }
+  return Operation::kRemoveLinesContaining;
+}
+
+std::string_view OperationText(Operation operation) {
+  return kOperationTexts[static_cast<std::size_t>(operation)];
+}
+
+}  // namespace quendry
