@@ -40,7 +40,8 @@ corpus=$out/corpus-scale$scale-seed$seed
 if [ ! -d "$corpus" ]; then
   echo "Generating the corpus (scale $scale, seed $seed) in $corpus"
   rm -rf "$corpus.partial"
-  "$gen" --scale "$scale" --seed "$seed" "$corpus.partial" >"$out/corpus-scale$scale-seed$seed.txt"
+  "$gen" --scale "$scale" --seed "$seed" "$corpus.partial" >"$out/summary.partial"
+  mv "$out/summary.partial" "$corpus.partial/summary.txt"
   mv "$corpus.partial" "$corpus"
 fi
 tree=$corpus/tree
@@ -51,9 +52,8 @@ trap 'rm -rf "$work"' EXIT
 o=$work/o  # every row writes here; made fresh before each run and dropped after it
 
 (cd "$tree" && find . -type f -print0 | sort -z) >"$work/relative"
-tr '\0' '\n' <"$work/relative" | sed "s|^\.|$tree|" | tr '\n' '\0' >"$work/tree_list"
-tr '\0' '\n' <"$work/relative" | sed "s|^\.|$o|" | tr '\n' '\0' >"$work/copy_list"
-file_count=$(tr -cd '\0' <"$work/relative" | wc -c)
+while IFS= read -r -d '' rel; do printf '%s\0' "$tree/${rel#./}"; done <"$work/relative" >"$work/tree_list"
+while IFS= read -r -d '' rel; do printf '%s\0' "$o/${rel#./}"; done <"$work/relative" >"$work/copy_list"
 # A few files of each line-end kind (even numbers are LF, odd CR LF) are compared.
 mapfile -t check_files < <(tr '\0' '\n' <"$work/relative" | grep -E '/doc0000[0-5]\.xml$' || true)
 
@@ -165,11 +165,12 @@ run_row() {
   sync
   eval "cmd=(${cmds[$row]})"
   status=0
+  rm -f "$work/timing"
   "$timer" "$work/timing" "${cmd[@]}" >"$work/log.$row" 2>&1 || status=$?
   read -r seconds kib _ <"$work/timing" || { seconds=nan kib=0; }
   echo "$round $row $seconds $kib $status" >>"$work/results"
   if [ "$status" != 0 ]; then
-    echo "bench: '${names[$row]}' on the ${kinds[$row]} failed (status $status):" >&2
+    echo "bench: '${names[$row]}' (${kinds[$row]}) failed (status $status):" >&2
     tail -n 5 "$work/log.$row" >&2
   elif [ "$round" = 1 ] && [ "${ops[$row]}" != - ]; then
     record_digests "$row" >>"$work/digests"
@@ -185,7 +186,7 @@ describe_machine() {
     "awk is $(basename "$(readlink -f "$(command -v awk)")")"
 }
 
-echo "Corpus:  $(cat "$out/corpus-scale$scale-seed$seed.txt" | tr '\n' ';' | sed 's/;$//; s/;/; /')"
+echo "Corpus:  $(paste -sd';' "$corpus/summary.txt" | sed 's/;/; /g')"
 describe_machine
 echo "Rounds:  $rounds, ${#names[@]} rows each; quendry-cli: $([ $have_cli = 1 ] && echo "$cli" || echo "not found at $cli (set QUENDRY_CLI), rows skipped")"
 
