@@ -7,15 +7,23 @@ Utf8Char DecodeUtf8At(std::string_view text, std::size_t pos) {
   const Utf8Char invalid{lead, 1, false};
   if (lead < 0x80) return {lead, 1, true};
 
+  // The lead byte gives the sequence length, its payload bits and the least code that
+  // needs that many bytes (anything smaller is an overlong form).
   std::size_t length = 0;
   char32_t code = 0;
   char32_t min_code = 0;
   if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, code = lead & 0x1Fu, min_code = 0x80;
+    length = 2;
+    code = lead & 0x1Fu;
+    min_code = 0x80;
   } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, code = lead & 0x0Fu, min_code = 0x800;
+    length = 3;
+    code = lead & 0x0Fu;
+    min_code = 0x800;
   } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, code = lead & 0x07u, min_code = 0x10000;
+    length = 4;
+    code = lead & 0x07u;
+    min_code = 0x10000;
   } else {
     return invalid;
   }
