@@ -1,0 +1,29 @@
+#include "filelist/path_probes.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quendry {
+
+bool FolderExists(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool PathExists(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0;
+}
+
+bool IsExistingFile(const std::string& path) {
+  // Non-blocking so that a named pipe cannot hang the caller; nothing is read.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat status {};
+  const bool is_file = fstat(fd, &status) == 0 && !S_ISDIR(status.st_mode);
+  close(fd);
+  return is_file;
+}
+
+}  // namespace quendry

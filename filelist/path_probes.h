@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+namespace quendry {
+
+// Existence tests that never fail: any error while looking at the path gives false.
+
+// True when path names an existing folder (a link to a folder counts).
+bool FolderExists(const std::string& path);
+
+// True when the status of path (a file or a folder) can be read.
+bool PathExists(const std::string& path);
+
+// True when path can be opened for reading and is not a folder.
+bool IsExistingFile(const std::string& path);
+
+}  // namespace quendry

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace quendry {
+
+// Collapses each "//" into "/" in one left-to-right pass over non-overlapping pairs, so
+// "a///b" becomes "a//b". POSIX has no network-path prefix, so a leading pair collapses
+// too. Nothing else changes, a trailing "/" included.
+std::string CleanPath(std::string_view path);
+
+// True when one of the listed path texts equals path exactly (case-sensitive, no tidying).
+bool ListContainsPath(std::span<const std::string> list, std::string_view path);
+
+// The part of path after its last "/"; the whole path when it holds none.
+std::string FileNameOf(std::string_view path);
+
+}  // namespace quendry
