@@ -1,11 +1,11 @@
 #include "cli/file_dependencies.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <vector>
+
+#include "tests/cli/temp_folder.h"
 
 namespace quendry {
 namespace {
