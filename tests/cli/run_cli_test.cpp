@@ -142,9 +142,10 @@ TEST_F(RunCliTest, LaterEntryWithTheSameNameWinsUnlessItKeepsNoLine) {
 }
 
 TEST_F(RunCliTest, InputInTheOutputFolderIsReplacedByItsResult) {
+  // " 1.5 " rounds to line 2.
   const CliRun run = RunWith({"-q", "-o", temp_.At("in"), "-p", "4", "-n", " 1.5 ", a_});
   EXPECT_EQ(run.status, kExitDone);
-  EXPECT_EQ(TempFolder::Read(a_), "<a>\r\nOverlay one\r\n</a>\r\n");
+  EXPECT_EQ(TempFolder::Read(a_), "<a>\r\n<b/>\r\n</a>\r\n");
 }
 
 TEST_F(RunCliTest, DryRunListsTheFilesAndWritesNothing) {
