@@ -35,6 +35,9 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
       "quendry-cli");
   app.set_version_flag("--version", "quendry-cli " QUENDRY_VERSION);
   app.get_formatter()->column_width(32);
+  app.footer(
+      "Exit status: 0 when every file was done, 1 when some file failed, 2 for a usage error or a "
+      "missing output folder.");
 
   CliOptions options;
   options.jobs = DefaultJobs();
