@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -12,6 +13,11 @@ class FileError : public std::runtime_error {
   enum class Stage { kRead, kWrite };
 
   FileError(Stage stage, const std::string& message) : std::runtime_error(message), stage_(stage) {}
+
+  // The failure an errno value stands for, described by the system.
+  static FileError FromErrno(Stage stage, int error_number) {
+    return FileError(stage, std::strerror(error_number));
+  }
 
   Stage stage() const { return stage_; }
 

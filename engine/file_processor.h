@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -26,9 +27,12 @@ struct FileOutcome {
 // Keeps its buffers from file to file; one per thread.
 class FileProcessor {
  public:
+  static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+
   // encoding: "auto" or the name of UTF-8 or a single-byte code page.
   // Throws std::invalid_argument naming an unsupported encoding.
-  explicit FileProcessor(std::string_view encoding = "auto");
+  // block_size: how much is read at once; tests make it small to cross block ends.
+  explicit FileProcessor(std::string_view encoding = "auto", std::size_t block_size = kBlockSize);
   ~FileProcessor();
   FileProcessor(const FileProcessor&) = delete;
   FileProcessor& operator=(const FileProcessor&) = delete;

@@ -6,6 +6,6 @@ if [ -x "$build/app/quendry" ]; then
   exec "$build/app/quendry"
 fi
 out=$(mktemp -d)
-"$build/cli/quendry-cli" -o "$out" -p remove-lines-containing -t Overlay samples/Samples
+"$build/cli/quendry-cli" -o "$out" -p remove-lines-containing -t Overlay samples/Samples/*.xml
 echo "Results in $out:"
 ls -l "$out"

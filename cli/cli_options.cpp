@@ -1,0 +1,103 @@
+#include "cli/cli_options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <cstdlib>
+#include <thread>
+
+#include "cli/line_number.h"
+#include "cli/locale_text.h"
+#include "cli/operation_choice.h"
+#include "cli/usage_error.h"
+
+namespace quendry {
+namespace {
+
+constexpr std::size_t kMaxJobs = 256;
+
+std::size_t DefaultJobs() {
+  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMaxJobs);
+}
+
+std::string DefaultEncoding() {
+  const char* from_environment = std::getenv("QUENDRY_ENCODING");
+  return from_environment != nullptr && *from_environment != '\0' ? from_environment : "auto";
+}
+
+}  // namespace
+
+std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
+                                          const std::string& locale_charset, std::ostream& out) {
+  CLI::App app(
+      "Edits many text files in one pass: removes lines or parts of lines from each "
+      "input file and writes the result under the same name into the output folder.",
+      "quendry-cli");
+  app.set_version_flag("--version", "quendry-cli " QUENDRY_VERSION);
+  app.get_formatter()->column_width(32);
+  app.footer(
+      "Exit status: 0 when every file was done, 1 when some file failed, 2 for a usage error or a "
+      "missing output folder.");
+
+  CliOptions options;
+  options.jobs = DefaultJobs();
+  options.encoding = DefaultEncoding();
+  std::string operation_text;
+  std::string condition_text;
+  std::string line_number_text;
+  app.add_option("-o,--output", options.output_folder, "Existing folder for the results")
+      ->required()
+      ->option_text("DIR");
+  app.add_option("-p,--operation", operation_text,
+                 "0 remove-lines-containing, 1 remove-lines-not-containing, 2 remove-text, "
+                 "3 keep-text, 4 remove-line-number, 5 remove-blank-lines")
+      ->required()
+      ->option_text("OP");
+  CLI::Option* text_option =
+      app.add_option("-t,--text", condition_text,
+                     "Condition text, matched without regard to letter case (operations 0-3)")
+          ->option_text("TEXT");
+  CLI::Option* line_option =
+      app.add_option("-n,--line", line_number_text, "Line number to remove (operation 4)")
+          ->option_text("N");
+  app.add_option("-e,--extension", options.extension, "Extension of the files a folder adds")
+      ->option_text("EXT");
+  app.add_option("--encoding", options.encoding,
+                 "auto, or UTF-8 or a single-byte code page such as windows-1252 "
+                 "(default: $QUENDRY_ENCODING, else auto)")
+      ->option_text("NAME");
+  app.add_option("-j,--jobs", options.jobs, "Files processed at once (default: number of cores)")
+      ->check(CLI::Range(std::size_t{1}, kMaxJobs))
+      ->option_text("N");
+  app.add_flag("--dry-run", options.dry_run,
+               "Print the files that would be processed, write nothing");
+  app.add_flag("-q,--quiet", options.quiet, "No summary line at the end");
+  app.add_option("PATH", options.paths, "Input files")->required();
+
+  try {
+    // CLI11 takes the arguments last one first.
+    app.parse(std::vector<std::string>(args.rbegin(), args.rend()));
+  } catch (const CLI::Success& success) {
+    app.exit(success, out);
+    return std::nullopt;
+  } catch (const CLI::ParseError& error) {
+    throw UsageError(error.what());
+  }
+
+  options.operation = ParseOperationChoice(operation_text);
+  if (text_option->count() > 0) {
+    options.condition = LocaleTextToUtf8(condition_text, locale_charset, "-t");
+  }
+  if (UsesConditionText(options.operation) && options.condition.empty()) {
+    throw UsageError(std::string("-t: a non-empty condition text is required for ") +
+                     std::string(OperationShortName(options.operation)));
+  }
+  if (line_option->count() > 0) {
+    options.line_number = ParseLineNumber(line_number_text);
+  } else if (options.operation == Operation::kRemoveLineNumber) {
+    throw UsageError("-n: a line number is required for remove-line-number");
+  }
+  return options;
+}
+
+}  // namespace quendry

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quendry {
+
+// Enough to tell whether two paths name the same file, before or after it exists.
+struct FileIdentity {
+  std::string resolved_path;  // absolute, symbolic links resolved as far as the path exists
+  std::optional<std::pair<dev_t, ino_t>> inode;  // when the file exists
+};
+
+FileIdentity IdentifyFile(const std::string& path);
+
+// The file one list entry reads and the file it writes.
+struct FileAccess {
+  FileIdentity read;
+  FileIdentity write;
+};
+
+// For each entry, the earlier entries that must finish before it may start so that running
+// entries side by side gives the same files as running them one by one in list order: an
+// entry waits for the last earlier entry that writes the file it reads or writes, and for
+// the earlier entries that read the file it writes since that file was last written.
+std::vector<std::vector<std::size_t>> OrderingDependencies(const std::vector<FileAccess>& entries);
+
+}  // namespace quendry

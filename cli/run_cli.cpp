@@ -1,0 +1,101 @@
+#include "cli/run_cli.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+
+#include "cli/batch_run.h"
+#include "cli/cli_options.h"
+#include "cli/input_list.h"
+#include "cli/locale_text.h"
+#include "cli/progress_bar.h"
+#include "cli/usage_error.h"
+
+namespace quendry {
+namespace {
+
+void RequireFolder(const std::string& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+    throw UsageError("-o: '" + path + "' is not an existing folder");
+  }
+}
+
+// One processor per worker; the first one also checks the encoding.
+std::vector<std::unique_ptr<FileProcessor>> MakeProcessors(const std::string& encoding,
+                                                           std::size_t count) {
+  std::vector<std::unique_ptr<FileProcessor>> processors;
+  try {
+    for (std::size_t i = 0; i < count; ++i) {
+      processors.push_back(std::make_unique<FileProcessor>(encoding));
+    }
+  } catch (const std::invalid_argument& error) {
+    throw UsageError(std::string("--encoding: ") + error.what());
+  }
+  return processors;
+}
+
+std::string SummaryLine(const BatchTotals& totals, double seconds) {
+  std::ostringstream line;
+  line.precision(2);
+  line << "quendry-cli: " << totals.files << " files: " << totals.written << " written, "
+       << totals.empty << " empty, " << totals.failed << " failed; " << totals.bytes_read
+       << " bytes read, " << totals.bytes_written << " bytes written; " << std::fixed << seconds
+       << " seconds";
+  return line.str();
+}
+
+int Run(const CliOptions& options, std::ostream& out, std::ostream& err) {
+  const std::vector<std::string> inputs = ListInputFiles(options.paths, options.extension);
+  // No more workers than files; a dry run only needs the encoding checked.
+  const std::size_t workers =
+      options.dry_run ? 1 : std::max<std::size_t>(1, std::min(options.jobs, inputs.size()));
+  const std::vector<std::unique_ptr<FileProcessor>> processors =
+      MakeProcessors(options.encoding, workers);
+  RequireFolder(options.output_folder);
+  if (options.dry_run) {
+    for (const std::string& input : inputs) out << input << '\n';
+    return kExitDone;
+  }
+
+  const auto start = std::chrono::steady_clock::now();
+  ProgressBar progress(err, &err == &std::cerr && isatty(STDERR_FILENO) == 1, inputs.size());
+  const OperationRequest request{OperationText(options.operation), options.condition,
+                                 options.line_number};
+  const BatchTotals totals =
+      RunBatch(inputs, options.output_folder, request, processors,
+               [&](std::size_t entry, const FileResult& result) {
+                 if (!result.failure.empty()) {
+                   progress.PrintLine("quendry-cli: " + inputs[entry] + ": " + result.failure);
+                 }
+                 progress.SetDone(entry + 1);
+               });
+  progress.Clear();
+  if (!options.quiet) {
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    err << SummaryLine(totals, elapsed.count()) << '\n';
+  }
+  return totals.failed > 0 ? kExitSomeFileFailed : kExitDone;
+}
+
+}  // namespace
+
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  try {
+    const std::optional<CliOptions> options = ParseCliOptions(args, LocaleCharset(), out);
+    if (!options) return kExitDone;
+    return Run(*options, out, err);
+  } catch (const UsageError& error) {
+    err << "quendry-cli: " << error.what() << "\nTry 'quendry-cli --help' for more information.\n";
+    return kExitUsage;
+  }
+}
+
+}  // namespace quendry

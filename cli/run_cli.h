@@ -1,0 +1,19 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace quendry {
+
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitSomeFileFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+// Runs quendry-cli. `args` are the command-line arguments without the program name.
+// Help, the version and dry-run listings go to `out`; failures, the progress bar (only
+// when `err` is std::cerr on a terminal) and the summary go to `err`.
+// Returns the exit status: kExitDone, kExitSomeFileFailed or kExitUsage.
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace quendry

@@ -1,0 +1,77 @@
+#include "engine/apply_operation.h"
+
+#include "engine/operation.h"
+
+namespace quendry {
+namespace {
+
+bool Contains(std::string_view line, const Needle& needle) {
+  return needle.Find(line.data(), line.data() + line.size()).begin != nullptr;
+}
+
+std::string RemoveOccurrences(std::string_view line, const Needle& needle) {
+  std::string result;
+  const char* p = line.data();
+  const char* end = p + line.size();
+  for (Needle::Hit hit = needle.Find(p, end); hit.begin != nullptr; hit = needle.Find(p, end)) {
+    result.append(p, hit.begin);
+    p = hit.end;
+  }
+  result.append(p, end);
+  return result;
+}
+
+}  // namespace
+
+std::string RemoveCharactersExcept(std::string_view line, const Needle& condition) {
+  std::string result;
+  const char* p = line.data();
+  const char* end = p + line.size();
+  for (Needle::Hit hit = condition.Find(p, end); hit.begin != nullptr;
+       hit = condition.Find(p, end)) {
+    result.append(hit.begin, hit.end);
+    p = hit.end;
+  }
+  return result;
+}
+
+std::vector<std::string> ApplyOperation(std::string_view operation_text,
+                                        const std::vector<std::string>& lines,
+                                        std::string_view condition, std::int16_t n,
+                                        const CodePage& code_page, YieldHook& yield) {
+  const Operation operation = OperationFromText(operation_text);
+  const Needle needle(condition, code_page);
+  std::vector<std::string> kept;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    switch (operation) {
+      case Operation::kRemoveLinesContaining:
+        yield.Yield();
+        if (line.empty() || !Contains(line, needle)) kept.push_back(line);
+        break;
+      case Operation::kRemoveLinesNotContaining:
+        yield.Yield();
+        if (!line.empty() && Contains(line, needle)) kept.push_back(line);
+        break;
+      case Operation::kRemoveText:
+        yield.Yield();
+        kept.push_back(RemoveOccurrences(line, needle));
+        break;
+      case Operation::kKeepText:
+        yield.Yield();
+        if (!line.empty() && Contains(line, needle)) {
+          kept.push_back(RemoveCharactersExcept(line, needle));
+        }
+        break;
+      case Operation::kRemoveLineNumber:
+        if (n < 1 || i + 1 != static_cast<std::size_t>(n)) kept.push_back(line);
+        break;
+      case Operation::kRemoveBlankLines:
+        if (!line.empty()) kept.push_back(line);
+        break;
+    }
+  }
+  return kept;
+}
+
+}  // namespace quendry

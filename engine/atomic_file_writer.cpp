@@ -1,0 +1,133 @@
+#include "engine/atomic_file_writer.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <random>
+#include <utility>
+
+#include "engine/file_error.h"
+
+namespace quendry {
+namespace {
+
+constexpr int kMaxLinkHops = 40;
+constexpr int kMaxNameAttempts = 100;
+constexpr mode_t kPermissionBits = 0777;
+
+[[noreturn]] void ThrowWriteError(int error_number) {
+  throw FileError::FromErrno(FileError::Stage::kWrite, error_number);
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// Follows symbolic links to the file they finally name, which need not exist yet.
+std::string ResolveLinks(std::string path) {
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    char link[PATH_MAX];
+    const ssize_t size = readlink(path.c_str(), link, sizeof link);
+    if (size < 0) ThrowWriteError(errno);
+    if (static_cast<std::size_t>(size) == sizeof link) ThrowWriteError(ENAMETOOLONG);
+    std::string target(link, static_cast<std::size_t>(size));
+    path = target.front() == '/' ? std::move(target) : FolderOf(path) + "/" + target;
+  }
+  ThrowWriteError(ELOOP);
+}
+
+std::string RandomSuffix() {
+  static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  thread_local std::mt19937_64 random{std::random_device{}()};
+  std::string suffix(6, ' ');
+  for (char& c : suffix) c = kChars[random() % (sizeof kChars - 1)];
+  return suffix;
+}
+
+}  // namespace
+
+AtomicFileWriter::AtomicFileWriter(std::string target_path)
+    : target_path_(std::move(target_path)) {}
+
+AtomicFileWriter::~AtomicFileWriter() { Abandon(); }
+
+void AtomicFileWriter::Start() {
+  resolved_path_ = ResolveLinks(target_path_);
+  struct stat target;
+  target_exists_ = stat(resolved_path_.c_str(), &target) == 0;
+  if (!target_exists_ && errno != ENOENT) ThrowWriteError(errno);
+  if (target_exists_) {
+    if (S_ISDIR(target.st_mode)) ThrowWriteError(EISDIR);
+    if (!S_ISREG(target.st_mode)) throw FileError(FileError::Stage::kWrite, "Not a regular file");
+    // Refused even where the system would allow it (as for root).
+    if ((target.st_mode & S_IWUSR) == 0) ThrowWriteError(EACCES);
+  }
+  const std::string folder = FolderOf(resolved_path_);
+  for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
+    std::string candidate = folder + "/.quendry-" + RandomSuffix() + ".tmp";
+    // A new file gets 0666 less the umask, like any file a program creates.
+    fd_ = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ >= 0) {
+      temp_path_ = std::move(candidate);
+      break;
+    }
+    if (errno != EEXIST) ThrowWriteError(errno);
+  }
+  if (fd_ < 0) ThrowWriteError(EEXIST);
+  if (target_exists_ && fchmod(fd_, target.st_mode & kPermissionBits) != 0) {
+    const int error_number = errno;
+    Abandon();
+    ThrowWriteError(error_number);
+  }
+}
+
+void AtomicFileWriter::Write(const char* data, std::size_t size) {
+  if (fd_ < 0) Start();
+  while (size > 0) {
+    const ssize_t written = write(fd_, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      const int error_number = errno;
+      Abandon();
+      ThrowWriteError(error_number);
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+}
+
+void AtomicFileWriter::Commit() {
+  if (fd_ < 0) return;
+  int error_number = 0;
+  if (target_exists_ && fdatasync(fd_) != 0) error_number = errno;
+  if (close(fd_) != 0 && error_number == 0) error_number = errno;
+  fd_ = -1;
+  if (error_number == 0 && rename(temp_path_.c_str(), resolved_path_.c_str()) != 0) {
+    error_number = errno;
+  }
+  if (error_number != 0) {
+    unlink(temp_path_.c_str());
+    temp_path_.clear();
+    ThrowWriteError(error_number);
+  }
+  temp_path_.clear();
+}
+
+void AtomicFileWriter::Abandon() {
+  if (fd_ < 0) return;
+  close(fd_);
+  fd_ = -1;
+  unlink(temp_path_.c_str());
+  temp_path_.clear();
+}
+
+}  // namespace quendry

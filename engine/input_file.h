@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace quendry {
+
+// A file opened for reading from start to end. Failures throw FileError (read stage).
+class InputFile {
+ public:
+  explicit InputFile(const std::string& path);
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  // Fills as much of the buffer as the file still holds; less than size only at the end.
+  std::size_t Read(char* buffer, std::size_t size);
+
+  // Back to the first byte.
+  void Rewind();
+
+ private:
+  int fd_;
+};
+
+}  // namespace quendry

@@ -1,0 +1,148 @@
+#include "engine/line_operation.h"
+
+#include <cstring>
+
+#include "engine/line_splitter.h"
+
+namespace quendry {
+namespace {
+
+constexpr std::string_view kCrLf = "\r\n";
+
+// Copies whole lines, giving every line end the form CR LF.
+void AppendLines(const char* begin, const char* end, std::string& out) {
+  const char* copied = begin;
+  const char* p = begin;
+  while (p < end) {
+    const auto* lf =
+        static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    if (lf == nullptr) {
+      out.append(copied, end);
+      out.append(kCrLf);
+      return;
+    }
+    if (lf == p || lf[-1] != '\r') {
+      out.append(copied, lf);
+      out.append(kCrLf);
+      copied = lf + 1;
+    }
+    p = lf + 1;
+  }
+  out.append(copied, end);
+}
+
+// Walks the lines holding an occurrence of the needle, from line start to line start.
+template <typename OnLine>
+void ForEachLineWithHit(const Needle& needle, const char* begin, const char* end, OnLine on_line) {
+  const char* p = begin;
+  while (p < end) {
+    const Needle::Hit candidate = needle.Find(p, end);
+    if (candidate.begin == nullptr) return;
+    const LineSpan line = LineAt(LineStartBefore(p, candidate.begin), end);
+    // An occurrence must lie inside the line's own characters, not in its line end.
+    const Needle::Hit hit = candidate.end <= line.content_end
+                                ? candidate
+                                : needle.Find(candidate.begin, line.content_end);
+    if (hit.begin != nullptr) on_line(line, hit);
+    p = line.next;
+  }
+}
+
+}  // namespace
+
+LineOperation::LineOperation(Operation operation, const Needle* needle, std::int16_t line_number)
+    : operation_(operation), needle_(needle), line_number_(line_number) {}
+
+void LineOperation::Apply(const char* begin, const char* end, std::string& out) {
+  switch (operation_) {
+    case Operation::kRemoveLinesContaining:
+      return RemoveLinesContaining(begin, end, out);
+    case Operation::kRemoveLinesNotContaining:
+      return RemoveLinesNotContaining(begin, end, out);
+    case Operation::kRemoveText:
+      return RemoveText(begin, end, out);
+    case Operation::kKeepText:
+      return KeepText(begin, end, out);
+    case Operation::kRemoveLineNumber:
+      return RemoveLineNumber(begin, end, out);
+    case Operation::kRemoveBlankLines:
+      return RemoveBlankLines(begin, end, out);
+  }
+}
+
+void LineOperation::RemoveLinesContaining(const char* begin, const char* end,
+                                          std::string& out) const {
+  const char* kept_from = begin;
+  ForEachLineWithHit(*needle_, begin, end, [&](const LineSpan& line, const Needle::Hit&) {
+    AppendLines(kept_from, line.begin, out);
+    kept_from = line.next;
+  });
+  AppendLines(kept_from, end, out);
+}
+
+void LineOperation::RemoveLinesNotContaining(const char* begin, const char* end,
+                                             std::string& out) const {
+  ForEachLineWithHit(*needle_, begin, end, [&](const LineSpan& line, const Needle::Hit&) {
+    AppendLines(line.begin, line.next, out);
+  });
+}
+
+void LineOperation::RemoveText(const char* begin, const char* end, std::string& out) const {
+  const char* kept_from = begin;
+  ForEachLineWithHit(*needle_, begin, end, [&](const LineSpan& line, Needle::Hit hit) {
+    AppendLines(kept_from, line.begin, out);
+    const char* p = line.begin;
+    for (; hit.begin != nullptr; hit = needle_->Find(p, line.content_end)) {
+      out.append(p, hit.begin);
+      p = hit.end;
+    }
+    out.append(p, line.content_end);
+    out.append(kCrLf);
+    kept_from = line.next;
+  });
+  AppendLines(kept_from, end, out);
+}
+
+void LineOperation::KeepText(const char* begin, const char* end, std::string& out) const {
+  ForEachLineWithHit(*needle_, begin, end, [&](const LineSpan& line, Needle::Hit hit) {
+    for (; hit.begin != nullptr; hit = needle_->Find(hit.end, line.content_end)) {
+      out.append(hit.begin, hit.end);
+    }
+    out.append(kCrLf);
+  });
+}
+
+void LineOperation::RemoveLineNumber(const char* begin, const char* end, std::string& out) {
+  const auto wanted = static_cast<std::uint64_t>(line_number_);
+  if (line_number_ < 1 || lines_before_ >= wanted) {
+    AppendLines(begin, end, out);
+    return;
+  }
+  const char* p = begin;
+  while (p < end && lines_before_ + 1 < wanted) {
+    p = LineAt(p, end).next;
+    ++lines_before_;
+  }
+  if (p == end) {
+    AppendLines(begin, end, out);
+    return;
+  }
+  AppendLines(begin, p, out);
+  AppendLines(LineAt(p, end).next, end, out);
+  lines_before_ = wanted;
+}
+
+void LineOperation::RemoveBlankLines(const char* begin, const char* end, std::string& out) const {
+  const char* kept_from = begin;
+  for (const char* p = begin; p < end;) {
+    const LineSpan line = LineAt(p, end);
+    if (line.content_end == line.begin) {
+      AppendLines(kept_from, line.begin, out);
+      kept_from = line.next;
+    }
+    p = line.next;
+  }
+  AppendLines(kept_from, end, out);
+}
+
+}  // namespace quendry

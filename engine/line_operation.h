@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/needle.h"
+#include "engine/operation.h"
+
+namespace quendry {
+
+// One operation applied to consecutive runs of whole lines of one file, appending the
+// kept lines to an output text, each followed by CR LF (a CR LF end is copied as it
+// stands). A file's last line may lack its line end.
+class LineOperation {
+ public:
+  // needle: the condition for operations 0 to 3, else unused (may be null).
+  LineOperation(Operation operation, const Needle* needle, std::int16_t line_number);
+
+  void Apply(const char* begin, const char* end, std::string& out);
+
+ private:
+  void RemoveLinesContaining(const char* begin, const char* end, std::string& out) const;
+  void RemoveLinesNotContaining(const char* begin, const char* end, std::string& out) const;
+  void RemoveText(const char* begin, const char* end, std::string& out) const;
+  void KeepText(const char* begin, const char* end, std::string& out) const;
+  void RemoveLineNumber(const char* begin, const char* end, std::string& out);
+  void RemoveBlankLines(const char* begin, const char* end, std::string& out) const;
+
+  Operation operation_;
+  const Needle* needle_;
+  std::int16_t line_number_;
+  std::uint64_t lines_before_ = 0;  // lines of the file that earlier runs held
+};
+
+}  // namespace quendry

@@ -1,0 +1,35 @@
+#include "engine/line_splitter.h"
+
+#include <cstring>
+
+namespace quendry {
+
+LineSpan LineAt(const char* begin, const char* end) {
+  if (begin == end) return {begin, end, end};
+  const auto* lf =
+      static_cast<const char*>(std::memchr(begin, '\n', static_cast<std::size_t>(end - begin)));
+  if (lf == nullptr) return {begin, end, end};
+  const char* content_end = (lf > begin && lf[-1] == '\r') ? lf - 1 : lf;
+  return {begin, content_end, lf + 1};
+}
+
+const char* LineStartBefore(const char* from, const char* at) {
+  if (from == at) return from;
+  const auto* lf =
+      static_cast<const char*>(memrchr(from, '\n', static_cast<std::size_t>(at - from)));
+  return lf == nullptr ? from : lf + 1;
+}
+
+std::vector<std::string> SplitLines(std::string_view bytes) {
+  std::vector<std::string> lines;
+  const char* p = bytes.data();
+  const char* end = p + bytes.size();
+  do {
+    const LineSpan line = LineAt(p, end);
+    lines.emplace_back(line.begin, line.content_end);
+    p = line.next;
+  } while (p != end);
+  return lines;
+}
+
+}  // namespace quendry

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quendry {
+
+// One line inside a run of bytes. A line ends at LF or CR LF; a lone CR is an ordinary
+// character.
+struct LineSpan {
+  const char* begin;
+  const char* content_end;  // before the CR LF or LF
+  const char* next;         // the first byte after the line end (== end for the last line)
+};
+
+// The line that starts at begin; end bounds the bytes (the last line may lack its end).
+LineSpan LineAt(const char* begin, const char* end);
+
+// Where the line holding position `at` starts, given that a line starts at `from`.
+const char* LineStartBefore(const char* from, const char* at);
+
+// The lines of a whole file. A line end at the very end does not start a further empty
+// line; no bytes at all give one empty line.
+std::vector<std::string> SplitLines(std::string_view bytes);
+
+}  // namespace quendry

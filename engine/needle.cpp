@@ -1,0 +1,218 @@
+#include "engine/needle.h"
+
+#include <emmintrin.h>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "engine/case_variants.h"
+#include "engine/utf8.h"
+
+namespace quendry {
+namespace {
+
+// How often a byte turns up in typical text and markup; rarer bytes make better probes.
+int ByteWeight(unsigned char byte) {
+  static constexpr std::string_view kByFrequency = " etaoinsrhldcumfpgwybvkxjqz<>/=\"";
+  if (const std::size_t rank = kByFrequency.find(static_cast<char>(byte));
+      rank != std::string_view::npos) {
+    return 200 - static_cast<int>(rank) * 5;
+  }
+  if (byte >= 'A' && byte <= 'Z') return 20;
+  if (byte >= '0' && byte <= '9') return 30;
+  if (byte == '\t' || byte == '\n' || byte == '\r') return 40;
+  if (byte >= 0xC0) return 15;  // lead bytes of UTF-8 characters
+  return 10;
+}
+
+std::int32_t FoldUnit(const Utf8Unit& unit, const unsigned char* at) {
+  if (unit.code_point < 0) return -1 - *at;
+  if (unit.code_point < 0x80) {
+    return unit.code_point >= 'A' && unit.code_point <= 'Z' ? unit.code_point + ('a' - 'A')
+                                                            : unit.code_point;
+  }
+  return u_foldCase(unit.code_point, U_FOLD_CASE_DEFAULT);
+}
+
+// The UTF-8 bytes of each case variant of a unit.
+std::vector<std::string> VariantBytes(std::int32_t unit) {
+  if (unit < 0) return {std::string(1, static_cast<char>(-1 - unit))};
+  std::vector<std::string> variants;
+  for (const std::int32_t code_point : CaseVariants(unit)) {
+    char bytes[U8_MAX_LENGTH];
+    int length = 0;
+    U8_APPEND_UNSAFE(bytes, length, code_point);
+    variants.emplace_back(bytes, static_cast<std::size_t>(length));
+  }
+  return variants;
+}
+
+}  // namespace
+
+Needle::Needle(std::string_view condition_utf8, const CodePage& code_page) {
+  if (condition_utf8.empty()) return;
+  const bool ascii = std::all_of(condition_utf8.begin(), condition_utf8.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (code_page.is_utf8() && !ascii) {
+    PrepareCodePoints(condition_utf8);
+    return;
+  }
+  const std::optional<std::string> encoded = code_page.Encode(condition_utf8);
+  if (encoded) PrepareBytes(*encoded, code_page.fold_table());
+}
+
+void Needle::PrepareBytes(std::string_view encoded, const FoldTable& fold_table) {
+  kind_ = Kind::kBytes;
+  fold_table_ = &fold_table;
+  min_length_ = encoded.size();
+  std::vector<std::vector<unsigned char>> bytes_at_offset;
+  for (const char c : encoded) {
+    const unsigned char folded = fold_table[static_cast<unsigned char>(c)];
+    folded_bytes_.push_back(static_cast<char>(folded));
+    std::vector<unsigned char>& bytes = bytes_at_offset.emplace_back();
+    for (int byte = 0; byte < 256; ++byte) {
+      if (fold_table[static_cast<std::size_t>(byte)] == folded) {
+        bytes.push_back(static_cast<unsigned char>(byte));
+      }
+    }
+  }
+  ChooseProbes(bytes_at_offset);
+}
+
+void Needle::PrepareCodePoints(std::string_view utf8) {
+  kind_ = Kind::kCodePoints;
+  const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+  const auto* end = p + utf8.size();
+  // Probe offsets are known as long as every character before them has variants of one
+  // length.
+  std::vector<std::vector<unsigned char>> bytes_at_offset;
+  bool offsets_known = true;
+  while (p < end) {
+    const Utf8Unit unit = DecodeUtf8(p, end);
+    const std::int32_t folded = FoldUnit(unit, p);
+    units_.push_back(folded);
+    p += unit.length;
+
+    const std::vector<std::string> variants = VariantBytes(folded);
+    std::size_t shortest = variants.front().size();
+    std::size_t longest = shortest;
+    for (const std::string& variant : variants) {
+      shortest = std::min(shortest, variant.size());
+      longest = std::max(longest, variant.size());
+    }
+    min_length_ += shortest;
+    if (!offsets_known) continue;
+    const std::size_t known_bytes = shortest == longest ? shortest : 1;
+    for (std::size_t offset = 0; offset < known_bytes; ++offset) {
+      std::vector<unsigned char>& bytes = bytes_at_offset.emplace_back();
+      for (const std::string& variant : variants) {
+        const auto byte = static_cast<unsigned char>(variant[offset]);
+        if (std::find(bytes.begin(), bytes.end(), byte) == bytes.end()) bytes.push_back(byte);
+      }
+    }
+    offsets_known = shortest == longest;
+  }
+  ChooseProbes(bytes_at_offset);
+}
+
+void Needle::ChooseProbes(const std::vector<std::vector<unsigned char>>& bytes_at_offset) {
+  std::vector<std::pair<int, std::size_t>> candidates;  // (weight, offset)
+  for (std::size_t offset = 0; offset < bytes_at_offset.size(); ++offset) {
+    const std::vector<unsigned char>& bytes = bytes_at_offset[offset];
+    if (bytes.size() > kMaxProbeBytes) continue;
+    int weight = 0;
+    for (const unsigned char byte : bytes) weight += ByteWeight(byte);
+    candidates.emplace_back(weight, offset);
+  }
+  std::sort(candidates.begin(), candidates.end());
+  const auto make_probe = [&](std::size_t offset) {
+    Probe probe;
+    probe.offset = offset;
+    for (const unsigned char byte : bytes_at_offset[offset]) probe.bytes[probe.count++] = byte;
+    // Unused slots repeat a real byte so that vector compares need no count.
+    for (int slot = probe.count; slot < kMaxProbeBytes; ++slot) probe.bytes[slot] = probe.bytes[0];
+    return probe;
+  };
+  // Offset 0 always has a probe of at most four bytes in practice; without one, every
+  // position is a candidate.
+  if (candidates.empty()) {
+    first_.count = 0;
+    return;
+  }
+  first_ = make_probe(candidates[0].second);
+  has_second_ = candidates.size() > 1;
+  if (has_second_) second_ = make_probe(candidates[1].second);
+}
+
+bool Needle::ProbesMatch(const unsigned char* start) const {
+  const auto holds = [start](const Probe& probe) {
+    const unsigned char byte = start[probe.offset];
+    for (int slot = 0; slot < probe.count; ++slot) {
+      if (probe.bytes[slot] == byte) return true;
+    }
+    return probe.count == 0;
+  };
+  return holds(first_) && (!has_second_ || holds(second_));
+}
+
+const unsigned char* Needle::MatchAt(const unsigned char* start, const unsigned char* end) const {
+  if (kind_ == Kind::kBytes) {
+    const auto* wanted = reinterpret_cast<const unsigned char*>(folded_bytes_.data());
+    for (std::size_t i = 0; i < folded_bytes_.size(); ++i) {
+      if ((*fold_table_)[start[i]] != wanted[i]) return nullptr;
+    }
+    return start + folded_bytes_.size();
+  }
+  const unsigned char* p = start;
+  for (const std::int32_t wanted : units_) {
+    if (p == end) return nullptr;
+    const Utf8Unit unit = DecodeUtf8(p, end);
+    if (FoldUnit(unit, p) != wanted) return nullptr;
+    p += unit.length;
+  }
+  return p;
+}
+
+Needle::Hit Needle::Find(const char* from, const char* end) const {
+  if (kind_ == Kind::kNowhere || end - from < static_cast<std::ptrdiff_t>(min_length_)) return {};
+  const auto* p = reinterpret_cast<const unsigned char*>(from);
+  const auto* stop = reinterpret_cast<const unsigned char*>(end);
+  const unsigned char* last_start = stop - min_length_;
+  const auto hit = [](const unsigned char* begin, const unsigned char* match_end) {
+    return Hit{reinterpret_cast<const char*>(begin), reinterpret_cast<const char*>(match_end)};
+  };
+
+  if (first_.count > 0) {
+    const std::size_t reach = std::max(first_.offset, has_second_ ? second_.offset : 0) + 16;
+    const auto probe_mask = [](const Probe& probe, const unsigned char* at) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + probe.offset));
+      __m128i any = _mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(probe.bytes[0])));
+      for (int slot = 1; slot < kMaxProbeBytes; ++slot) {
+        any = _mm_or_si128(
+            any, _mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(probe.bytes[slot]))));
+      }
+      return any;
+    };
+    while (p <= last_start && static_cast<std::size_t>(stop - p) >= reach) {
+      __m128i candidates = probe_mask(first_, p);
+      if (has_second_) candidates = _mm_and_si128(candidates, probe_mask(second_, p));
+      auto bits = static_cast<unsigned>(_mm_movemask_epi8(candidates));
+      while (bits != 0) {
+        const unsigned char* start = p + __builtin_ctz(bits);
+        if (start > last_start) return {};
+        if (const unsigned char* match_end = MatchAt(start, stop)) return hit(start, match_end);
+        bits &= bits - 1;
+      }
+      p += 16;
+    }
+  }
+  for (; p <= last_start; ++p) {
+    if (!ProbesMatch(p)) continue;
+    if (const unsigned char* match_end = MatchAt(p, stop)) return hit(p, match_end);
+  }
+  return {};
+}
+
+}  // namespace quendry

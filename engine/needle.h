@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/code_page.h"
+
+namespace quendry {
+
+// A condition text prepared for finding it, without regard to letter case, in the bytes
+// of one code page. A text the code page cannot write, and the empty text, occur
+// nowhere.
+class Needle {
+ public:
+  struct Hit {
+    const char* begin = nullptr;  // nullptr: no occurrence
+    const char* end = nullptr;
+  };
+
+  Needle(std::string_view condition_utf8, const CodePage& code_page);
+
+  // The leftmost occurrence that starts at or after from and lies wholly before end.
+  Hit Find(const char* from, const char* end) const;
+
+ private:
+  static constexpr int kMaxProbeBytes = 4;
+
+  // Candidates must hold one of these bytes at this distance from their start.
+  struct Probe {
+    std::size_t offset = 0;
+    int count = 0;
+    unsigned char bytes[kMaxProbeBytes] = {};
+  };
+
+  enum class Kind { kNowhere, kBytes, kCodePoints };
+
+  void PrepareBytes(std::string_view encoded, const FoldTable& fold_table);
+  void PrepareCodePoints(std::string_view utf8);
+  void ChooseProbes(const std::vector<std::vector<unsigned char>>& bytes_at_offset);
+  bool ProbesMatch(const unsigned char* start) const;
+  // The end of an occurrence starting at start, or nullptr.
+  const unsigned char* MatchAt(const unsigned char* start, const unsigned char* end) const;
+
+  Kind kind_ = Kind::kNowhere;
+  const FoldTable* fold_table_ = nullptr;
+  std::string folded_bytes_;         // kBytes
+  std::vector<std::int32_t> units_;  // kCodePoints: folded characters; a lone byte b as -1 - b
+  std::size_t min_length_ = 0;       // bytes in the shortest possible occurrence
+  Probe first_;
+  Probe second_;
+  bool has_second_ = false;
+};
+
+}  // namespace quendry

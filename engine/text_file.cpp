@@ -1,0 +1,30 @@
+#include "engine/text_file.h"
+
+#include "engine/atomic_file_writer.h"
+#include "engine/input_file.h"
+#include "engine/line_splitter.h"
+
+namespace quendry {
+
+std::vector<std::string> ReadFileLines(const std::string& path) {
+  constexpr std::size_t kChunk = 1 << 16;
+  InputFile file(path);
+  std::string bytes;
+  std::size_t got = 0;
+  do {
+    const std::size_t old_size = bytes.size();
+    bytes.resize(old_size + kChunk);
+    got = file.Read(bytes.data() + old_size, kChunk);
+    bytes.resize(old_size + got);
+  } while (got == kChunk);
+  return SplitLines(bytes);
+}
+
+void WriteResultFile(const std::string& path, std::string_view text) {
+  AtomicFileWriter writer(path);
+  writer.Write(text.data(), text.size());
+  writer.Write("\r\n", 2);
+  writer.Commit();
+}
+
+}  // namespace quendry

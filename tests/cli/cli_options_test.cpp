@@ -1,0 +1,132 @@
+#include "cli/cli_options.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <thread>
+
+#include "cli/usage_error.h"
+
+namespace quendry {
+namespace {
+
+using Args = std::vector<std::string>;
+
+CliOptions Parse(const Args& args) {
+  std::ostringstream out;
+  std::optional<CliOptions> options = ParseCliOptions(args, "UTF-8", out);
+  EXPECT_TRUE(out.str().empty());
+  if (!options) throw std::logic_error("no options");
+  return *options;
+}
+
+std::string UsageMessage(const Args& args) {
+  try {
+    Parse(args);
+  } catch (const UsageError& error) {
+    return error.what();
+  }
+  return "accepted";
+}
+
+TEST(CliOptionsTest, ReadsEveryOption) {
+  const CliOptions options =
+      Parse({"-o", "out", "-p", "remove-text", "-t", "Overlay", "-e", "xml", "--encoding",
+             "windows-1252", "-j", "3", "--dry-run", "-q", "a.xml", "b.xml"});
+  EXPECT_EQ(options.output_folder, "out");
+  EXPECT_EQ(options.operation, Operation::kRemoveText);
+  EXPECT_EQ(options.condition, "Overlay");
+  EXPECT_EQ(options.extension, "xml");
+  EXPECT_EQ(options.encoding, "windows-1252");
+  EXPECT_EQ(options.jobs, 3u);
+  EXPECT_TRUE(options.dry_run);
+  EXPECT_TRUE(options.quiet);
+  EXPECT_EQ(options.paths, (Args{"a.xml", "b.xml"}));
+}
+
+TEST(CliOptionsTest, LongNamesAndDefaults) {
+  unsetenv("QUENDRY_ENCODING");
+  const CliOptions options =
+      Parse({"--output=out", "--operation=5", "--line", "2.5", "--", "-starts-with-dash"});
+  EXPECT_EQ(options.operation, Operation::kRemoveBlankLines);
+  EXPECT_EQ(options.line_number, 2);
+  EXPECT_EQ(options.encoding, "auto");
+  EXPECT_EQ(options.jobs, std::max(1u, std::thread::hardware_concurrency()));
+  EXPECT_FALSE(options.dry_run);
+  EXPECT_FALSE(options.quiet);
+  EXPECT_EQ(options.paths, Args{"-starts-with-dash"});
+}
+
+TEST(CliOptionsTest, EncodingDefaultsToTheEnvironment) {
+  setenv("QUENDRY_ENCODING", "windows-1251", 1);
+  EXPECT_EQ(Parse({"-o", "out", "-p", "5", "a"}).encoding, "windows-1251");
+  EXPECT_EQ(Parse({"-o", "out", "-p", "5", "--encoding", "utf-8", "a"}).encoding, "utf-8");
+  unsetenv("QUENDRY_ENCODING");
+}
+
+TEST(CliOptionsTest, OperationByNumberOrName) {
+  const char* names[] = {
+      "remove-lines-containing", "remove-lines-not-containing", "remove-text", "keep-text",
+      "remove-line-number",      "remove-blank-lines"};
+  for (int i = 0; i < 6; ++i) {
+    const Args by_number = {"-o", "d", "-p", std::to_string(i), "-t", "x", "-n", "1", "a"};
+    const Args by_name = {"-o", "d", "-p", names[i], "-t", "x", "-n", "1", "a"};
+    EXPECT_EQ(Parse(by_number).operation, static_cast<Operation>(i));
+    EXPECT_EQ(Parse(by_name).operation, static_cast<Operation>(i));
+  }
+}
+
+TEST(CliOptionsTest, ConditionTextMayLookLikeAnOption) {
+  EXPECT_EQ(Parse({"-o", "d", "-p", "0", "-t", "-->", "a"}).condition, "-->");
+  EXPECT_EQ(Parse({"-o", "d", "-p", "0", "-t", "-q", "a"}).condition, "-q");
+}
+
+TEST(CliOptionsTest, RefusesUnusableCommandLines) {
+  struct Row {
+    Args args;
+    const char* message;
+  };
+  const Row rows[] = {
+      {{"-o", "d", "-p", "6", "-t", "x", "a"},
+       "-p: unknown operation '6' (use 0 to 5 or one of remove-lines-containing, "
+       "remove-lines-not-containing, remove-text, keep-text, remove-line-number, "
+       "remove-blank-lines)"},
+      {{"-o", "d", "-p", "0", "a"},
+       "-t: a non-empty condition text is required for "
+       "remove-lines-containing"},
+      {{"-o", "d", "-p", "keep-text", "-t", "", "a"},
+       "-t: a non-empty condition text is required for keep-text"},
+      {{"-o", "d", "-p", "4", "a"}, "-n: a line number is required for remove-line-number"},
+      {{"-o", "d", "-p", "4", "-n", "x", "a"}, "-n: 'x' is not a number"},
+      {{"-o", "d", "-p", "4", "-n", "40000", "a"},
+       "-n: '40000' is outside the line number range -32768 to 32767"},
+      {{"-o", "d", "-p", "0", "-t", "x", "-j", "0", "a"}, "--jobs: Value 0 not in range 1 to 256"},
+      {{"-p", "0", "-t", "x", "a"}, "--output is required"},
+      {{"-o", "d", "-t", "x", "a"}, "--operation is required"},
+      {{"-o", "d", "-p", "0", "-t", "x"}, "PATH is required"},
+      {{"-o", "d", "-p", "0", "-t", "x", "--bogus", "a"},
+       "The following argument was not expected: --bogus"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(UsageMessage(row.args), row.message);
+}
+
+TEST(CliOptionsTest, ConditionTextIsConvertedFromTheLocaleEncoding) {
+  std::ostringstream out;
+  const Args args = {"-o", "d", "-p", "0", "-t", "\xC4pfel", "a"};
+  EXPECT_EQ(ParseCliOptions(args, "ISO-8859-1", out)->condition, "\xC3\x84pfel");
+  EXPECT_THROW(ParseCliOptions(args, "UTF-8", out), UsageError);
+}
+
+TEST(CliOptionsTest, HelpAndVersionPrintAndStop) {
+  std::ostringstream help;
+  EXPECT_FALSE(ParseCliOptions({"--help"}, "UTF-8", help).has_value());
+  EXPECT_NE(help.str().find("--output"), std::string::npos);
+  EXPECT_NE(help.str().find("remove-blank-lines"), std::string::npos);
+  std::ostringstream version;
+  EXPECT_FALSE(ParseCliOptions({"-o", "d", "--version"}, "UTF-8", version).has_value());
+  EXPECT_EQ(version.str(), "quendry-cli 1.0.0\n");
+}
+
+}  // namespace
+}  // namespace quendry

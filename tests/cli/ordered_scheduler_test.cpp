@@ -1,0 +1,139 @@
+#include "cli/ordered_scheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <vector>
+
+namespace quendry {
+namespace {
+
+using Dependencies = std::vector<std::vector<std::size_t>>;
+
+// Records what the fake work functions see; lets one entry wait for another's progress.
+class Journal {
+ public:
+  void Started(std::size_t worker, std::size_t entry) {
+    std::lock_guard lock(mutex_);
+    if (!busy_workers_.insert(worker).second) worker_shared_ = true;
+    started_.insert(entry);
+    if (busy_workers_.size() > most_at_once_) most_at_once_ = busy_workers_.size();
+    for (std::size_t earlier : (*dependencies_)[entry]) {
+      if (!finished_.count(earlier)) started_too_early_.push_back(entry);
+    }
+    changed_.notify_all();
+  }
+
+  void Finished(std::size_t worker, std::size_t entry) {
+    std::lock_guard lock(mutex_);
+    busy_workers_.erase(worker);
+    finished_.insert(entry);
+    finish_order_.push_back(entry);
+    changed_.notify_all();
+  }
+
+  // Waits until `entry` has started; false after a generous guard time so a faulty
+  // scheduler fails the test instead of hanging it.
+  bool WaitUntilStarted(std::size_t entry) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(20),
+                             [&] { return started_.count(entry) > 0; });
+  }
+
+  bool WaitUntilFinished(std::size_t entry) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(20),
+                             [&] { return finished_.count(entry) > 0; });
+  }
+
+  const Dependencies* dependencies_ = nullptr;
+  std::vector<std::size_t> started_too_early_;
+  std::vector<std::size_t> finish_order_;
+  std::size_t most_at_once_ = 0;
+  bool worker_shared_ = false;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::set<std::size_t> busy_workers_;
+  std::set<std::size_t> started_;
+  std::set<std::size_t> finished_;
+};
+
+// Runs the schedule; `body(entry)` is the fake work between start and finish.
+template <class Body>
+std::vector<std::size_t> RunJournaled(const Dependencies& dependencies, std::size_t workers,
+                                      Journal& journal, Body body) {
+  journal.dependencies_ = &dependencies;
+  std::vector<std::size_t> reported;
+  RunOrdered(
+      dependencies, workers,
+      [&](std::size_t worker, std::size_t entry) {
+        EXPECT_LT(worker, workers);
+        journal.Started(worker, entry);
+        body(entry);
+        journal.Finished(worker, entry);
+      },
+      [&](std::size_t entry) { reported.push_back(entry); });
+  return reported;
+}
+
+TEST(OrderedSchedulerTest, ReportsInListOrderWhenLaterEntriesFinishFirst) {
+  Journal journal;
+  const std::vector<std::size_t> reported =
+      RunJournaled(Dependencies(3), 3, journal, [&](std::size_t entry) {
+        if (entry == 0) EXPECT_TRUE(journal.WaitUntilFinished(1) && journal.WaitUntilFinished(2));
+      });
+  EXPECT_EQ(reported, (std::vector<std::size_t>{0, 1, 2}));
+  EXPECT_EQ(journal.finish_order_.back(), 0u);
+}
+
+TEST(OrderedSchedulerTest, WaitingEntryDoesNotHoldBackLaterFreeOnes) {
+  // Entry 1 must wait for entry 0, which itself only ends once entry 2 has started.
+  Journal journal;
+  const Dependencies dependencies = {{}, {0}, {}, {1}};
+  const std::vector<std::size_t> reported =
+      RunJournaled(dependencies, 2, journal, [&](std::size_t entry) {
+        if (entry == 0) EXPECT_TRUE(journal.WaitUntilStarted(2));
+      });
+  EXPECT_EQ(reported, (std::vector<std::size_t>{0, 1, 2, 3}));
+  EXPECT_TRUE(journal.started_too_early_.empty());
+}
+
+TEST(OrderedSchedulerTest, NoEntryStartsBeforeItsDependenciesFinish) {
+  Journal journal;
+  const Dependencies dependencies = {{}, {}, {0, 1}, {}, {2}, {3, 4}, {}, {}};
+  const std::vector<std::size_t> reported =
+      RunJournaled(dependencies, 3, journal, [&](std::size_t entry) {
+        // Earlier entries linger until a later free one has started, to invite overtaking.
+        if (entry == 0) EXPECT_TRUE(journal.WaitUntilStarted(3));
+        if (entry == 1) EXPECT_TRUE(journal.WaitUntilStarted(6));
+      });
+  EXPECT_EQ(reported, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_TRUE(journal.started_too_early_.empty());
+}
+
+TEST(OrderedSchedulerTest, EachWorkerRunsOneEntryAtATime) {
+  Journal journal;
+  RunJournaled(Dependencies(40), 2, journal, [](std::size_t) {});
+  EXPECT_FALSE(journal.worker_shared_);
+  EXPECT_LE(journal.most_at_once_, 2u);
+  EXPECT_EQ(journal.finish_order_.size(), 40u);
+}
+
+TEST(OrderedSchedulerTest, OneWorkerRunsTheListInOrder) {
+  Journal journal;
+  RunJournaled(Dependencies{{}, {}, {0}, {}}, 1, journal, [](std::size_t) {});
+  EXPECT_EQ(journal.finish_order_, (std::vector<std::size_t>{0, 1, 2, 3}));
+}
+
+TEST(OrderedSchedulerTest, EmptyListRunsNothing) {
+  Journal journal;
+  EXPECT_TRUE(RunJournaled(Dependencies{}, 4, journal, [](std::size_t) {}).empty());
+}
+
+}  // namespace
+}  // namespace quendry

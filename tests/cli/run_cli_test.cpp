@@ -1,0 +1,221 @@
+#include "cli/run_cli.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/cli/temp_folder.h"
+
+namespace quendry {
+namespace {
+
+using Args = std::vector<std::string>;
+
+struct CliRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+CliRun RunWith(const Args& args) {
+  std::ostringstream out;
+  std::ostringstream err;
+  const int status = RunCli(args, out, err);
+  return {status, out.str(), err.str()};
+}
+
+// Every file under a folder with its content, by path relative to the folder.
+std::map<std::string, std::string> Snapshot(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) {
+      files[std::filesystem::relative(entry.path(), folder).string()] =
+          TempFolder::Read(entry.path().string());
+    }
+  }
+  return files;
+}
+
+Args Concat(Args args, const Args& more) {
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+class RunCliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    out_ = temp_.MakeFolder("out");
+    a_ = temp_.Write("in/a.xml", "<a>\nOverlay one\n<b/>\n</a>\n");
+    b_ = temp_.Write("in/b.xml", "<x>\r\n<overlay/>\r\n</x>\r\n");
+  }
+
+  TempFolder temp_;
+  std::string out_;
+  std::string a_;
+  std::string b_;
+};
+
+TEST_F(RunCliTest, UsageErrorsExitWithTwoAndWriteNothing) {
+  const std::string file_as_folder = a_;
+  struct Row {
+    Args args;
+    std::string message;
+  };
+  const Row rows[] = {
+      {{"-o", temp_.At("missing"), "-p", "0", "-t", "x", a_},
+       "-o: '" + temp_.At("missing") + "' is not an existing folder"},
+      {{"-o", file_as_folder, "-p", "0", "-t", "x", b_},
+       "-o: '" + file_as_folder + "' is not an existing folder"},
+      {{"-o", "", "-p", "0", "-t", "x", a_}, "-o: '' is not an existing folder"},
+      {{"-o", out_, "-p", "seven", "-t", "x", a_},
+       "-p: unknown operation 'seven' (use 0 to 5 or one of remove-lines-containing, "
+       "remove-lines-not-containing, remove-text, keep-text, remove-line-number, "
+       "remove-blank-lines)"},
+      {{"-o", out_, "-p", "1", a_},
+       "-t: a non-empty condition text is required for remove-lines-not-containing"},
+      {{"-o", out_, "-p", "4", "-n", "x", a_}, "-n: 'x' is not a number"},
+      {{"-o", out_, "-p", "4", "-n", "40000", a_},
+       "-n: '40000' is outside the line number range -32768 to 32767"},
+      {{"-o", out_, "-p", "0", "-t", "x", temp_.At("in")},
+       temp_.At("in") + ": folder arguments are not supported yet; name the files"},
+      {{"-o", out_, "-p", "0", "-t", "x", "--frobnicate", a_},
+       "The following argument was not expected: --frobnicate"},
+      {{}, "--output is required"},
+  };
+  for (const Row& row : rows) {
+    const CliRun run = RunWith(row.args);
+    EXPECT_EQ(run.status, kExitUsage) << row.message;
+    EXPECT_EQ(run.err,
+              "quendry-cli: " + row.message + "\nTry 'quendry-cli --help' for more information.\n");
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_TRUE(Snapshot(out_).empty());
+}
+
+TEST_F(RunCliTest, UnsupportedEncodingIsRefusedByName) {
+  for (const std::string name : {"shift_jis", "no-such-encoding"}) {
+    const CliRun run = RunWith({"-o", out_, "-p", "0", "-t", "x", "--encoding", name, a_});
+    EXPECT_EQ(run.status, kExitUsage);
+    EXPECT_EQ(run.err.rfind("quendry-cli: --encoding: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find(name), std::string::npos) << run.err;
+  }
+  EXPECT_TRUE(Snapshot(out_).empty());
+}
+
+TEST_F(RunCliTest, FailedFileIsReportedAndTheOthersAreWritten) {
+  const std::string missing = temp_.At("in/missing.xml");
+  const CliRun run = RunWith(
+      {"-o", out_, "-p", "remove-lines-containing", "-t", "OVERLAY", "-j", "1", a_, missing, b_});
+  EXPECT_EQ(run.status, kExitSomeFileFailed);
+  EXPECT_EQ(run.out, "");
+  const std::string failure = "quendry-cli: " + missing + ": No such file or directory\n";
+  ASSERT_EQ(run.err.substr(0, failure.size()), failure);
+  EXPECT_EQ(run.err.rfind("quendry-cli: 3 files: 2 written, 0 empty, 1 failed; ", failure.size()),
+            failure.size())
+      << run.err;
+  EXPECT_EQ(Snapshot(out_), (std::map<std::string, std::string>{
+                                {"a.xml", "<a>\r\n<b/>\r\n</a>\r\n"},
+                                {"b.xml", "<x>\r\n</x>\r\n"},
+                            }));
+}
+
+TEST_F(RunCliTest, QuietRunPrintsNothingWhenAllIsDone) {
+  const CliRun run = RunWith({"-q", "-o", out_ + "/", "-p", "5", a_, b_});
+  EXPECT_EQ(run.status, kExitDone);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(Snapshot(out_).size(), 2u);
+}
+
+TEST_F(RunCliTest, LaterEntryWithTheSameNameWinsUnlessItKeepsNoLine) {
+  const std::string second = temp_.Write("other/a.xml", "first\nsecond\n");
+  const std::string emptied = temp_.Write("third/a.xml", "only overlay\n");
+  const CliRun run = RunWith({"-o", out_, "-p", "0", "-t", "overlay", a_, second, emptied});
+  EXPECT_EQ(run.status, kExitDone);
+  EXPECT_EQ(run.err.rfind("quendry-cli: 3 files: 2 written, 1 empty, 0 failed; ", 0), 0u)
+      << run.err;
+  EXPECT_EQ(Snapshot(out_), (std::map<std::string, std::string>{{"a.xml", "first\r\nsecond\r\n"}}));
+}
+
+TEST_F(RunCliTest, InputInTheOutputFolderIsReplacedByItsResult) {
+  // " 1.5 " rounds to line 2.
+  const CliRun run = RunWith({"-q", "-o", temp_.At("in"), "-p", "4", "-n", " 1.5 ", a_});
+  EXPECT_EQ(run.status, kExitDone);
+  EXPECT_EQ(TempFolder::Read(a_), "<a>\r\n<b/>\r\n</a>\r\n");
+}
+
+TEST_F(RunCliTest, DryRunListsTheFilesAndWritesNothing) {
+  const std::string missing = temp_.At("in/missing.xml");
+  const CliRun run = RunWith({"--dry-run", "-o", out_, "-p", "2", "-t", "x", a_, missing, b_});
+  EXPECT_EQ(run.status, kExitDone);
+  EXPECT_EQ(run.out, a_ + "\n" + missing + "\n" + b_ + "\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(Snapshot(out_).empty());
+}
+
+TEST_F(RunCliTest, HelpAndVersion) {
+  const CliRun help = RunWith({"--help"});
+  EXPECT_EQ(help.status, kExitDone);
+  EXPECT_NE(help.out.find("--dry-run"), std::string::npos);
+  EXPECT_EQ(help.err, "");
+  const CliRun version = RunWith({"--version"});
+  EXPECT_EQ(version.status, kExitDone);
+  EXPECT_EQ(version.out, "quendry-cli 1.0.0\n");
+}
+
+// A list whose results depend on the order: same names, inputs that are earlier outputs,
+// inputs replaced by their results, and failures. Removing line 2 again changes a file,
+// so any reordering shows.
+class ParallelRunTest : public ::testing::Test {
+ protected:
+  // Builds the same files in a fresh folder and runs the list there.
+  static std::pair<CliRun, std::map<std::string, std::string>> RunList(const std::string& jobs) {
+    TempFolder temp;
+    const std::string out = temp.MakeFolder("out");
+    Args list;
+    for (int i = 0; i < 12; ++i) {
+      const std::string name = "f" + std::to_string(i % 4) + ".txt";
+      std::string content;
+      for (int line = 0; line < 6; ++line)
+        content += std::to_string(i) + "." + std::to_string(line) + "\n";
+      list.push_back(temp.Write("in" + std::to_string(i) + "/" + name, content));
+      if (i % 3 == 1) list.push_back(temp.At("out/" + name));
+      if (i % 5 == 2) list.push_back(temp.At("missing" + std::to_string(i) + ".txt"));
+    }
+    temp.Write("out/f0.txt", "old0\nold1\nold2\n");
+    list.push_back(temp.At("out/f0.txt"));
+    const CliRun run = RunWith(Concat({"-q", "-j", jobs, "-o", out, "-p", "4", "-n", "2"}, list));
+    // Paths differ between the two folders; compare messages by file name.
+    std::string messages = run.err;
+    std::string::size_type at;
+    while ((at = messages.find(temp.At(""))) != std::string::npos) {
+      messages.erase(at, temp.At("").size());
+    }
+    return {{run.status, run.out, messages}, Snapshot(out)};
+  }
+};
+
+TEST_F(ParallelRunTest, TwoJobsGiveTheSameFilesAndMessagesAsOne) {
+  const auto [one_run, one_files] = RunList("1");
+  EXPECT_EQ(one_run.status, kExitSomeFileFailed);
+  EXPECT_EQ(one_run.err,
+            "quendry-cli: missing2.txt: No such file or directory\n"
+            "quendry-cli: missing7.txt: No such file or directory\n");
+  // in10/f2.txt, then out/f2.txt read back from it: lines 2 and 3 gone.
+  EXPECT_EQ(one_files.at("f2.txt"), "10.0\r\n10.3\r\n10.4\r\n10.5\r\n");
+  // The last entry reads what in8/f0.txt left behind.
+  EXPECT_EQ(one_files.at("f0.txt"), "8.0\r\n8.3\r\n8.4\r\n8.5\r\n");
+  for (int round = 0; round < 5; ++round) {
+    const auto [two_run, two_files] = RunList("2");
+    EXPECT_EQ(two_run.status, one_run.status);
+    EXPECT_EQ(two_run.err, one_run.err);
+    EXPECT_EQ(two_files, one_files);
+  }
+}
+
+}  // namespace
+}  // namespace quendry
