@@ -4,7 +4,7 @@
 
 #include "cli/file_dependencies.h"
 #include "cli/ordered_scheduler.h"
-#include "cli/output_path.h"
+#include "filelist/path_text.h"
 
 namespace quendry {
 namespace {

@@ -23,4 +23,11 @@ std::string FileNameOf(std::string_view path) {
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
+std::string OutputPathFor(std::string_view output_folder, std::string_view input_path) {
+  std::string output(output_folder);
+  if (output.empty() || output.back() != '/') output += '/';
+  output += FileNameOf(input_path);
+  return output;
+}
+
 }  // namespace quendry

@@ -48,5 +48,24 @@ TEST(FileNameOfTest, TakesTextAfterLastSlash) {
   EXPECT_EQ(FileNameOf(""), "");
 }
 
+TEST(OutputPathTest, JoinsFolderAndFileNameWithOneSlash) {
+  struct Row {
+    const char* folder;
+    const char* input;
+    const char* expected;
+  };
+  const Row rows[] = {
+      {"out", "in/a.xml", "out/a.xml"},
+      {"out/", "/data/in/a.xml", "out/a.xml"},
+      {"/", "a.xml", "/a.xml"},
+      {"out", "plain", "out/plain"},
+      {"out//", "x/y/z.txt", "out//z.txt"},
+      {"out", "back\\slash.xml", "out/back\\slash.xml"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(OutputPathFor(row.folder, row.input), row.expected) << row.folder << " " << row.input;
+  }
+}
+
 }  // namespace
 }  // namespace quendry
