@@ -1,31 +1,35 @@
 #include "cli/input_list.h"
 
-#include <sys/stat.h>
+#include <exception>
+#include <string_view>
 
-#include "cli/usage_error.h"
+#include "engine/yield_hook.h"
+#include "filelist/folder_tree.h"
+#include "filelist/path_probes.h"
 
 namespace quendry {
-namespace {
 
-bool IsFolder(const std::string& path) {
-  struct stat status {};
-  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-}  // namespace
-
-std::vector<std::string> ListInputFiles(const std::vector<std::string>& paths,
-                                        const std::string& /*extension*/) {
-  std::vector<std::string> files;
-  files.reserve(paths.size());
+InputList ListInputFiles(const std::vector<std::string>& paths, const std::string& extension) {
+  InputList list;
+  list.files.reserve(paths.size());
+  const std::string pattern = extension.empty() ? "*.*" : "*." + extension;
+  NoYield no_yield;
   for (const std::string& path : paths) {
-    // The folder walk goes here; `extension` then selects the files it lists.
-    if (IsFolder(path)) {
-      throw UsageError(path + ": folder arguments are not supported yet; name the files");
+    if (!FolderExists(path)) {
+      list.files.push_back(path);
+      continue;
     }
-    files.push_back(path);
+    const auto report = [&](std::string_view, int, std::string_view message) {
+      list.failures.push_back(path + ": " + std::string(message));
+    };
+    try {
+      ListFolderTree(path, pattern, no_yield, report,
+                     [&](std::string file) { list.files.push_back(std::move(file)); });
+    } catch (const std::exception& error) {
+      report({}, 0, error.what());
+    }
   }
-  return files;
+  return list;
 }
 
 }  // namespace quendry

@@ -5,11 +5,15 @@
 
 namespace quendry {
 
+struct InputList {
+  std::vector<std::string> files;
+  std::vector<std::string> failures;  // "PATH: MESSAGE", one per folder that could not be read
+};
+
 // The input files named by the PATH arguments, in the order given. A path that is not a
-// folder is listed as given (a missing file then fails when its turn comes).
-// `extension` is the -e pattern for folder arguments. Throws UsageError for a folder
-// argument: walking folders is not supported yet.
-std::vector<std::string> ListInputFiles(const std::vector<std::string>& paths,
-                                        const std::string& extension);
+// folder is listed as given (a missing file then fails when its turn comes). A folder adds
+// its whole tree with the folder-add rules: files matching "*.EXT" when `extension` is
+// given, else every file.
+InputList ListInputFiles(const std::vector<std::string>& paths, const std::string& extension);
 
 }  // namespace quendry

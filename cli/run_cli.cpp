@@ -53,16 +53,19 @@ std::string SummaryLine(const BatchTotals& totals, double seconds) {
 }
 
 int Run(const CliOptions& options, std::ostream& out, std::ostream& err) {
-  const std::vector<std::string> inputs = ListInputFiles(options.paths, options.extension);
+  const InputList listed = ListInputFiles(options.paths, options.extension);
+  const std::vector<std::string>& inputs = listed.files;
   // No more workers than files; a dry run only needs the encoding checked.
   const std::size_t workers =
       options.dry_run ? 1 : std::max<std::size_t>(1, std::min(options.jobs, inputs.size()));
   const std::vector<std::unique_ptr<FileProcessor>> processors =
       MakeProcessors(options.encoding, workers);
   RequireFolder(options.output_folder);
+  for (const std::string& failure : listed.failures) err << "quendry-cli: " << failure << '\n';
+  const int listed_status = listed.failures.empty() ? kExitDone : kExitSomeFileFailed;
   if (options.dry_run) {
     for (const std::string& input : inputs) out << input << '\n';
-    return kExitDone;
+    return listed_status;
   }
 
   const auto start = std::chrono::steady_clock::now();
@@ -82,7 +85,7 @@ int Run(const CliOptions& options, std::ostream& out, std::ostream& err) {
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     err << SummaryLine(totals, elapsed.count()) << '\n';
   }
-  return totals.failed > 0 ? kExitSomeFileFailed : kExitDone;
+  return totals.failed > 0 ? kExitSomeFileFailed : listed_status;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -80,8 +81,6 @@ TEST_F(RunCliTest, UsageErrorsExitWithTwoAndWriteNothing) {
       {{"-o", out_, "-p", "4", "-n", "x", a_}, "-n: 'x' is not a number"},
       {{"-o", out_, "-p", "4", "-n", "40000", a_},
        "-n: '40000' is outside the line number range -32768 to 32767"},
-      {{"-o", out_, "-p", "0", "-t", "x", temp_.At("in")},
-       temp_.At("in") + ": folder arguments are not supported yet; name the files"},
       {{"-o", out_, "-p", "0", "-t", "x", "--frobnicate", a_},
        "The following argument was not expected: --frobnicate"},
       {{}, "--output is required"},
@@ -155,6 +154,25 @@ TEST_F(RunCliTest, DryRunListsTheFilesAndWritesNothing) {
   EXPECT_EQ(run.out, a_ + "\n" + missing + "\n" + b_ + "\n");
   EXPECT_EQ(run.err, "");
   EXPECT_TRUE(Snapshot(out_).empty());
+}
+
+TEST_F(RunCliTest, FolderArgumentAddsItsTreeWithTheFolderAddRules) {
+  const std::string deep = temp_.Write("in/sub/deep.XML", "x\n");
+  temp_.Write("in/sub/notes.txt", "x\n");
+  temp_.Write("in/~lock.xml", "x\n");
+  temp_.Write("in/.hidden.xml", "x\n");
+  const std::string folder = temp_.At("in");
+
+  CliRun run = RunWith({"--dry-run", "-e", "xml", "-o", out_, "-p", "5", folder});
+  EXPECT_EQ(run.status, kExitDone);
+  std::vector<std::string> listed;
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);) listed.push_back(line);
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<std::string>{a_, b_, deep}));
+
+  run = RunWith({"--dry-run", "-o", out_, "-p", "5", temp_.At("in/sub")});
+  EXPECT_NE(run.out.find("notes.txt"), std::string::npos) << run.out;
 }
 
 TEST_F(RunCliTest, HelpAndVersion) {
