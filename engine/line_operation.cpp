@@ -1,5 +1,7 @@
 #include "engine/line_operation.h"
 
+#include <emmintrin.h>
+
 #include <cstring>
 
 #include "engine/line_splitter.h"
@@ -9,26 +11,37 @@ namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 
+// The first LF in [begin, end) without a CR before it, or nullptr; begin starts a line.
+const char* FindBareLf(const char* begin, const char* end) {
+  if (begin == end) return nullptr;
+  if (*begin == '\n') return begin;
+  const char* p = begin + 1;
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  for (; end - p >= 16; p += 16) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1));
+    const auto bare = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, lf))) &
+                      ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(before, cr)));
+    if (bare != 0) return p + __builtin_ctz(bare);
+  }
+  for (; p < end; ++p) {
+    if (*p == '\n' && p[-1] != '\r') return p;
+  }
+  return nullptr;
+}
+
 // Copies whole lines, giving every line end the form CR LF.
 void AppendLines(const char* begin, const char* end, std::string& out) {
   const char* copied = begin;
-  const char* p = begin;
-  while (p < end) {
-    const auto* lf =
-        static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-    if (lf == nullptr) {
-      out.append(copied, end);
-      out.append(kCrLf);
-      return;
-    }
-    if (lf == p || lf[-1] != '\r') {
-      out.append(copied, lf);
-      out.append(kCrLf);
-      copied = lf + 1;
-    }
-    p = lf + 1;
+  for (const char* lf = FindBareLf(begin, end); lf != nullptr; lf = FindBareLf(copied, end)) {
+    out.append(copied, lf);
+    out.append(kCrLf);
+    copied = lf + 1;
   }
   out.append(copied, end);
+  // The file's last line may lack its line end.
+  if (end > begin && end[-1] != '\n') out.append(kCrLf);
 }
 
 // Walks the lines holding an occurrence of the needle, from line start to line start.
