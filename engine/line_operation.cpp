@@ -44,22 +44,37 @@ void AppendLines(const char* begin, const char* end, std::string& out) {
   if (end > begin && end[-1] != '\n') out.append(kCrLf);
 }
 
-// Walks the lines holding an occurrence of the needle, from line start to line start.
-template <typename OnLine>
-void ForEachLineWithHit(const Needle& needle, const char* begin, const char* end, OnLine on_line) {
-  const char* p = begin;
-  while (p < end) {
-    const Needle::Hit candidate = needle.Find(p, end);
-    if (candidate.begin == nullptr) return;
-    const LineSpan line = LineAt(LineStartBefore(p, candidate.begin), end);
-    // An occurrence must lie inside the line's own characters, not in its line end.
-    const Needle::Hit hit = candidate.end <= line.content_end
-                                ? candidate
-                                : needle.Find(candidate.begin, line.content_end);
-    if (hit.begin != nullptr) on_line(line, hit);
-    p = line.next;
+// Walks the occurrences of a needle that lie inside a line's own characters (never in
+// its line end), left to right, with the line each lies in.
+class HitWalker {
+ public:
+  HitWalker(const Needle& needle, const char* begin, const char* end)
+      : needle_(needle), end_(end), line_{begin, begin, begin} {}
+
+  // Finds the first occurrence at or after from.
+  bool Next(const char* from) {
+    for (;;) {
+      const Needle::Hit candidate = needle_.Find(from, end_);
+      if (candidate.begin == nullptr) return false;
+      if (candidate.begin >= line_.next) {
+        line_ = LineAt(LineStartBefore(line_.next, candidate.begin), end_);
+      }
+      hit_ = candidate.end <= line_.content_end ? candidate
+                                                : needle_.Find(candidate.begin, line_.content_end);
+      if (hit_.begin != nullptr) return true;
+      from = line_.next;
+    }
   }
-}
+
+  const LineSpan& line() const { return line_; }
+  const Needle::Hit& hit() const { return hit_; }
+
+ private:
+  const Needle& needle_;
+  const char* end_;
+  LineSpan line_;
+  Needle::Hit hit_;
+};
 
 }  // namespace
 
@@ -85,44 +100,58 @@ void LineOperation::Apply(const char* begin, const char* end, std::string& out) 
 
 void LineOperation::RemoveLinesContaining(const char* begin, const char* end,
                                           std::string& out) const {
+  HitWalker walker(*needle_, begin, end);
   const char* kept_from = begin;
-  ForEachLineWithHit(*needle_, begin, end, [&](const LineSpan& line, const Needle::Hit&) {
-    AppendLines(kept_from, line.begin, out);
-    kept_from = line.next;
-  });
+  while (walker.Next(kept_from)) {
+    AppendLines(kept_from, walker.line().begin, out);
+    kept_from = walker.line().next;
+  }
   AppendLines(kept_from, end, out);
 }
 
 void LineOperation::RemoveLinesNotContaining(const char* begin, const char* end,
                                              std::string& out) const {
-  ForEachLineWithHit(*needle_, begin, end, [&](const LineSpan& line, const Needle::Hit&) {
-    AppendLines(line.begin, line.next, out);
-  });
+  HitWalker walker(*needle_, begin, end);
+  for (const char* from = begin; walker.Next(from); from = walker.line().next) {
+    AppendLines(walker.line().begin, walker.line().next, out);
+  }
 }
 
 void LineOperation::RemoveText(const char* begin, const char* end, std::string& out) const {
-  const char* kept_from = begin;
-  ForEachLineWithHit(*needle_, begin, end, [&](const LineSpan& line, Needle::Hit hit) {
-    AppendLines(kept_from, line.begin, out);
-    const char* p = line.begin;
-    for (; hit.begin != nullptr; hit = needle_->Find(p, line.content_end)) {
-      out.append(p, hit.begin);
-      p = hit.end;
-    }
-    out.append(p, line.content_end);
+  HitWalker walker(*needle_, begin, end);
+  const char* copied = begin;  // the input before this is dealt with
+  LineSpan cut_line{nullptr, nullptr, nullptr};
+  const auto finish_cut_line = [&] {
+    if (cut_line.begin == nullptr) return;
+    out.append(copied, cut_line.content_end);
     out.append(kCrLf);
-    kept_from = line.next;
-  });
-  AppendLines(kept_from, end, out);
+    copied = cut_line.next;
+  };
+  for (const char* from = begin; walker.Next(from); from = walker.hit().end) {
+    if (walker.line().begin != cut_line.begin) {
+      finish_cut_line();
+      AppendLines(copied, walker.line().begin, out);
+      copied = walker.line().begin;
+      cut_line = walker.line();
+    }
+    out.append(copied, walker.hit().begin);
+    copied = walker.hit().end;
+  }
+  finish_cut_line();
+  AppendLines(copied, end, out);
 }
 
 void LineOperation::KeepText(const char* begin, const char* end, std::string& out) const {
-  ForEachLineWithHit(*needle_, begin, end, [&](const LineSpan& line, Needle::Hit hit) {
-    for (; hit.begin != nullptr; hit = needle_->Find(hit.end, line.content_end)) {
-      out.append(hit.begin, hit.end);
+  HitWalker walker(*needle_, begin, end);
+  const char* kept_line = nullptr;
+  for (const char* from = begin; walker.Next(from); from = walker.hit().end) {
+    if (walker.line().begin != kept_line) {
+      if (kept_line != nullptr) out.append(kCrLf);
+      kept_line = walker.line().begin;
     }
-    out.append(kCrLf);
-  });
+    out.append(walker.hit().begin, walker.hit().end);
+  }
+  if (kept_line != nullptr) out.append(kCrLf);
 }
 
 void LineOperation::RemoveLineNumber(const char* begin, const char* end, std::string& out) {
