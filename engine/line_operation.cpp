@@ -31,18 +31,23 @@ const char* FindBareLf(const char* begin, const char* end) {
   return nullptr;
 }
 
-// Copies whole lines, giving every line end the form CR LF.
-void AppendLines(const char* begin, const char* end, std::string& out) {
+}  // namespace
+
+void LineOperation::AppendLines(const char* begin, const char* end, std::string& out) const {
   const char* copied = begin;
-  for (const char* lf = FindBareLf(begin, end); lf != nullptr; lf = FindBareLf(copied, end)) {
-    out.append(copied, lf);
-    out.append(kCrLf);
-    copied = lf + 1;
+  if (!all_ends_crlf_) {
+    for (const char* lf = FindBareLf(begin, end); lf != nullptr; lf = FindBareLf(copied, end)) {
+      out.append(copied, lf);
+      out.append(kCrLf);
+      copied = lf + 1;
+    }
   }
   out.append(copied, end);
   // The file's last line may lack its line end.
   if (end > begin && end[-1] != '\n') out.append(kCrLf);
 }
+
+namespace {
 
 // Walks the occurrences of a needle that lie inside a line's own characters (never in
 // its line end), left to right, with the line each lies in.
@@ -57,7 +62,7 @@ class HitWalker {
       const Needle::Hit candidate = needle_.Find(from, end_);
       if (candidate.begin == nullptr) return false;
       if (candidate.begin >= line_.next) {
-        line_ = LineAt(LineStartBefore(line_.next, candidate.begin), end_);
+        line_ = LineContaining(line_.next, candidate.begin, end_);
       }
       hit_ = candidate.end <= line_.content_end ? candidate
                                                 : needle_.Find(candidate.begin, line_.content_end);
@@ -82,6 +87,7 @@ LineOperation::LineOperation(Operation operation, const Needle* needle, std::int
     : operation_(operation), needle_(needle), line_number_(line_number) {}
 
 void LineOperation::Apply(const char* begin, const char* end, std::string& out) {
+  all_ends_crlf_ = FindBareLf(begin, end) == nullptr;
   switch (operation_) {
     case Operation::kRemoveLinesContaining:
       return RemoveLinesContaining(begin, end, out);
