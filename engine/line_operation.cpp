@@ -13,20 +13,20 @@ constexpr std::string_view kCrLf = "\r\n";
 
 // The first LF in [begin, end) without a CR before it, or nullptr; begin starts a line.
 const char* FindBareLf(const char* begin, const char* end) {
-  if (begin == end) return nullptr;
-  if (*begin == '\n') return begin;
-  const char* p = begin + 1;
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i cr = _mm_set1_epi8('\r');
+  const char* p = begin;
+  unsigned cr_before = 0;  // 1 when the byte before the next sixteen is a CR
   for (; end - p >= 16; p += 16) {
-    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1));
-    const auto bare = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, lf))) &
-                      ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(before, cr)));
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)));
+    const auto crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr)));
+    const unsigned bare = lfs & ~((crs << 1) | cr_before);
     if (bare != 0) return p + __builtin_ctz(bare);
+    cr_before = crs >> 15;
   }
   for (; p < end; ++p) {
-    if (*p == '\n' && p[-1] != '\r') return p;
+    if (*p == '\n' && (p == begin || p[-1] != '\r')) return p;
   }
   return nullptr;
 }
@@ -87,7 +87,11 @@ LineOperation::LineOperation(Operation operation, const Needle* needle, std::int
     : operation_(operation), needle_(needle), line_number_(line_number) {}
 
 void LineOperation::Apply(const char* begin, const char* end, std::string& out) {
-  all_ends_crlf_ = FindBareLf(begin, end) == nullptr;
+  // Operations that copy most lines check the whole run once; the others check each line
+  // they copy.
+  const bool copies_most_lines =
+      operation_ != Operation::kRemoveLinesNotContaining && operation_ != Operation::kKeepText;
+  all_ends_crlf_ = copies_most_lines && FindBareLf(begin, end) == nullptr;
   switch (operation_) {
     case Operation::kRemoveLinesContaining:
       return RemoveLinesContaining(begin, end, out);

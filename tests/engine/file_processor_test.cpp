@@ -121,11 +121,13 @@ TEST_F(FileProcessorTest, StreamingMatchesTheWholeFileModel) {
   };
 
   for (const char* encoding : {"windows-1252", "utf-8", "auto"}) {
-    for (const std::size_t block_size : {1, 2, 5, 16}) {
+    for (const std::size_t block_size :
+         {std::size_t{1}, std::size_t{2}, std::size_t{5}, std::size_t{16}, std::size_t{64},
+          FileProcessor::kBlockSize}) {
       FileProcessor processor(encoding, block_size);
       for (int round = 0; round < 300; ++round) {
         std::string bytes;
-        const std::size_t length = pick(40);
+        const std::size_t length = pick(round % 2 == 0 ? 40 : 160);
         for (std::size_t i = 0; i < length; ++i) bytes.push_back(kAlphabet[pick(sizeof kAlphabet)]);
         std::string condition;
         for (std::size_t i = 1 + pick(2); i > 0; --i)
