@@ -31,24 +31,6 @@ const char* FindBareLf(const char* begin, const char* end) {
   return nullptr;
 }
 
-}  // namespace
-
-void LineOperation::AppendLines(const char* begin, const char* end, std::string& out) const {
-  const char* copied = begin;
-  if (!all_ends_crlf_) {
-    for (const char* lf = FindBareLf(begin, end); lf != nullptr; lf = FindBareLf(copied, end)) {
-      out.append(copied, lf);
-      out.append(kCrLf);
-      copied = lf + 1;
-    }
-  }
-  out.append(copied, end);
-  // The file's last line may lack its line end.
-  if (end > begin && end[-1] != '\n') out.append(kCrLf);
-}
-
-namespace {
-
 // Walks the occurrences of a needle that lie inside a line's own characters (never in
 // its line end), left to right, with the line each lies in.
 class HitWalker {
@@ -85,6 +67,20 @@ class HitWalker {
 
 LineOperation::LineOperation(Operation operation, const Needle* needle, std::int16_t line_number)
     : operation_(operation), needle_(needle), line_number_(line_number) {}
+
+void LineOperation::AppendLines(const char* begin, const char* end, std::string& out) const {
+  const char* copied = begin;
+  if (!all_ends_crlf_) {
+    for (const char* lf = FindBareLf(begin, end); lf != nullptr; lf = FindBareLf(copied, end)) {
+      out.append(copied, lf);
+      out.append(kCrLf);
+      copied = lf + 1;
+    }
+  }
+  out.append(copied, end);
+  // The file's last line may lack its line end.
+  if (end > begin && end[-1] != '\n') out.append(kCrLf);
+}
 
 void LineOperation::Apply(const char* begin, const char* end, std::string& out) {
   // Operations that copy most lines check the whole run once; the others check each line
