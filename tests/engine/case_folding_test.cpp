@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "engine/apply_operation.h"
 #include "engine/code_page.h"
@@ -67,6 +71,63 @@ TEST(CaseFoldingTest, EveryByteIsKeptExactly) {
     const auto kept = ApplyOperation("Remove those characters", {"x" + line + "X"}, "x", 0,
                                      CodePage::Named(name), no_yield);
     EXPECT_EQ(kept, std::vector<std::string>{line}) << name;
+  }
+}
+
+// Keeps the occurrences of the needle by folding whole characters one by one: the
+// slow, obvious way, for valid UTF-8.
+std::string KeepOccurrencesSlowly(const std::string& line, const std::string& needle) {
+  const bool ascii_needle = std::all_of(
+      needle.begin(), needle.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  const auto fold = [&](UChar32 c) {
+    if (ascii_needle) return c < 0x80 ? static_cast<UChar32>(u_tolower(c)) : c;
+    return static_cast<UChar32>(u_foldCase(c, U_FOLD_CASE_DEFAULT));
+  };
+  const auto characters = [&](const std::string& text) {
+    std::vector<std::pair<UChar32, std::size_t>> result;  // (folded, byte offset)
+    for (int32_t i = 0, length = static_cast<int32_t>(text.size()); i < length;) {
+      const int32_t start = i;
+      UChar32 c;
+      U8_NEXT(text.data(), i, length, c);
+      result.emplace_back(fold(c), static_cast<std::size_t>(start));
+    }
+    result.emplace_back(0, text.size());
+    return result;
+  };
+  const auto text = characters(line);
+  const auto wanted = characters(needle);
+  const std::size_t count = wanted.size() - 1;
+  std::string kept;
+  for (std::size_t i = 0; i + count < text.size();) {
+    bool match = true;
+    for (std::size_t j = 0; j < count && match; ++j) match = text[i + j].first == wanted[j].first;
+    if (!match) {
+      ++i;
+      continue;
+    }
+    kept += line.substr(text[i].second, text[i + count].second - text[i].second);
+    i += count;
+  }
+  return kept;
+}
+
+TEST(CaseFoldingTest, Utf8MatchingAgreesWithFoldingCharacterByCharacter) {
+  const std::vector<std::string> kCharacters = {
+      "a",      "A",      "k",      "K",      "\u212A", "s",      "S",      "\u017F", "\u00DF",
+      "\u1E9E", "\u00E4", "\u00C4", "\u03C3", "\u03A3", "\u03C2", "\u03B8", "\u03D1", "\u03F4",
+      "\u0398", "\u03B9", "\u0345", "\u1FBE", "\u0416", "\u0436", "x",      " "};
+  std::mt19937 random(7);
+  const auto text_of = [&](std::size_t length) {
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) text += kCharacters[random() % kCharacters.size()];
+    return text;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    const std::string line = text_of(random() % 48);
+    const std::string needle = text_of(1 + random() % 3);
+    EXPECT_EQ(RemoveCharactersExcept(line, Needle(needle, CodePage::Utf8())),
+              KeepOccurrencesSlowly(line, needle))
+        << "'" << needle << "' in '" << line << "'";
   }
 }
 
