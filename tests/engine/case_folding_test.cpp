@@ -28,6 +28,7 @@ TEST(CaseFoldingTest, OccurrencesAreFoundWithoutRegardToCase) {
       {"windows-1252", "É", "\xC9t\xE9", "\xC9\xE9"},
       {"windows-1252", "Item", "<ITEM/><item/>", "ITEMitem"},
       {"windows-1251", "ж", "\xC6\xE6\xC5", "\xC6\xE6"},
+      {"windows-1253", "σ", std::string(40, '-') + "\xD3-\xF3-\xF2-\xF4", "\xD3\xF3\xF2"},
       {"windows-1251", "ЖУК", "\xC6\xF3\xEA!", "\xC6\xF3\xEA"},
       {"utf-8", "ä", "\xC3\x84-\xC3\xA4-\xC3\xA5", "\xC3\x84\xC3\xA4"},
       {"utf-8", "Ж", "\xD0\x96\xD0\xB6\xD0\x95", "\xD0\x96\xD0\xB6"},
