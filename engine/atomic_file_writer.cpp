@@ -30,11 +30,13 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-// Follows symbolic links to the file they finally name, which need not exist yet.
-std::string ResolveLinks(std::string path) {
+// Follows symbolic links to the file they finally name, which need not exist yet;
+// `exists` and `info` describe that file.
+std::string ResolveLinks(std::string path, bool& exists, struct stat& info) {
   for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-    struct stat info;
-    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    exists = lstat(path.c_str(), &info) == 0;
+    if (!exists && errno != ENOENT) ThrowWriteError(errno);
+    if (!exists || !S_ISLNK(info.st_mode)) return path;
     char link[PATH_MAX];
     const ssize_t size = readlink(path.c_str(), link, sizeof link);
     if (size < 0) ThrowWriteError(errno);
@@ -61,10 +63,8 @@ AtomicFileWriter::AtomicFileWriter(std::string target_path)
 AtomicFileWriter::~AtomicFileWriter() { Abandon(); }
 
 void AtomicFileWriter::Start() {
-  resolved_path_ = ResolveLinks(target_path_);
   struct stat target;
-  target_exists_ = stat(resolved_path_.c_str(), &target) == 0;
-  if (!target_exists_ && errno != ENOENT) ThrowWriteError(errno);
+  resolved_path_ = ResolveLinks(target_path_, target_exists_, target);
   if (target_exists_) {
     if (S_ISDIR(target.st_mode)) ThrowWriteError(EISDIR);
     if (!S_ISREG(target.st_mode)) throw FileError(FileError::Stage::kWrite, "Not a regular file");

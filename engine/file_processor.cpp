@@ -146,8 +146,8 @@ bool FileProcessor::State::Pass(InputFile& input, AtomicFileWriter& writer,
 }
 
 FileProcessor::FileProcessor(std::string_view encoding, std::size_t block_size)
-    : state_(std::make_unique<State>(encoding, block_size)) {
-  state_->EnsureCapacity(block_size);
+    : state_(std::make_unique<State>(encoding, std::max<std::size_t>(block_size, 1))) {
+  state_->EnsureCapacity(state_->block_size);
   state_->out.reserve(2 * kFlushBytes);
 }
 

@@ -37,8 +37,9 @@ class FileProcessor {
   FileProcessor(const FileProcessor&) = delete;
   FileProcessor& operator=(const FileProcessor&) = delete;
 
-  // Throws FileError (read or write stage) on failure; the target is then unchanged
-  // and no temporary file is left.
+  // Throws FileError (read or write stage) on failure, and passes on whatever the yield
+  // hook throws; the target is then unchanged and no temporary file is left. Yields
+  // about once per block, and for operations 0 to 3 at least every 4096 lines.
   FileOutcome Process(const std::string& input_path, const std::string& output_path,
                       const OperationRequest& request, YieldHook& yield);
 

@@ -1,5 +1,7 @@
 #include "engine/line_operation.h"
 
+#include <emmintrin.h>
+
 #include <cstring>
 
 #include "engine/line_splitter.h"
@@ -9,51 +11,83 @@ namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 
-// Copies whole lines, giving every line end the form CR LF.
-void AppendLines(const char* begin, const char* end, std::string& out) {
-  const char* copied = begin;
+// The first LF in [begin, end) without a CR before it, or nullptr; begin starts a line.
+const char* FindBareLf(const char* begin, const char* end) {
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
   const char* p = begin;
-  while (p < end) {
-    const auto* lf =
-        static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-    if (lf == nullptr) {
-      out.append(copied, end);
-      out.append(kCrLf);
-      return;
-    }
-    if (lf == p || lf[-1] != '\r') {
-      out.append(copied, lf);
-      out.append(kCrLf);
-      copied = lf + 1;
-    }
-    p = lf + 1;
+  unsigned cr_before = 0;  // 1 when the byte before the next sixteen is a CR
+  for (; end - p >= 16; p += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)));
+    const auto crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr)));
+    const unsigned bare = lfs & ~((crs << 1) | cr_before);
+    if (bare != 0) return p + __builtin_ctz(bare);
+    cr_before = crs >> 15;
   }
-  out.append(copied, end);
+  for (; p < end; ++p) {
+    if (*p == '\n' && (p == begin || p[-1] != '\r')) return p;
+  }
+  return nullptr;
 }
 
-// Walks the lines holding an occurrence of the needle, from line start to line start.
-template <typename OnLine>
-void ForEachLineWithHit(const Needle& needle, const char* begin, const char* end, OnLine on_line) {
-  const char* p = begin;
-  while (p < end) {
-    const Needle::Hit candidate = needle.Find(p, end);
-    if (candidate.begin == nullptr) return;
-    const LineSpan line = LineAt(LineStartBefore(p, candidate.begin), end);
-    // An occurrence must lie inside the line's own characters, not in its line end.
-    const Needle::Hit hit = candidate.end <= line.content_end
-                                ? candidate
-                                : needle.Find(candidate.begin, line.content_end);
-    if (hit.begin != nullptr) on_line(line, hit);
-    p = line.next;
+// Walks the occurrences of a needle that lie inside a line's own characters (never in
+// its line end), left to right, with the line each lies in.
+class HitWalker {
+ public:
+  HitWalker(const Needle& needle, const char* begin, const char* end)
+      : needle_(needle), end_(end), line_{begin, begin, begin} {}
+
+  // Finds the first occurrence at or after from.
+  bool Next(const char* from) {
+    for (;;) {
+      const Needle::Hit candidate = needle_.Find(from, end_);
+      if (candidate.begin == nullptr) return false;
+      if (candidate.begin >= line_.next) {
+        line_ = LineContaining(line_.next, candidate.begin, end_);
+      }
+      hit_ = candidate.end <= line_.content_end ? candidate
+                                                : needle_.Find(candidate.begin, line_.content_end);
+      if (hit_.begin != nullptr) return true;
+      from = line_.next;
+    }
   }
-}
+
+  const LineSpan& line() const { return line_; }
+  const Needle::Hit& hit() const { return hit_; }
+
+ private:
+  const Needle& needle_;
+  const char* end_;
+  LineSpan line_;
+  Needle::Hit hit_;
+};
 
 }  // namespace
 
 LineOperation::LineOperation(Operation operation, const Needle* needle, std::int16_t line_number)
     : operation_(operation), needle_(needle), line_number_(line_number) {}
 
+void LineOperation::AppendLines(const char* begin, const char* end, std::string& out) const {
+  const char* copied = begin;
+  if (!all_ends_crlf_) {
+    for (const char* lf = FindBareLf(begin, end); lf != nullptr; lf = FindBareLf(copied, end)) {
+      out.append(copied, lf);
+      out.append(kCrLf);
+      copied = lf + 1;
+    }
+  }
+  out.append(copied, end);
+  // The file's last line may lack its line end.
+  if (end > begin && end[-1] != '\n') out.append(kCrLf);
+}
+
 void LineOperation::Apply(const char* begin, const char* end, std::string& out) {
+  // Operations that copy most lines check the whole run once; the others check each line
+  // they copy.
+  const bool copies_most_lines =
+      operation_ != Operation::kRemoveLinesNotContaining && operation_ != Operation::kKeepText;
+  all_ends_crlf_ = copies_most_lines && FindBareLf(begin, end) == nullptr;
   switch (operation_) {
     case Operation::kRemoveLinesContaining:
       return RemoveLinesContaining(begin, end, out);
@@ -72,44 +106,58 @@ void LineOperation::Apply(const char* begin, const char* end, std::string& out) 
 
 void LineOperation::RemoveLinesContaining(const char* begin, const char* end,
                                           std::string& out) const {
+  HitWalker walker(*needle_, begin, end);
   const char* kept_from = begin;
-  ForEachLineWithHit(*needle_, begin, end, [&](const LineSpan& line, const Needle::Hit&) {
-    AppendLines(kept_from, line.begin, out);
-    kept_from = line.next;
-  });
+  while (walker.Next(kept_from)) {
+    AppendLines(kept_from, walker.line().begin, out);
+    kept_from = walker.line().next;
+  }
   AppendLines(kept_from, end, out);
 }
 
 void LineOperation::RemoveLinesNotContaining(const char* begin, const char* end,
                                              std::string& out) const {
-  ForEachLineWithHit(*needle_, begin, end, [&](const LineSpan& line, const Needle::Hit&) {
-    AppendLines(line.begin, line.next, out);
-  });
+  HitWalker walker(*needle_, begin, end);
+  for (const char* from = begin; walker.Next(from); from = walker.line().next) {
+    AppendLines(walker.line().begin, walker.line().next, out);
+  }
 }
 
 void LineOperation::RemoveText(const char* begin, const char* end, std::string& out) const {
-  const char* kept_from = begin;
-  ForEachLineWithHit(*needle_, begin, end, [&](const LineSpan& line, Needle::Hit hit) {
-    AppendLines(kept_from, line.begin, out);
-    const char* p = line.begin;
-    for (; hit.begin != nullptr; hit = needle_->Find(p, line.content_end)) {
-      out.append(p, hit.begin);
-      p = hit.end;
-    }
-    out.append(p, line.content_end);
+  HitWalker walker(*needle_, begin, end);
+  const char* copied = begin;  // the input before this is dealt with
+  LineSpan cut_line{nullptr, nullptr, nullptr};
+  const auto finish_cut_line = [&] {
+    if (cut_line.begin == nullptr) return;
+    out.append(copied, cut_line.content_end);
     out.append(kCrLf);
-    kept_from = line.next;
-  });
-  AppendLines(kept_from, end, out);
+    copied = cut_line.next;
+  };
+  for (const char* from = begin; walker.Next(from); from = walker.hit().end) {
+    if (walker.line().begin != cut_line.begin) {
+      finish_cut_line();
+      AppendLines(copied, walker.line().begin, out);
+      copied = walker.line().begin;
+      cut_line = walker.line();
+    }
+    out.append(copied, walker.hit().begin);
+    copied = walker.hit().end;
+  }
+  finish_cut_line();
+  AppendLines(copied, end, out);
 }
 
 void LineOperation::KeepText(const char* begin, const char* end, std::string& out) const {
-  ForEachLineWithHit(*needle_, begin, end, [&](const LineSpan& line, Needle::Hit hit) {
-    for (; hit.begin != nullptr; hit = needle_->Find(hit.end, line.content_end)) {
-      out.append(hit.begin, hit.end);
+  HitWalker walker(*needle_, begin, end);
+  const char* kept_line = nullptr;
+  for (const char* from = begin; walker.Next(from); from = walker.hit().end) {
+    if (walker.line().begin != kept_line) {
+      if (kept_line != nullptr) out.append(kCrLf);
+      kept_line = walker.line().begin;
     }
-    out.append(kCrLf);
-  });
+    out.append(walker.hit().begin, walker.hit().end);
+  }
+  if (kept_line != nullptr) out.append(kCrLf);
 }
 
 void LineOperation::RemoveLineNumber(const char* begin, const char* end, std::string& out) {

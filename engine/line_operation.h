@@ -19,6 +19,8 @@ class LineOperation {
   void Apply(const char* begin, const char* end, std::string& out);
 
  private:
+  // Copies whole lines, giving every line end the form CR LF.
+  void AppendLines(const char* begin, const char* end, std::string& out) const;
   void RemoveLinesContaining(const char* begin, const char* end, std::string& out) const;
   void RemoveLinesNotContaining(const char* begin, const char* end, std::string& out) const;
   void RemoveText(const char* begin, const char* end, std::string& out) const;
@@ -30,6 +32,7 @@ class LineOperation {
   const Needle* needle_;
   std::int16_t line_number_;
   std::uint64_t lines_before_ = 0;  // lines of the file that earlier runs held
+  bool all_ends_crlf_ = false;      // of the current run
 };
 
 }  // namespace quendry

@@ -17,8 +17,8 @@ struct LineSpan {
 // The line that starts at begin; end bounds the bytes (the last line may lack its end).
 LineSpan LineAt(const char* begin, const char* end);
 
-// Where the line holding position `at` starts, given that a line starts at `from`.
-const char* LineStartBefore(const char* from, const char* at);
+// The line holding position `at` (at < end), given that a line starts at `from` <= at.
+LineSpan LineContaining(const char* from, const char* at, const char* end);
 
 // The lines of a whole file. A line end at the very end does not start a further empty
 // line; no bytes at all give one empty line.

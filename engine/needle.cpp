@@ -126,24 +126,22 @@ void Needle::ChooseProbes(const std::vector<std::vector<unsigned char>>& bytes_a
     for (const unsigned char byte : bytes) weight += ByteWeight(byte);
     candidates.emplace_back(weight, offset);
   }
+  // Without any offset of few enough bytes, every position is a candidate.
+  if (candidates.empty()) return;
   std::sort(candidates.begin(), candidates.end());
   const auto make_probe = [&](std::size_t offset) {
     Probe probe;
     probe.offset = offset;
     for (const unsigned char byte : bytes_at_offset[offset]) probe.bytes[probe.count++] = byte;
-    // Unused slots repeat a real byte so that vector compares need no count.
-    for (int slot = probe.count; slot < kMaxProbeBytes; ++slot) probe.bytes[slot] = probe.bytes[0];
+    const auto difference =
+        static_cast<unsigned char>(probe.bytes[0] ^ probe.bytes[probe.count - 1]);
+    probe.one_bit = probe.count <= 2 && (difference & (difference - 1)) == 0;
+    probe.spread_bit = difference;
+    probe.joined = static_cast<unsigned char>(probe.bytes[0] | difference);
     return probe;
   };
-  // Offset 0 always has a probe of at most four bytes in practice; without one, every
-  // position is a candidate.
-  if (candidates.empty()) {
-    first_.count = 0;
-    return;
-  }
   first_ = make_probe(candidates[0].second);
-  has_second_ = candidates.size() > 1;
-  if (has_second_) second_ = make_probe(candidates[1].second);
+  second_ = make_probe(candidates[candidates.size() > 1 ? 1 : 0].second);
 }
 
 bool Needle::ProbesMatch(const unsigned char* start) const {
@@ -154,7 +152,7 @@ bool Needle::ProbesMatch(const unsigned char* start) const {
     }
     return probe.count == 0;
   };
-  return holds(first_) && (!has_second_ || holds(second_));
+  return holds(first_) && holds(second_);
 }
 
 const unsigned char* Needle::MatchAt(const unsigned char* start, const unsigned char* end) const {
@@ -175,44 +173,108 @@ const unsigned char* Needle::MatchAt(const unsigned char* start, const unsigned 
   return p;
 }
 
+namespace {
+
+// Marks the sixteen positions whose byte at the probe's offset belongs to the probe.
+class OneBitMask {
+ public:
+  OneBitMask(std::size_t offset, unsigned char spread_bit, unsigned char joined)
+      : offset_(offset),
+        spread_bit_(_mm_set1_epi8(static_cast<char>(spread_bit))),
+        joined_(_mm_set1_epi8(static_cast<char>(joined))) {}
+  __m128i operator()(const unsigned char* at) const {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + offset_));
+    return _mm_cmpeq_epi8(_mm_or_si128(block, spread_bit_), joined_);
+  }
+
+ private:
+  std::size_t offset_;
+  __m128i spread_bit_;
+  __m128i joined_;
+};
+
+class AnyByteMask {
+ public:
+  AnyByteMask(std::size_t offset, const unsigned char* bytes, int count) : offset_(offset) {
+    for (int slot = 0; slot < 4; ++slot) {
+      bytes_[slot] = _mm_set1_epi8(static_cast<char>(bytes[slot < count ? slot : 0]));
+    }
+  }
+  __m128i operator()(const unsigned char* at) const {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + offset_));
+    return _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(block, bytes_[0]), _mm_cmpeq_epi8(block, bytes_[1])),
+        _mm_or_si128(_mm_cmpeq_epi8(block, bytes_[2]), _mm_cmpeq_epi8(block, bytes_[3])));
+  }
+
+ private:
+  std::size_t offset_;
+  __m128i bytes_[4];
+};
+
+}  // namespace
+
+template <typename FirstMask, typename SecondMask>
+Needle::Hit Needle::Scan(const unsigned char* from, const unsigned char* end, FirstMask first,
+                         SecondMask second) const {
+  const unsigned char* p = from;
+  const unsigned char* last_start = end - min_length_;
+  const std::size_t reach = std::max(first_.offset, second_.offset) + 32;
+  while (p <= last_start && static_cast<std::size_t>(end - p) >= reach) {
+    const auto low = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(first(p), second(p))));
+    const auto high =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(first(p + 16), second(p + 16))));
+    for (unsigned bits = low | (high << 16); bits != 0; bits &= bits - 1) {
+      const unsigned char* start = p + __builtin_ctz(bits);
+      if (start > last_start) return {};
+      if (const unsigned char* match_end = MatchAt(start, end)) {
+        return {reinterpret_cast<const char*>(start), reinterpret_cast<const char*>(match_end)};
+      }
+    }
+    p += 32;
+  }
+  // The rest: one more pass over the last 32 positions the loads can reach, skipping
+  // those already examined; byte by byte only when the range is that short.
+  if (p <= last_start && static_cast<std::size_t>(end - from) >= reach) {
+    const unsigned char* window = end - reach;
+    const auto low =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(first(window), second(window))));
+    const auto high = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(first(window + 16), second(window + 16))));
+    unsigned bits = (low | (high << 16)) >> (p - window) << (p - window);
+    for (; bits != 0; bits &= bits - 1) {
+      const unsigned char* start = window + __builtin_ctz(bits);
+      if (start > last_start) return {};
+      if (const unsigned char* match_end = MatchAt(start, end)) {
+        return {reinterpret_cast<const char*>(start), reinterpret_cast<const char*>(match_end)};
+      }
+    }
+    return {};
+  }
+  for (; p <= last_start; ++p) {
+    if (!ProbesMatch(p)) continue;
+    if (const unsigned char* match_end = MatchAt(p, end)) {
+      return {reinterpret_cast<const char*>(p), reinterpret_cast<const char*>(match_end)};
+    }
+  }
+  return {};
+}
+
 Needle::Hit Needle::Find(const char* from, const char* end) const {
   if (kind_ == Kind::kNowhere || end - from < static_cast<std::ptrdiff_t>(min_length_)) return {};
   const auto* p = reinterpret_cast<const unsigned char*>(from);
   const auto* stop = reinterpret_cast<const unsigned char*>(end);
-  const unsigned char* last_start = stop - min_length_;
-  const auto hit = [](const unsigned char* begin, const unsigned char* match_end) {
-    return Hit{reinterpret_cast<const char*>(begin), reinterpret_cast<const char*>(match_end)};
+  if (first_.count == 0) return Scan(p, stop, OneBitMask(0, 0xFF, 0xFF), OneBitMask(0, 0xFF, 0xFF));
+  const auto one_bit = [](const Probe& probe) {
+    return OneBitMask(probe.offset, probe.spread_bit, probe.joined);
   };
-
-  if (first_.count > 0) {
-    const std::size_t reach = std::max(first_.offset, has_second_ ? second_.offset : 0) + 16;
-    const auto probe_mask = [](const Probe& probe, const unsigned char* at) {
-      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + probe.offset));
-      __m128i any = _mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(probe.bytes[0])));
-      for (int slot = 1; slot < kMaxProbeBytes; ++slot) {
-        any = _mm_or_si128(
-            any, _mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(probe.bytes[slot]))));
-      }
-      return any;
-    };
-    while (p <= last_start && static_cast<std::size_t>(stop - p) >= reach) {
-      __m128i candidates = probe_mask(first_, p);
-      if (has_second_) candidates = _mm_and_si128(candidates, probe_mask(second_, p));
-      auto bits = static_cast<unsigned>(_mm_movemask_epi8(candidates));
-      while (bits != 0) {
-        const unsigned char* start = p + __builtin_ctz(bits);
-        if (start > last_start) return {};
-        if (const unsigned char* match_end = MatchAt(start, stop)) return hit(start, match_end);
-        bits &= bits - 1;
-      }
-      p += 16;
-    }
-  }
-  for (; p <= last_start; ++p) {
-    if (!ProbesMatch(p)) continue;
-    if (const unsigned char* match_end = MatchAt(p, stop)) return hit(p, match_end);
-  }
-  return {};
+  const auto any_byte = [](const Probe& probe) {
+    return AnyByteMask(probe.offset, probe.bytes, probe.count);
+  };
+  if (first_.one_bit && second_.one_bit) return Scan(p, stop, one_bit(first_), one_bit(second_));
+  if (first_.one_bit) return Scan(p, stop, one_bit(first_), any_byte(second_));
+  if (second_.one_bit) return Scan(p, stop, any_byte(first_), one_bit(second_));
+  return Scan(p, stop, any_byte(first_), any_byte(second_));
 }
 
 }  // namespace quendry

@@ -33,6 +33,11 @@ class Needle {
     std::size_t offset = 0;
     int count = 0;
     unsigned char bytes[kMaxProbeBytes] = {};
+    // Set when the bytes differ in at most one bit (as the two cases of most letters):
+    // then a byte belongs exactly when byte | spread_bit == joined.
+    bool one_bit = false;
+    unsigned char spread_bit = 0;
+    unsigned char joined = 0;
   };
 
   enum class Kind { kNowhere, kBytes, kCodePoints };
@@ -41,6 +46,9 @@ class Needle {
   void PrepareCodePoints(std::string_view utf8);
   void ChooseProbes(const std::vector<std::vector<unsigned char>>& bytes_at_offset);
   bool ProbesMatch(const unsigned char* start) const;
+  template <typename FirstMask, typename SecondMask>
+  Hit Scan(const unsigned char* from, const unsigned char* end, FirstMask first,
+           SecondMask second) const;
   // The end of an occurrence starting at start, or nullptr.
   const unsigned char* MatchAt(const unsigned char* start, const unsigned char* end) const;
 
@@ -50,8 +58,7 @@ class Needle {
   std::vector<std::int32_t> units_;  // kCodePoints: folded characters; a lone byte b as -1 - b
   std::size_t min_length_ = 0;       // bytes in the shortest possible occurrence
   Probe first_;
-  Probe second_;
-  bool has_second_ = false;
+  Probe second_;  // the first one again when there is only one
 };
 
 }  // namespace quendry

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/apply_operation.h"
+#include "engine/code_page.h"
+#include "engine/needle.h"
+
+namespace quendry {
+namespace {
+
+struct Case {
+  const char* code_page;
+  std::string condition;  // UTF-8
+  std::string line;       // bytes in the code page
+  std::string kept;       // the occurrences, as the line writes them
+};
+
+TEST(CaseFoldingTest, OccurrencesAreFoundWithoutRegardToCase) {
+  const Case kCases[] = {
+      {"windows-1252", "ä", "x\xC4y\xE4", "\xC4\xE4"},
+      {"windows-1252", "Ä", "x\xC4y\xE4", "\xC4\xE4"},
+      {"windows-1252", "ÿ", "\x9F\xFF", "\x9F\xFF"},
+      {"windows-1252", "É", "\xC9t\xE9", "\xC9\xE9"},
+      {"windows-1252", "Item", "<ITEM/><item/>", "ITEMitem"},
+      {"windows-1251", "ж", "\xC6\xE6\xC5", "\xC6\xE6"},
+      {"windows-1253", "σ", std::string(40, '-') + "\xD3-\xF3-\xF2-\xF4", "\xD3\xF3\xF2"},
+      {"windows-1251", "ЖУК", "\xC6\xF3\xEA!", "\xC6\xF3\xEA"},
+      {"utf-8", "ä", "\xC3\x84-\xC3\xA4-\xC3\xA5", "\xC3\x84\xC3\xA4"},
+      {"utf-8", "Ж", "\xD0\x96\xD0\xB6\xD0\x95", "\xD0\x96\xD0\xB6"},
+      {"utf-8", "Straße", "STRASSE STRAẞE straße", "STRAẞEstraße"},
+      {"utf-8", "kä", "\xE2\x84\xAA\xC3\x84", "\xE2\x84\xAA\xC3\x84"},  // Kelvin sign
+      {"utf-8", "k", "\xE2\x84\xAAK", "K"},  // ASCII conditions fold ASCII only
+      {"utf-8", "Item", "ITEM", "ITEM"},
+  };
+  for (const Case& c : kCases) {
+    const Needle needle(c.condition, CodePage::Named(c.code_page));
+    EXPECT_EQ(RemoveCharactersExcept(c.line, needle), c.kept)
+        << c.code_page << " '" << c.condition << "' in '" << c.line << "'";
+  }
+}
+
+TEST(CaseFoldingTest, InvalidUtf8MatchesOnlyItself) {
+  const CodePage& utf8 = CodePage::Utf8();
+  // The lone byte E4 is not "ä" (C3 A4) and not part of a valid character.
+  EXPECT_EQ(RemoveCharactersExcept("\xE4-\xC3\xA4-\xC4-\xE4", Needle("\xE4", utf8)), "\xE4\xE4");
+  EXPECT_EQ(RemoveCharactersExcept("\xC3\xA4\xC3", Needle("ä", utf8)), "\xC3\xA4");
+  EXPECT_EQ(RemoveCharactersExcept("x\xC3\x84\xFFy\xC3\xA4\xFF", Needle("ä\xFF", utf8)),
+            "\xC3\x84\xFF\xC3\xA4\xFF");
+}
+
+TEST(CaseFoldingTest, ConditionTheCodePageCannotWriteOccursNowhere) {
+  // Never replaced by '?' and matched as one.
+  const CodePage& western = CodePage::Named("windows-1252");
+  EXPECT_EQ(RemoveCharactersExcept("??? \xC6", Needle("Ж", western)), "");
+  EXPECT_EQ(RemoveCharactersExcept("a? b", Needle("a\xFF", western)), "");
+  EXPECT_EQ(RemoveCharactersExcept("\xE4", Needle("ä", CodePage::Named("windows-1251"))), "");
+}
+
+TEST(CaseFoldingTest, EveryByteIsKeptExactly) {
+  // Bytes 0x80-0xFF and NUL pass through untouched where they are not occurrences.
+  std::string line;
+  for (int byte = 0; byte < 256; ++byte) {
+    if (byte != 'x' && byte != 'X') line.push_back(static_cast<char>(byte));
+  }
+  for (const char* name : {"windows-1252", "utf-8"}) {
+    NoYield no_yield;
+    const auto kept = ApplyOperation("Remove those characters", {"x" + line + "X"}, "x", 0,
+                                     CodePage::Named(name), no_yield);
+    EXPECT_EQ(kept, std::vector<std::string>{line}) << name;
+  }
+}
+
+// Keeps the occurrences of the needle by folding whole characters one by one: the
+// slow, obvious way, for valid UTF-8.
+std::string KeepOccurrencesSlowly(const std::string& line, const std::string& needle) {
+  const bool ascii_needle = std::all_of(
+      needle.begin(), needle.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  const auto fold = [&](UChar32 c) {
+    if (ascii_needle) return c < 0x80 ? static_cast<UChar32>(u_tolower(c)) : c;
+    return static_cast<UChar32>(u_foldCase(c, U_FOLD_CASE_DEFAULT));
+  };
+  const auto characters = [&](const std::string& text) {
+    std::vector<std::pair<UChar32, std::size_t>> result;  // (folded, byte offset)
+    for (int32_t i = 0, length = static_cast<int32_t>(text.size()); i < length;) {
+      const int32_t start = i;
+      UChar32 c;
+      U8_NEXT(text.data(), i, length, c);
+      result.emplace_back(fold(c), static_cast<std::size_t>(start));
+    }
+    result.emplace_back(0, text.size());
+    return result;
+  };
+  const auto text = characters(line);
+  const auto wanted = characters(needle);
+  const std::size_t count = wanted.size() - 1;
+  std::string kept;
+  for (std::size_t i = 0; i + count < text.size();) {
+    bool match = true;
+    for (std::size_t j = 0; j < count && match; ++j) match = text[i + j].first == wanted[j].first;
+    if (!match) {
+      ++i;
+      continue;
+    }
+    kept += line.substr(text[i].second, text[i + count].second - text[i].second);
+    i += count;
+  }
+  return kept;
+}
+
+TEST(CaseFoldingTest, Utf8MatchingAgreesWithFoldingCharacterByCharacter) {
+  const std::vector<std::string> kCharacters = {
+      "a",      "A",      "k",      "K",      "\u212A", "s",      "S",      "\u017F", "\u00DF",
+      "\u1E9E", "\u00E4", "\u00C4", "\u03C3", "\u03A3", "\u03C2", "\u03B8", "\u03D1", "\u03F4",
+      "\u0398", "\u03B9", "\u0345", "\u1FBE", "\u0416", "\u0436", "x",      " "};
+  std::mt19937 random(7);
+  const auto text_of = [&](std::size_t length) {
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) text += kCharacters[random() % kCharacters.size()];
+    return text;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    const std::string line = text_of(random() % 48);
+    const std::string needle = text_of(1 + random() % 3);
+    EXPECT_EQ(RemoveCharactersExcept(line, Needle(needle, CodePage::Utf8())),
+              KeepOccurrencesSlowly(line, needle))
+        << "'" << needle << "' in '" << line << "'";
+  }
+}
+
+}  // namespace
+}  // namespace quendry
