@@ -3,7 +3,6 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <cstdlib>
 #include <thread>
 
 #include "cli/line_number.h"
@@ -18,11 +17,6 @@ constexpr std::size_t kMaxJobs = 256;
 
 std::size_t DefaultJobs() {
   return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMaxJobs);
-}
-
-std::string DefaultEncoding() {
-  const char* from_environment = std::getenv("QUENDRY_ENCODING");
-  return from_environment != nullptr && *from_environment != '\0' ? from_environment : "auto";
 }
 
 }  // namespace
@@ -41,7 +35,6 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
 
   CliOptions options;
   options.jobs = DefaultJobs();
-  options.encoding = DefaultEncoding();
   std::string operation_text;
   std::string condition_text;
   std::string line_number_text;

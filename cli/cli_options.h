@@ -18,7 +18,7 @@ struct CliOptions {
   std::string condition;  // UTF-8
   std::int16_t line_number = 0;
   std::string extension;  // for folder arguments
-  std::string encoding;
+  std::string encoding;   // empty: QUENDRY_ENCODING, else auto
   std::size_t jobs = 1;
   bool dry_run = false;
   bool quiet = false;

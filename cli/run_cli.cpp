@@ -17,6 +17,7 @@
 #include "cli/locale_text.h"
 #include "cli/progress_bar.h"
 #include "cli/usage_error.h"
+#include "engine/text_encoding.h"
 
 namespace quendry {
 namespace {
@@ -33,8 +34,9 @@ std::vector<std::unique_ptr<FileProcessor>> MakeProcessors(const std::string& en
                                                            std::size_t count) {
   std::vector<std::unique_ptr<FileProcessor>> processors;
   try {
+    const std::string resolved = ResolveEncodingName(encoding);
     for (std::size_t i = 0; i < count; ++i) {
-      processors.push_back(std::make_unique<FileProcessor>(encoding));
+      processors.push_back(std::make_unique<FileProcessor>(resolved));
     }
   } catch (const std::invalid_argument& error) {
     throw UsageError(std::string("--encoding: ") + error.what());

@@ -51,16 +51,16 @@ TEST(CliOptionsTest, LongNamesAndDefaults) {
       Parse({"--output=out", "--operation=5", "--line", "2.5", "--", "-starts-with-dash"});
   EXPECT_EQ(options.operation, Operation::kRemoveBlankLines);
   EXPECT_EQ(options.line_number, 2);
-  EXPECT_EQ(options.encoding, "auto");
+  EXPECT_EQ(options.encoding, "");
   EXPECT_EQ(options.jobs, std::max(1u, std::thread::hardware_concurrency()));
   EXPECT_FALSE(options.dry_run);
   EXPECT_FALSE(options.quiet);
   EXPECT_EQ(options.paths, Args{"-starts-with-dash"});
 }
 
-TEST(CliOptionsTest, EncodingDefaultsToTheEnvironment) {
+TEST(CliOptionsTest, EncodingIsLeftToTheEnvironmentUnlessGiven) {
   setenv("QUENDRY_ENCODING", "windows-1251", 1);
-  EXPECT_EQ(Parse({"-o", "out", "-p", "5", "a"}).encoding, "windows-1251");
+  EXPECT_EQ(Parse({"-o", "out", "-p", "5", "a"}).encoding, "");
   EXPECT_EQ(Parse({"-o", "out", "-p", "5", "--encoding", "utf-8", "a"}).encoding, "utf-8");
   unsetenv("QUENDRY_ENCODING");
 }

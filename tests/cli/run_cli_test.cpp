@@ -102,6 +102,11 @@ TEST_F(RunCliTest, UnsupportedEncodingIsRefusedByName) {
     EXPECT_EQ(run.err.rfind("quendry-cli: --encoding: ", 0), 0u) << run.err;
     EXPECT_NE(run.err.find(name), std::string::npos) << run.err;
   }
+  setenv("QUENDRY_ENCODING", "shift_jis", 1);
+  const CliRun from_environment = RunWith({"-o", out_, "-p", "0", "-t", "x", a_});
+  unsetenv("QUENDRY_ENCODING");
+  EXPECT_EQ(from_environment.status, kExitUsage);
+  EXPECT_NE(from_environment.err.find("shift_jis"), std::string::npos) << from_environment.err;
   EXPECT_TRUE(Snapshot(out_).empty());
 }
 
