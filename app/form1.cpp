@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -242,6 +243,8 @@ void Form1::ApplySkin() {
   if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
     throw std::runtime_error(file.errorString().toStdString() + ": " + skin.toStdString());
   }
+  // The skin names its own pictures as skin:NAME, found beside it.
+  QDir::setSearchPaths(QStringLiteral("skin"), {QFileInfo(skin).absolutePath()});
   setStyleSheet(QString::fromUtf8(file.readAll()));
 }
 

@@ -1,6 +1,6 @@
-// Draws the program's own pictures: the window icon images, the hand pointer HAND-M.CUR and
-// the drag pointer drag.ico. Run once with the assets folder as argument; the results are
-// kept in the repository.
+// Draws the program's own pictures: the window icon images, the hand pointer HAND-M.CUR,
+// the drag pointer drag.ico and the skin's arrow. Run once with the assets folder as argument; the
+// results are kept in the repository.
 #include <QBuffer>
 #include <QDataStream>
 #include <QDir>
@@ -116,6 +116,18 @@ QImage DrawDrag() {
   return image;
 }
 
+// The skin's drop-down arrow.
+QImage DrawDownArrow() {
+  QImage image(10, 6, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0x23, 0x47, 0x6e));
+  p.drawPolygon(QPolygonF({QPointF(0, 0), QPointF(10, 0), QPointF(5, 6)}));
+  return image;
+}
+
 // One 32-bit image in the Windows icon/cursor container: type 1 icon, 2 cursor.
 QByteArray IconFile(const QImage& picture, int type, QPoint hotspot) {
   const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
@@ -170,11 +182,14 @@ int main(int argc, char* argv[]) {
   }
   const QDir assets(QString::fromLocal8Bit(argv[1]));
   assets.mkpath("icons");
+  assets.mkpath("x");
   for (int size : {256, 128, 48, 32}) {
     const QImage icon = DrawIcon(size);
     const QString path = assets.filePath(QStringLiteral("icons/quendry_%1.png").arg(size));
     Check(icon.save(path, "PNG"), path);
   }
+  const QString arrow = assets.filePath("x/down_arrow.png");
+  Check(DrawDownArrow().save(arrow, "PNG"), arrow);
   QPoint hotspot;
   WriteFile(assets.filePath("HAND-M.CUR"), IconFile(DrawHand(&hotspot), 2, hotspot));
   WriteFile(assets.filePath("drag.ico"), IconFile(DrawDrag(), 1, QPoint()));

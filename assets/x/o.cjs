@@ -45,16 +45,13 @@ QLineEdit:focus, QComboBox:focus {
   border-color: #3b6ea8;
 }
 QComboBox::drop-down {
+  subcontrol-origin: padding;
+  subcontrol-position: top right;
   width: 20px;
   border-left: 1px solid #9aaec4;
-  background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #fbfcfe, stop: 1 #d9e3ee);
 }
 QComboBox::down-arrow {
-  width: 0;
-  height: 0;
-  border-left: 4px solid transparent;
-  border-right: 4px solid transparent;
-  border-top: 5px solid #23476e;
+  image: url(skin:down_arrow.png);
 }
 QComboBox QAbstractItemView {
   background: #ffffff;

@@ -29,11 +29,11 @@ std::vector<FakeHost::Shown> FakeHost::ErrorReports() const {
 }
 
 void FakeHost::ShowMessage(const QString& text) {
-  shown_.push_back({Kind::kMessage, title_, text});
+  shown_.push_back({Kind::kMessage, title_, text, Icon::kNone, {}});
 }
 
 bool FakeHost::AskYesNo(const QString& text) {
-  shown_.push_back({Kind::kQuestion, title_, text});
+  shown_.push_back({Kind::kQuestion, title_, text, Icon::kNone, {}});
   return Take(yes_no_, false);
 }
 
@@ -54,7 +54,7 @@ QString FakeHost::ChooseFolder(const QString& prompt, const QString& start_folde
 }
 
 void FakeHost::OpenFolder(const QString& path) {
-  shown_.push_back({Kind::kOpenFolder, QString(), path});
+  shown_.push_back({Kind::kOpenFolder, QString(), path, Icon::kNone, {}});
 }
 
 void FakeHost::PumpEvents() {
@@ -63,8 +63,11 @@ void FakeHost::PumpEvents() {
 }
 
 void FakeHost::ShowErrorReport(std::string_view location, int step, std::string_view failure_text) {
-  shown_.push_back({Kind::kErrorReport, FromUtf8(kErrorReportTitle),
-                    FromUtf8(ErrorReportText(failure_text, location, step)), Icon::kWarning});
+  shown_.push_back({Kind::kErrorReport,
+                    FromUtf8(kErrorReportTitle),
+                    FromUtf8(ErrorReportText(failure_text, location, step)),
+                    Icon::kWarning,
+                    {}});
 }
 
 }  // namespace quendry
