@@ -160,11 +160,9 @@ void Form1::CreateControls() {
 }
 
 void Form1::SetTabOrder() {
-  const QWidget* const order[] = {Text2,       PushButton4, PushButton8, ListView1, PushButton1,
-                                  PushButton5, PushButton7, PushButton3, Text1,     Combo1};
-  for (std::size_t i = 1; i < std::size(order); ++i) {
-    QWidget::setTabOrder(const_cast<QWidget*>(order[i - 1]), const_cast<QWidget*>(order[i]));
-  }
+  QWidget* const order[] = {Text2,       PushButton4, PushButton8, ListView1, PushButton1,
+                            PushButton5, PushButton7, PushButton3, Text1,     Combo1};
+  for (std::size_t i = 1; i < std::size(order); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 // Mouse moves over the window, the two frames and the six buttons choose the pointer.
@@ -273,23 +271,28 @@ void Form1::ShowCentred() {
     move(target->availableGeometry().center() - QPoint(width() / 2, height() / 2));
   }
   show();
+  Text2->setFocus(Qt::OtherFocusReason);  // first in the tab order
 }
 
 void Form1::Combo1_Change() { Combo1_Click(); }
 
 void Form1::Combo1_Click() {
-  StoreQuietly(setting_key::kCombo1, QString::number(Combo1->currentIndex()));
+  StoreChange(setting_key::kCombo1, QString::number(Combo1->currentIndex()));
 }
 
-void Form1::Text1_Change() { StoreQuietly(setting_key::kText1, Text1->text()); }
+void Form1::Text1_Change() { StoreChange(setting_key::kText1, Text1->text()); }
 
-void Form1::Text2_Change() { StoreQuietly(setting_key::kText2, Text2->text()); }
+void Form1::Text2_Change() { StoreChange(setting_key::kText2, Text2->text()); }
 
-// The change handlers have no trap; a value that cannot be stored must not end the program.
-void Form1::StoreQuietly(const char* key, const QString& value) {
+// The change handlers have no trap. A store that cannot be written is told once, not at
+// every keystroke, and the program goes on.
+void Form1::StoreChange(const char* key, const QString& value) {
   try {
     settings_.WriteSetting(QLatin1String(key), value);
-  } catch (const std::runtime_error&) {
+  } catch (const std::runtime_error& failure) {
+    if (store_failure_told_) return;
+    store_failure_told_ = true;
+    host_.ShowMessage(QString::fromStdString(failure.what()));
   }
 }
 

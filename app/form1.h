@@ -95,7 +95,7 @@ class Form1 : public QWidget {
   void LoadHandCursor();
   void SetApplicationTitle();
   void RestoreOperation();
-  void StoreQuietly(const char* key, const QString& value);
+  void StoreChange(const char* key, const QString& value);
 
   Host& host_;
   SettingsStore& settings_;
@@ -104,6 +104,7 @@ class Form1 : public QWidget {
   PointerCode pointer_ = PointerCode::kDefault;
   std::optional<QCursor> custom_cursor_;
   std::function<void()> record_samples_;
+  bool store_failure_told_ = false;
 };
 
 }  // namespace quendry

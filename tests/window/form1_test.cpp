@@ -50,6 +50,7 @@ class Form1Test : public QObject {
   void restartRestoresTexts();
   void chosenOperationSurvivesRestart();
   void typingWritesEveryChange();
+  void unwritableStoreIsToldOnce();
   void busyPointerFreezesHoverRules();
   void missingHandCursorFallsBackToPointingHand();
   void skinColoursWindow_data();
@@ -283,6 +284,22 @@ void Form1Test::typingWritesEveryChange() {
   auto restarted = Start();
   QCOMPARE(restarted->Text1->text(), QStringLiteral("ab"));
   QCOMPARE(restarted->Text2->text(), QString());
+}
+
+void Form1Test::unwritableStoreIsToldOnce() {
+  QFile blocker(case_dir_->filePath("blocker"));
+  QVERIFY(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  store_ = std::make_unique<RecordingStore>(case_dir_->filePath("blocker/Quendry.conf"));
+
+  auto form = Start();
+  QTest::keyClicks(form->Text1, "abc");
+
+  QCOMPARE(store_->WritesOf("Text1").size(), 3u);
+  QCOMPARE(host_->shown().size(), 1u);
+  QVERIFY(host_->shown()[0].kind == FakeHost::Kind::kMessage);
+  QVERIFY(host_->shown()[0].text.startsWith("Cannot save the setting Text2 in "));
+  QCOMPARE(form->Combo1->currentIndex(), 0);
 }
 
 void Form1Test::busyPointerFreezesHoverRules() {
