@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Drives the real window under the X server that xvfb-run provides: finds it by title,
-# checks its size, takes screenshots, types into it, kills and restarts it, then closes it.
+# Drives the real window under a virtual X server of its own: finds it by title, checks its
+# size, takes screenshots, types into it, kills and restarts it, then closes it.
 # Usage: window_e2e.sh QUENDRY X11_WINDOW_TOOL SCREENSHOT_FOLDER
 set -euo pipefail
 quendry=$1
@@ -9,11 +9,43 @@ shots=$3
 
 work=$(mktemp -d)
 pid=""
+xvfb_pid=""
 cleanup() {
   if [ -n "$pid" ]; then kill -9 "$pid" 2>/dev/null || true; fi
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
+
+fail() {
+  echo "window_e2e: $*" >&2
+  exit 1
+}
+
+# A display number of our own, away from those just left by other runs: a server that is
+# still shutting down may remove the socket of a new one on its old number.
+start_x_server() {
+  local display=$((100 + RANDOM % 900))
+  [ -e "/tmp/.X$display-lock" ] && return 1
+  : >"$work/display"
+  Xvfb ":$display" -displayfd 3 -screen 0 1024x768x24 -nolisten tcp \
+    3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$work/display" ] && return 0
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=""
+  return 1
+}
+for _ in $(seq 10); do start_x_server && break; done
+[ -n "$xvfb_pid" ] || fail "the X server did not start: $(cat "$work/xvfb.log" 2>/dev/null)"
+export DISPLAY=":$(head -n 1 "$work/display")"
 
 # A user of our own, so nothing reaches the real user's desktop or settings.
 export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
@@ -23,22 +55,29 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM
 settings=$XDG_CONFIG_HOME/Ostrafell/Quendry.conf
 
-fail() {
-  echo "window_e2e: $*" >&2
-  exit 1
-}
-
+# Starts the program and waits for its window. Under heavy load the X connection of a new
+# client is now and then refused although the server is up; such a launch is tried again.
 start() {
-  "$quendry" &
-  pid=$!
-  wid=""
-  for _ in $(seq 100); do
-    wid=$(xdotool search --onlyvisible --name '^Quendry$' 2>/dev/null | head -n 1 || true)
-    [ -n "$wid" ] && break
-    sleep 0.1
+  for attempt in 1 2 3; do
+    "$quendry" 2>"$work/quendry.err" &
+    pid=$!
+    wid=""
+    for _ in $(seq 300); do
+      wid=$(xdotool search --onlyvisible --name '^Quendry$' 2>/dev/null | head -n 1 || true)
+      [ -n "$wid" ] && break
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    if [ -n "$wid" ]; then
+      sleep 1  # let it paint
+      return 0
+    fi
+    wait "$pid" 2>/dev/null || true
+    pid=""
+    grep -q "could not connect to display" "$work/quendry.err" || break
+    echo "window_e2e: launch $attempt could not connect to the X server; trying again" >&2
   done
-  [ -n "$wid" ] || fail "no visible window titled Quendry"
-  sleep 1  # let it paint
+  fail "no window titled Quendry; the program said: $(cat "$work/quendry.err")"
 }
 
 wait_for_setting() {
@@ -72,7 +111,7 @@ wait_for_setting "Text1=Overlay"
 
 # Closing the window ends the program.
 "$tool" close "$wid"
-for _ in $(seq 50); do
+for _ in $(seq 150); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
 done
