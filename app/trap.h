@@ -6,6 +6,8 @@
 #include <string_view>
 #include <utility>
 
+#include "app/cancelled.h"
+
 namespace quendry {
 
 // Shows one failure of a trapped procedure: its location text, step number and failure text.
@@ -14,6 +16,7 @@ using ErrorReporter =
 
 // Runs the numbered steps of one trapped procedure. A step that throws is reported and
 // the procedure goes on with its next step; it is never left early because of a failure.
+// Cancelled is no failure: it passes through, so closing the window ends the procedure.
 class Trap {
  public:
   Trap(std::string_view location, ErrorReporter reporter)
@@ -27,6 +30,8 @@ class Trap {
     try {
       std::forward<Step>(step)();
       return true;
+    } catch (const Cancelled&) {
+      throw;
     } catch (...) {
       Report(number, std::current_exception());
       return false;
@@ -38,6 +43,8 @@ class Trap {
   bool Test(int number, Condition&& condition) {
     try {
       return static_cast<bool>(std::forward<Condition>(condition)());
+    } catch (const Cancelled&) {
+      throw;
     } catch (...) {
       Report(number, std::current_exception());
       return true;

@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libgl-dev
   libicu-dev libcli11-dev libgtest-dev libgmock-dev
   clang clang-format
-  xvfb xauth xdotool x11-utils fonts-liberation
+  xvfb xauth xdotool x11-utils libx11-dev fonts-liberation
 )
 
 missing=()

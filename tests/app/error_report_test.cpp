@@ -6,9 +6,10 @@ namespace quendry {
 namespace {
 
 TEST(ErrorReportText, HasExactBytes) {
-  EXPECT_EQ(ErrorReportText("Access is denied", "in Quendry2021/08/31.Form1.PushButton8_Click ", 168),
-            "Access is denied\r\nin Quendry2021/08/31.Form1.PushButton8_Click at line 168\r\r"
-            "Please email screenshot of this message to support@ostrafell.example");
+  EXPECT_EQ(
+      ErrorReportText("Access is denied", "in Quendry2021/08/31.Form1.PushButton8_Click ", 168),
+      "Access is denied\r\nin Quendry2021/08/31.Form1.PushButton8_Click at line 168\r\r"
+      "Please email screenshot of this message to support@ostrafell.example");
 }
 
 TEST(ErrorReportText, KeepsEmptyFailureTextAndStepZero) {

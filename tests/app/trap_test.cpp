@@ -59,5 +59,12 @@ TEST_F(TrapTest, FailingConditionCountsAsPassed) {
   EXPECT_EQ(reports_[0].step, 5);
 }
 
+TEST_F(TrapTest, CancellationLeavesProcedureUnreported) {
+  Trap trap = MakeTrap();
+  EXPECT_THROW(trap.Run(7, [] { throw Cancelled(); }), Cancelled);
+  EXPECT_THROW(trap.Test(8, []() -> bool { throw Cancelled(); }), Cancelled);
+  EXPECT_TRUE(reports_.empty());
+}
+
 }  // namespace
 }  // namespace quendry

@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# Drives the real window under a virtual X server of its own: finds it by title, checks its
+# size, takes screenshots, types into it, kills and restarts it, then closes it.
+# Usage: window_e2e.sh QUENDRY X11_WINDOW_TOOL SCREENSHOT_FOLDER
+set -euo pipefail
+quendry=$1
+tool=$2
+shots=$3
+
+work=$(mktemp -d)
+pid=""
+xvfb_pid=""
+cleanup() {
+  if [ -n "$pid" ]; then kill -9 "$pid" 2>/dev/null || true; fi
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "window_e2e: $*" >&2
+  exit 1
+}
+
+# A display number of our own, away from those just left by other runs: a server that is
+# still shutting down may remove the socket of a new one on its old number.
+start_x_server() {
+  local display=$((100 + RANDOM % 900))
+  [ -e "/tmp/.X$display-lock" ] && return 1
+  : >"$work/display"
+  Xvfb ":$display" -displayfd 3 -screen 0 1024x768x24 -nolisten tcp \
+    3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$work/display" ] && return 0
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=""
+  return 1
+}
+for _ in $(seq 10); do start_x_server && break; done
+[ -n "$xvfb_pid" ] || fail "the X server did not start: $(cat "$work/xvfb.log" 2>/dev/null)"
+export DISPLAY=":$(head -n 1 "$work/display")"
+
+# A user of our own, so nothing reaches the real user's desktop or settings.
+export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+export XDG_CACHE_HOME=$work/cache XDG_RUNTIME_DIR=$work/runtime
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+unset QT_QPA_PLATFORM
+settings=$XDG_CONFIG_HOME/Ostrafell/Quendry.conf
+
+# Starts the program and waits for its window. Under heavy load the X connection of a new
+# client is now and then refused although the server is up; such a launch is tried again.
+start() {
+  for attempt in 1 2 3; do
+    "$quendry" 2>"$work/quendry.err" &
+    pid=$!
+    wid=""
+    for _ in $(seq 300); do
+      wid=$(xdotool search --onlyvisible --name '^Quendry$' 2>/dev/null | head -n 1 || true)
+      [ -n "$wid" ] && break
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    if [ -n "$wid" ]; then
+      sleep 1  # let it paint
+      return 0
+    fi
+    wait "$pid" 2>/dev/null || true
+    pid=""
+    grep -q "could not connect to display" "$work/quendry.err" || break
+    echo "window_e2e: launch $attempt could not connect to the X server; trying again" >&2
+  done
+  fail "no window titled Quendry; the program said: $(cat "$work/quendry.err")"
+}
+
+wait_for_setting() {
+  for _ in $(seq 100); do
+    grep -qxF "$1" "$settings" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  fail "setting '$1' not stored in $settings"
+}
+
+# First start: the window, its size, what was stored.
+start
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+[ "$WIDTH" = 536 ] && [ "$HEIGHT" = 468 ] || fail "window is ${WIDTH}x${HEIGHT}, not 536x468"
+"$tool" grab "$wid" "$shots/quendry_first_start.png"
+[ -s "$shots/quendry_first_start.png" ] || fail "no screenshot"
+wait_for_setting "Combo1=0"
+wait_for_setting "Text2=$HOME/Desktop/"
+
+# Typing into the condition box stores it at once; a kill loses nothing already shown.
+xdotool mousemove --window "$wid" 300 279 click 1
+xdotool type --delay 40 Overlay
+wait_for_setting "Text1=Overlay"
+kill -9 "$pid"
+wait "$pid" 2>/dev/null || true
+pid=""
+
+start
+"$tool" grab "$wid" "$shots/quendry_restarted.png"
+wait_for_setting "Text1=Overlay"
+
+# Closing the window ends the program.
+"$tool" close "$wid"
+for _ in $(seq 150); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$pid" 2>/dev/null; then fail "program still running after its window was closed"; fi
+status=0
+wait "$pid" || status=$?
+pid=""
+[ "$status" = 0 ] || fail "program ended with status $status"
+echo "window_e2e: passed; screenshots in $shots"
