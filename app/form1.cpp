@@ -25,9 +25,9 @@
 #include "app/application_title.h"
 #include "app/cursor_file.h"
 #include "app/numeric_text.h"
-#include "app/path_exists.h"
 #include "app/program_folder.h"
 #include "engine/operation.h"
+#include "filelist/path_probes.h"
 
 namespace quendry {
 
