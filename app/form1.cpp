@@ -25,9 +25,11 @@
 #include "app/application_title.h"
 #include "app/cursor_file.h"
 #include "app/numeric_text.h"
+#include "app/plain_text_progress_bar.h"
 #include "app/program_folder.h"
 #include "engine/operation.h"
 #include "filelist/path_probes.h"
+#include "samples/sample_files.h"
 
 namespace quendry {
 
@@ -112,6 +114,10 @@ Form1::Form1(Host& host, SettingsStore& settings, QString program_folder, QWidge
   connect(Combo1, &QComboBox::currentIndexChanged, this, &Form1::Combo1_Click);
   // Only fires if the chooser ever accepts typed text.
   connect(Combo1, &QComboBox::editTextChanged, this, &Form1::Combo1_Change);
+  OnClick(PushButton8, [this] { PushButton8_Click(); });
+  OnClick(PushButton4, [this] { PushButton4_Click(); });
+  OnClick(PushButton3, [this] { PushButton3_Click(); });
+  SetSampleRecorder([this] { RecordSampleFiles(settings_, program_folder_, yield_); });
 }
 
 void Form1::CreateControls() {
@@ -146,7 +152,7 @@ void Form1::CreateControls() {
 
   PushButton8 = MakeButton(this, "PushButton8", "Start Removing", Twips(120, 5970, 7800, 405));
 
-  ProgressBar1 = Make<QProgressBar>(this, "ProgressBar1", Twips(120, 6490, 7800, 405));
+  ProgressBar1 = Make<PlainTextProgressBar>(this, "ProgressBar1", Twips(120, 6490, 7800, 405));
   ProgressBar1->setRange(0, 100);
   ProgressBar1->setValue(0);
   ProgressBar1->setTextVisible(true);

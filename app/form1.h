@@ -4,6 +4,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "app/pointer.h"
 #include "app/settings_store.h"
 #include "app/trap.h"
+#include "engine/file_processor.h"
 
 class QAbstractButton;
 class QComboBox;
@@ -44,6 +46,11 @@ class Form1 : public QWidget {
   void Combo1_Click();
   void Text1_Change();
   void Text2_Change();
+
+  // Button handlers, each under its own trap.
+  void PushButton8_Click();  // Start Removing
+  void PushButton4_Click();  // the output folder
+  void PushButton3_Click();  // Load Sample/Example Files
 
   // The window's pointer; the program is busy exactly while it is the hourglass.
   PointerCode MousePointer() const { return pointer_; }
@@ -105,6 +112,9 @@ class Form1 : public QWidget {
   std::optional<QCursor> custom_cursor_;
   std::function<void()> record_samples_;
   bool store_failure_told_ = false;
+  // The batch run's processor, made at the first run; reused so its buffers are too.
+  std::unique_ptr<FileProcessor> file_processor_;
+  bool batch_running_ = false;
 };
 
 }  // namespace quendry

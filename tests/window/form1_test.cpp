@@ -403,8 +403,10 @@ void Form1Test::failingStartupStepsAreReportedAndStartupGoesOn() {
 void Form1Test::closingCancelsRunningWork() {
   auto form = Start();
   form->ShowCentred();
+  // A button of its own, so no handler of the window's buttons runs too.
+  auto* button = new QPushButton(form.get());
   int processed = 0;
-  form->OnClick(form->PushButton8, [&] {
+  form->OnClick(button, [&] {
     Trap trap = form->MakeTrap("PushButton8_Click");
     for (int file = 0; file < 10; ++file) {
       trap.Run(5, [&] { form->yield_hook().Yield(); });
@@ -416,7 +418,7 @@ void Form1Test::closingCancelsRunningWork() {
     if (host_->pump_count() == 3) form->close();
   });
 
-  form->PushButton8->click();
+  button->click();
 
   QCOMPARE(processed, 2);
   QVERIFY(form->closed());
@@ -433,17 +435,18 @@ void Form1Test::closingDuringWorkEndsEventLoop() {
   Form1 form(host, store, program_folder_);
   form.Form_Load();
   form.ShowCentred();
+  auto* button = new QPushButton(&form);
   int yields = 0;
   bool work_ended = false;
-  form.OnClick(form.PushButton8, [&] {
+  form.OnClick(button, [&] {
     for (;;) {
       form.yield_hook().Yield();
       ++yields;
     }
   });
-  connect(form.PushButton8, &QPushButton::clicked, this, [&] { work_ended = true; });
+  connect(button, &QPushButton::clicked, this, [&] { work_ended = true; });
   bool timed_out = false;
-  QTimer::singleShot(0, form.PushButton8, &QPushButton::click);
+  QTimer::singleShot(0, button, &QPushButton::click);
   QTimer::singleShot(200, &form, &QWidget::close);
   QTimer::singleShot(30000, this, [&] {
     timed_out = true;

@@ -1,0 +1,205 @@
+// "Start Removing": the checks, then one pass over the file list into the output folder.
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QProgressBar>
+#include <QTreeWidget>
+#include <cmath>
+#include <exception>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "app/form1.h"
+#include "app/numeric_text.h"
+#include "engine/file_error.h"
+#include "engine/operation.h"
+#include "engine/text_encoding.h"
+#include "filelist/path_probes.h"
+#include "filelist/path_text.h"
+
+namespace quendry {
+
+namespace {
+
+// Step numbers of the report, in the procedure's order.
+enum Step {
+  kStepTestList = 1,
+  kStepNoFiles = 2,
+  kStepTestFolder = 3,
+  kStepNoFolder = 4,
+  kStepTestCondition = 5,
+  kStepNoCondition = 6,
+  kStepTestRowNumberOperation = 7,
+  kStepAskRowNumber = 8,
+  kStepTestRowNumber = 9,
+  kStepBadRowNumber = 10,
+  kStepTestEncoding = 11,
+  kStepHourglass = 12,
+  kStepCount = 13,
+  kStepReadEntry = 14,
+  kStepProgressValue = 15,
+  kStepProgressText = 16,
+  kStepYield = 17,
+  kStepHourglassAgain = 18,
+  kStepOutputPath = 19,
+  kStepReadFile = 20,
+  kStepOperate = 21,
+  kStepWriteFile = 22,
+  kStepDefaultPointer = 23,
+  kStepResetProgress = 24,
+  kStepDone = 25,
+};
+
+constexpr char kRowNumberPrompt[] = "Enter row number n: ";
+constexpr char kRowNumberTitle[] = "Input Row Number n";
+constexpr char kProposedRowNumber[] = "10";
+
+// The user's decimal separator when it is one plain character, else '.'.
+char DecimalSeparator() {
+  const QString point = QLocale().decimalPoint();
+  if (point.size() == 1 && point[0].unicode() < 0x80) return static_cast<char>(point[0].unicode());
+  return '.';
+}
+
+// The answer of the row-number question as the row number, or the message refusing it.
+std::int16_t RowNumberOf(const std::optional<QString>& answer, QString& refusal) {
+  if (!answer) {
+    refusal = QStringLiteral("Must be a numeric value.");
+    return 0;
+  }
+  try {
+    return ToInt16Rounded(answer->toStdString(), DecimalSeparator());
+  } catch (const std::invalid_argument&) {
+    refusal = QStringLiteral("Must be a numeric value.");
+  } catch (const std::out_of_range&) {
+    refusal = QStringLiteral("The row number must lie between -32768 and 32767.");
+  }
+  return 0;
+}
+
+// Runs a step whose failure is already caught, so that it is reported under its number.
+void ReportAsStep(Trap& trap, int step, std::exception_ptr failure) {
+  trap.Run(step, [&] { std::rethrow_exception(failure); });
+}
+
+}  // namespace
+
+// A second press while a run goes on does nothing: one run at a time keeps the processor's
+// buffers to one file and every output written by exactly one run.
+void Form1::PushButton8_Click() {
+  if (batch_running_) return;
+  Trap trap = MakeTrap("PushButton8_Click");
+
+  if (trap.Test(kStepTestList, [&] { return ListView1->topLevelItemCount() == 0; })) {
+    trap.Run(kStepNoFiles, [&] { host_.ShowMessage(QStringLiteral("No files added.")); });
+    return;
+  }
+  if (trap.Test(kStepTestFolder, [&] { return !FolderExists(Text2->text().toStdString()); })) {
+    trap.Run(kStepNoFolder, [&] {
+      host_.ShowMessage(QStringLiteral("Folder does not exist. Please select another folder."));
+    });
+    return;
+  }
+  if (trap.Test(kStepTestCondition, [&] { return Text1->text().isEmpty(); })) {
+    trap.Run(kStepNoCondition, [&] {
+      host_.ShowMessage(QStringLiteral("Please provide text for: ") + Label1->text());
+    });
+    return;
+  }
+  std::int16_t row_number = 0;
+  if (trap.Test(kStepTestRowNumberOperation, [&] {
+        return Combo1->currentText().toStdString() == OperationText(Operation::kRemoveLineNumber);
+      })) {
+    std::optional<QString> answer;
+    trap.Run(kStepAskRowNumber, [&] {
+      answer = host_.PromptText(QLatin1String(kRowNumberPrompt), QLatin1String(kRowNumberTitle),
+                                QLatin1String(kProposedRowNumber));
+    });
+    QString refusal;
+    if (trap.Test(kStepTestRowNumber, [&] {
+          row_number = RowNumberOf(answer, refusal);
+          return !refusal.isEmpty();
+        })) {
+      trap.Run(kStepBadRowNumber, [&] { host_.ShowMessage(refusal); });
+      return;
+    }
+  }
+  // The encoding comes from the environment; a name the engine cannot use stops the run
+  // before any file is touched.
+  if (file_processor_ == nullptr) {
+    try {
+      file_processor_ = std::make_unique<FileProcessor>(ResolveEncodingName(""));
+    } catch (const std::invalid_argument& refused) {
+      trap.Run(kStepTestEncoding, [&] {
+        host_.ShowMessage(QStringLiteral("QUENDRY_ENCODING cannot be used: ") +
+                          QString::fromStdString(refused.what()));
+      });
+      return;
+    }
+  }
+
+  batch_running_ = true;
+  struct RunEnds {
+    bool& running;
+    ~RunEnds() { running = false; }
+  } run_ends{batch_running_};
+
+  trap.Run(kStepHourglass, [&] { SetMousePointer(PointerCode::kHourglass); });
+  int count = 0;
+  trap.Run(kStepCount, [&] { count = ListView1->topLevelItemCount(); });
+  for (int i = 1; i <= count; ++i) {
+    QString entry;
+    // The list may have shrunk while the event loop ran; the positions past its end are gone.
+    if (!trap.Run(kStepReadEntry, [&] {
+          const int now = ListView1->topLevelItemCount();
+          if (i > now) {
+            throw std::out_of_range("List entry " + std::to_string(i) +
+                                    " no longer exists: the list now has " + std::to_string(now) +
+                                    " entries");
+          }
+          entry = ListView1->topLevelItem(i - 1)->text(0);
+        })) {
+      break;
+    }
+    const std::string input = entry.toStdString();
+    trap.Run(kStepProgressValue, [&] {
+      const double percent = i * 100.0 / ListView1->topLevelItemCount();
+      ProgressBar1->setValue(static_cast<int>(std::lround(percent)));
+    });
+    trap.Run(kStepProgressText, [&] {
+      ProgressBar1->setFormat(QStringLiteral("Processing: ") +
+                              QString::fromStdString(FileNameOf(input)));
+    });
+    trap.Run(kStepYield, [&] { yield_.Yield(); });
+    trap.Run(kStepHourglassAgain, [&] { SetMousePointer(PointerCode::kHourglass); });
+    std::string output;
+    if (!trap.Run(kStepOutputPath,
+                  [&] { output = OutputPathFor(Text2->text().toStdString(), input); }))
+      continue;
+    // Read, operate and write stream through the file together; a failure is reported as
+    // the step it belongs to, and nothing is written for the entry.
+    const std::string operation = Combo1->currentText().toStdString();
+    const std::string condition = Text1->text().toStdString();
+    try {
+      file_processor_->Process(input, output, {operation, condition, row_number}, yield_);
+    } catch (const Cancelled&) {
+      throw;
+    } catch (const FileError& failure) {
+      ReportAsStep(trap,
+                   failure.stage() == FileError::Stage::kRead ? kStepReadFile : kStepWriteFile,
+                   std::current_exception());
+    } catch (...) {
+      ReportAsStep(trap, kStepOperate, std::current_exception());
+    }
+  }
+  trap.Run(kStepDefaultPointer, [&] { SetMousePointer(PointerCode::kDefault); });
+  trap.Run(kStepResetProgress, [&] {
+    ProgressBar1->setValue(0);
+    ProgressBar1->setFormat(QStringLiteral("Progress Bar"));
+  });
+  trap.Run(kStepDone, [&] { host_.ShowMessage(QStringLiteral("Done.")); });
+}
+
+}  // namespace quendry
