@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Drives the real window under a virtual X server of its own: finds it by title, checks its
-# size, takes screenshots, types into it, kills and restarts it, then closes it.
+# size, takes screenshots, types into it, kills and restarts it, runs the samples through
+# an operation, then closes it.
 # Usage: window_e2e.sh QUENDRY X11_WINDOW_TOOL SCREENSHOT_FOLDER
 set -euo pipefail
 quendry=$1
@@ -88,6 +89,29 @@ wait_for_setting() {
   fail "setting '$1' not stored in $settings"
 }
 
+# The message box or question the window has open, once it shows.
+wait_for_dialog() {
+  local found
+  for _ in $(seq 100); do
+    found=$(xdotool search --onlyvisible --name '^Quendry$' 2>/dev/null | grep -vx "$wid" | head -n 1 || true)
+    if [ -n "$found" ]; then
+      sleep 0.5  # let it take the focus and paint
+      dialog=$found
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "no $1 appeared"
+}
+
+wait_for_no_dialog() {
+  for _ in $(seq 100); do
+    xdotool search --onlyvisible --name '^Quendry$' 2>/dev/null | grep -qvx "$wid" || return 0
+    sleep 0.1
+  done
+  fail "the $1 did not close"
+}
+
 # First start: the window, its size, what was stored.
 start
 eval "$(xdotool getwindowgeometry --shell "$wid")"
@@ -96,6 +120,7 @@ eval "$(xdotool getwindowgeometry --shell "$wid")"
 [ -s "$shots/quendry_first_start.png" ] || fail "no screenshot"
 wait_for_setting "Combo1=0"
 wait_for_setting "Text2=$HOME/Desktop/"
+grep -q '^Snapshot=.' "$settings" || fail "the sample list was not recorded"
 
 # Typing into the condition box stores it at once; a kill loses nothing already shown.
 xdotool mousemove --window "$wid" 300 279 click 1
@@ -108,6 +133,41 @@ pid=""
 start
 "$tool" grab "$wid" "$shots/quendry_restarted.png"
 wait_for_setting "Text1=Overlay"
+
+# One run over the samples: load them (No to opening their folder), remove the text
+# "Overlay" from them into a folder of our own. Positions come from the fixed layout.
+samples=$(dirname "$quendry")/Samples
+out=$work/out
+mkdir "$out"
+xdotool mousemove --window "$wid" 400 230 click 1  # Load Sample/Example Files
+wait_for_dialog "question about the samples folder"
+xdotool key Escape  # No
+wait_for_no_dialog "question"
+xdotool mousemove --window "$wid" 316 307 click 1  # the operation chooser opens
+sleep 0.5
+xdotool key Down Down Return  # "Remove those characters"
+wait_for_setting "Combo1=2"
+xdotool mousemove --window "$wid" 245 367 click 1  # the output folder box
+xdotool key ctrl+a
+xdotool type --delay 20 "$out/"
+wait_for_setting "Text2=$out/"
+"$tool" grab "$wid" "$shots/quendry_ready_to_run.png"
+xdotool mousemove --window "$wid" 268 411 click 1  # Start Removing
+wait_for_dialog '"Done." message'
+"$tool" grab "$dialog" "$shots/quendry_done.png"
+xdotool key Return
+wait_for_no_dialog '"Done." message'
+count=0
+for sample in "$samples"/*; do
+  name=${sample##*/}
+  [ -f "$out/$name" ] || fail "no output for the sample $name"
+  # The same text with "Overlay" cut out in any letter case, every line ending in CR LF.
+  expected=$(sed 's/\r$//; s/overlay//gI; s/$/\r/' "$sample" | md5sum)
+  [ "$(md5sum <"$out/$name")" = "$expected" ] || fail "the output for $name is not as expected"
+  count=$((count + 1))
+done
+[ "$count" -ge 3 ] || fail "only $count samples beside the program"
+[ "$(ls "$out" | wc -l)" = "$count" ] || fail "unexpected files in the output folder: $(ls "$out")"
 
 # Closing the window ends the program.
 "$tool" close "$wid"
