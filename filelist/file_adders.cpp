@@ -118,12 +118,8 @@ void FileAdders::Append(const QString& path) {
 bool FileAdders::eventFilter(QObject* /*watched*/, QEvent* event) {
   if (event->type() != QEvent::Drop) return false;
   auto* drop = static_cast<QDropEvent*>(event);
+  if (!AcceptFilesDrag(drop)) return true;
   const QStringList paths = DroppedPaths(drop->mimeData());
-  if (paths.isEmpty()) {
-    drop->ignore();
-    return true;
-  }
-  drop->acceptProposedAction();
   QMetaObject::invokeMethod(
       this, [this, paths] { form_.RunHandler([&] { ListView1_OLEDragDrop(paths); }); },
       Qt::QueuedConnection);

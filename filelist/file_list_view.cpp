@@ -104,13 +104,7 @@ void FileListView::PushButton7_Click() {
   trap.Run(2, [&] { list_->clear(); });
 }
 
-void FileListView::ListView1_OLEDragOver(QDragMoveEvent* event) {
-  if (DroppedPaths(event->mimeData()).isEmpty()) {
-    event->ignore();
-  } else {
-    event->acceptProposedAction();
-  }
-}
+void FileListView::ListView1_OLEDragOver(QDragMoveEvent* event) { AcceptFilesDrag(event); }
 
 bool FileListView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == list_) {

@@ -36,7 +36,7 @@ class FileListView : public QObject {
   void ListView1_DblClick();
   void PushButton7_Click();
 
-  // Refuses a drag that carries no local files.
+  // Refuses a drag that carries no local files; one that does is taken as a copy.
   void ListView1_OLEDragOver(QDragMoveEvent* event);
 
   bool list_mouse_down() const { return list_mouse_down_; }

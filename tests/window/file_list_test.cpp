@@ -155,7 +155,7 @@ void FileListTest::slowDragCarriesEntryAlong() {
   form_->SetMousePointer(PointerCode::kCustom);
   Press(0);
   QVERIFY(form_->file_list_view().list_mouse_down());
-  QCOMPARE(list_->cursor().shape(), Qt::BitmapCursor);  // drag.ico
+  QCOMPARE(list_->viewport()->cursor().shape(), Qt::BitmapCursor);  // drag.ico
   MoveTo(1);
   QCOMPARE(form_->MousePointer(), PointerCode::kDefault);  // the window's hover rule
   MoveTo(2);
@@ -164,7 +164,7 @@ void FileListTest::slowDragCarriesEntryAlong() {
 
   QCOMPARE(SelectedText(list_), QStringLiteral("/d/1.xml"));
   QVERIFY(!form_->file_list_view().list_mouse_down());
-  QCOMPARE(list_->cursor().shape(), Qt::ArrowCursor);
+  QCOMPARE(list_->viewport()->cursor().shape(), Qt::ArrowCursor);
   // Released, a move carries nothing.
   QTest::mouseMove(list_->viewport(), At(0));
   QCOMPARE(Texts(list_), (QStringList{"/d/2.xml", "/d/3.xml", "/d/1.xml"}));
@@ -335,38 +335,52 @@ void FileListTest::clearListEmptiesList() {
 }
 
 void FileListTest::dragsWithoutLocalFilesRefused_data() {
-  QTest::addColumn<bool>("with_files");
   QTest::addColumn<QString>("text");
   QTest::addColumn<QList<QUrl>>("urls");
-  QTest::newRow("plain text") << false << "/d/a.xml" << QList<QUrl>{};
-  QTest::newRow("web address") << false << "" << QList<QUrl>{QUrl("https://example.org/a.xml")};
-  QTest::newRow("local file") << true << "" << QList<QUrl>{QUrl::fromLocalFile("/d/a.xml")};
+  QTest::addColumn<Qt::DropActions>("offered");
+  QTest::addColumn<Qt::DropAction>("taken");  // IgnoreAction: refused
+  const QList<QUrl> file{QUrl::fromLocalFile("/d/a.xml")};
+  const Qt::DropActions any = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+  QTest::newRow("plain text") << "/d/a.xml" << QList<QUrl>{} << any << Qt::IgnoreAction;
+  QTest::newRow("web address") << "" << QList<QUrl>{QUrl("https://example.org/a.xml")} << any
+                               << Qt::IgnoreAction;
+  QTest::newRow("local file") << "" << file << any << Qt::CopyAction;
   QTest::newRow("local file among others")
-      << true << "x" << QList<QUrl>{QUrl("https://example.org/"), QUrl::fromLocalFile("/d/a.xml")};
+      << "x" << QList<QUrl>{QUrl("https://example.org/"), file.front()} << any << Qt::CopyAction;
+  // The source must never be told the file was moved away: it would delete it.
+  QTest::newRow("move or link offered")
+      << "" << file << Qt::DropActions(Qt::MoveAction | Qt::LinkAction) << Qt::LinkAction;
+  QTest::newRow("move only offered")
+      << "" << file << Qt::DropActions(Qt::MoveAction) << Qt::IgnoreAction;
 }
 
 void FileListTest::dragsWithoutLocalFilesRefused() {
-  QFETCH(bool, with_files);
   QFETCH(QString, text);
   QFETCH(QList<QUrl>, urls);
+  QFETCH(Qt::DropActions, offered);
+  QFETCH(Qt::DropAction, taken);
+  const bool accepted = taken != Qt::IgnoreAction;
   QMimeData data;
   if (!text.isEmpty()) data.setText(text);
   if (!urls.isEmpty()) data.setUrls(urls);
   QWidget* target = list_->viewport();
   const QPoint at = target->rect().center();
 
-  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+  QDragEnterEvent enter(at, offered, &data, Qt::LeftButton, {});
   QApplication::sendEvent(target, &enter);
-  QCOMPARE(enter.isAccepted(), with_files);
-  QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+  QCOMPARE(enter.isAccepted(), accepted);
+  QDragMoveEvent move(at, offered, &data, Qt::LeftButton, {});
   QApplication::sendEvent(target, &move);
-  QCOMPARE(move.isAccepted(), with_files);
-  QCOMPARE(move.dropAction(), Qt::CopyAction);
-  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+  QCOMPARE(move.isAccepted(), accepted);
+  QDropEvent drop(at, offered, &data, Qt::LeftButton, {});
   QApplication::sendEvent(target, &drop);
-  QCOMPARE(drop.isAccepted(), with_files);
+  QCOMPARE(drop.isAccepted(), accepted);
+  if (accepted) {
+    QCOMPARE(move.dropAction(), taken);
+    QCOMPARE(drop.dropAction(), taken);
+  }
 
-  QTRY_COMPARE(Texts(list_), with_files ? QStringList{"/d/a.xml"} : QStringList{});
+  QTRY_COMPARE(Texts(list_), accepted ? QStringList{"/d/a.xml"} : QStringList{});
 }
 
 void FileListTest::openFilesAdds_data() {
