@@ -40,13 +40,17 @@ QTreeWidgetItem* FileListView::moving_item() const {
   return moving_item_.isValid() ? list_->itemFromIndex(moving_item_) : nullptr;
 }
 
-void FileListView::ListView1_MouseDown() { list_mouse_down_ = true; }
+void FileListView::ListView1_MouseDown() {
+  list_mouse_down_ = true;
+  moved_since_press_ = false;
+}
 
 void FileListView::ListView1_ItemClick() {
   try {
     const QCursor drag = LoadCursorFile(form_.program_folder() + "/drag.ico");
     list_->setCursor(CursorFor(PointerCode::kCustom, &drag));
   } catch (const std::runtime_error&) {
+    // Without a readable drag.ico the move goes on under the standard pointer.
     list_->setCursor(CursorFor(PointerCode::kDefault, nullptr));
   }
   const QList<QTreeWidgetItem*> selected = list_->selectedItems();
@@ -65,6 +69,7 @@ void FileListView::ListView1_MouseMove(QPoint position) {
   const QString moving_text = moving->text(0);
   moving->setText(0, target->text(0));
   target->setText(0, moving_text);
+  moved_since_press_ = true;
   list_->setCurrentItem(target, 0, QItemSelectionModel::ClearAndSelect);
   moving_item_ = QPersistentModelIndex(list_->indexFromItem(target));
   ScrollAlong(list_->indexOfTopLevelItem(target));
@@ -121,10 +126,13 @@ bool FileListView::eventFilter(QObject* watched, QEvent* event) {
       ListView1_MouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());
       // While a move is armed the view must not drag a selection of its own.
       return list_mouse_down_;
-    case QEvent::MouseButtonRelease:
-      // The view would select whatever lies under the release; the moved entry stays selected.
+    case QEvent::MouseButtonRelease: {
+      // After a move the view would select whatever lies under the release; the moved
+      // entry stays selected. A plain click is the view's as usual.
+      const bool moved = moved_since_press_;
       ListView1_MouseUp();
-      return true;
+      return moved;
+    }
     case QEvent::MouseButtonDblClick:
       ListView1_DblClick();
       return true;

@@ -40,18 +40,19 @@ class FileListView : public QObject {
   void ListView1_OLEDragOver(QDragMoveEvent* event);
 
   bool list_mouse_down() const { return list_mouse_down_; }
-  QTreeWidgetItem* moving_item() const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  QTreeWidgetItem* moving_item() const;
   void RemoveSelectedEntry();
   void ScrollAlong(int row);
 
   Form1& form_;
   QTreeWidget* list_;
   bool list_mouse_down_ = false;
+  bool moved_since_press_ = false;
   // Follows its entry; becomes invalid once that entry is removed.
   QPersistentModelIndex moving_item_;
 };

@@ -168,6 +168,9 @@ void FileListTest::slowDragCarriesEntryAlong() {
   // Released, a move carries nothing.
   QTest::mouseMove(list_->viewport(), At(0));
   QCOMPARE(Texts(list_), (QStringList{"/d/2.xml", "/d/3.xml", "/d/1.xml"}));
+  // A plain click below the entries selects nothing, as usual for the list.
+  QTest::mouseClick(list_->viewport(), Qt::LeftButton, {}, list_->viewport()->rect().center());
+  QCOMPARE(SelectedText(list_), QString());
   QVERIFY(host_->shown().empty());
 }
 
