@@ -77,6 +77,7 @@ class FileListTest : public QObject {
   void folderAddByExtension_data();
   void folderAddByExtension();
   void dropAddsFoldersWholeThenFiles();
+  void closingStopsFolderAdd();
   void folderDialogPreselectsStartFolder();
 
  private:
@@ -530,6 +531,21 @@ void FileListTest::dropAddsFoldersWholeThenFiles() {
   QVERIFY(!busy_during_walk);
   QVERIFY(host_->pump_count() > 0);
   QVERIFY(host_->shown().empty());
+}
+
+void FileListTest::closingStopsFolderAdd() {
+  MakeFile("tree/a/x.xml");
+  MakeFile("tree/b/y.xml");
+  host_->QueuePromptAnswer(QStringLiteral("xml"));
+  host_->QueueFolder(case_dir_->filePath("tree"));
+  host_->SetOnPump([&] { form_->close(); });
+
+  form_->PushButton5->click();
+
+  QVERIFY(form_->closed());
+  QCOMPARE(host_->pump_count(), 1);
+  QCOMPARE(list_->topLevelItemCount(), 0);
+  QVERIFY(host_->ErrorReports().empty());
 }
 
 // The real folder dialog opens at its start folder with that folder chosen.
