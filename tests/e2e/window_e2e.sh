@@ -88,6 +88,15 @@ wait_for_setting() {
   fail "setting '$1' not stored in $settings"
 }
 
+# Waits until COUNT (default 1) visible windows have a title matching PATTERN.
+wait_for_window() {
+  for _ in $(seq 100); do
+    [ "$(xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l)" -ge "${2:-1}" ] && return 0
+    sleep 0.1
+  done
+  fail "no window titled $1"
+}
+
 # First start: the window, its size, what was stored.
 start
 eval "$(xdotool getwindowgeometry --shell "$wid")"
@@ -108,6 +117,25 @@ pid=""
 start
 "$tool" grab "$wid" "$shots/quendry_restarted.png"
 wait_for_setting "Text1=Overlay"
+
+# A folder tree added by extension through the real prompt and folder dialog.
+tree=$work/tree
+mkdir -p "$tree/sub"
+echo '<a/>' >"$tree/a.xml"
+echo '<b/>' >"$tree/sub/b.xml"
+echo 'x' >"$tree/notes.txt"
+xdotool mousemove --window "$wid" 400 197 click 1  # Add All XML Files In Folder
+wait_for_window '^Quendry$' 2                      # the prompt, pre-filled with xml
+sleep 0.5
+xdotool key Return
+wait_for_window '^Please select folder:$'
+sleep 0.5
+xdotool type --delay 20 "$tree"
+xdotool key Return
+wait_for_setting "Extension=xml"
+wait_for_setting "LastFolder=$tree"
+sleep 1
+"$tool" grab "$wid" "$shots/quendry_folder_added.png"
 
 # Closing the window ends the program.
 "$tool" close "$wid"
