@@ -1,5 +1,5 @@
 # Thin wrapper over the CMake presets.
-.PHONY: setup run test bench build asan format clean
+.PHONY: setup run test bench build package asan format clean
 
 setup:
 	./scripts/setup.sh
@@ -13,6 +13,9 @@ run: build
 
 test: build
 	ctest --preset ci
+
+package: build
+	cd build/ci && cpack
 
 bench: build
 	./bench/run.sh

@@ -28,6 +28,8 @@
 #include "app/plain_text_progress_bar.h"
 #include "app/program_folder.h"
 #include "engine/operation.h"
+#include "filelist/file_adders.h"
+#include "filelist/file_list_view.h"
 #include "filelist/path_probes.h"
 #include "samples/sample_files.h"
 
@@ -108,6 +110,8 @@ Form1::Form1(Host& host, SettingsStore& settings, QString program_folder, QWidge
   CreateControls();
   SetTabOrder();
   WatchHover();
+  file_list_view_ = new FileListView(*this);
+  file_adders_ = new FileAdders(*this);
 
   connect(Text1, &QLineEdit::textChanged, this, &Form1::Text1_Change);
   connect(Text2, &QLineEdit::textChanged, this, &Form1::Text2_Change);

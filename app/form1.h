@@ -27,6 +27,9 @@ class QTreeWidget;
 
 namespace quendry {
 
+class FileAdders;
+class FileListView;
+
 // The main window. Controls keep their designer names; handlers are named control,
 // underscore, event. Nothing re-lays the controls: the window has one fixed size.
 class Form1 : public QWidget {
@@ -71,6 +74,9 @@ class Form1 : public QWidget {
   // Runs handler on every click of button; work cancelled by closing the window ends there.
   void OnClick(QAbstractButton* button, std::function<void()> handler);
   void RunHandler(const std::function<void()>& handler);
+  // The file list's own behaviour and the ways of adding files to it.
+  FileListView& file_list_view() { return *file_list_view_; }
+  FileAdders& file_adders() { return *file_adders_; }
   // What start-up runs when no sample list is stored yet.
   void SetSampleRecorder(std::function<void()> recorder) { record_samples_ = std::move(recorder); }
 
@@ -115,6 +121,8 @@ class Form1 : public QWidget {
   // The batch run's processor, made at the first run; reused so its buffers are too.
   std::unique_ptr<FileProcessor> file_processor_;
   bool batch_running_ = false;
+  FileListView* file_list_view_ = nullptr;  // both owned as child objects
+  FileAdders* file_adders_ = nullptr;
 };
 
 }  // namespace quendry

@@ -27,6 +27,7 @@ class Host {
   virtual std::optional<QString> PromptText(const QString& prompt, const QString& title,
                                             const QString& answer) = 0;
   // Full paths of the picked files; empty when cancelled. filter as "Name (*.ext)".
+  // Throws TooManyFilesSelected (app/too_many_files.h) when the selection does not fit.
   virtual QStringList ChooseOpenFiles(const QString& title, const QString& filter) = 0;
   // The picked folder ("/" for the root, any other without a trailing "/"); empty when
   // cancelled. The dialog starts at start_folder when it exists.

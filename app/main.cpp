@@ -7,6 +7,8 @@
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
+  // Lets Wayland desktops match the window to its desktop entry and icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.ostrafell.Quendry"));
   quendry::QtHost host;
   quendry::SettingsStore settings(quendry::SettingsStore::DefaultPath());
   quendry::Form1 form(host, settings, quendry::ProgramFolder());

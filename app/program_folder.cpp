@@ -1,31 +1,18 @@
 #include "app/program_folder.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QStandardPaths>
 #include <stdexcept>
 
+#include "app/companion_folder.h"
+
 namespace quendry {
 
-namespace {
-
-bool HoldsCompanionFiles(const QString& folder) {
-  for (const char* name : {"x/o.cjs", "HAND-M.CUR", "drag.ico", "Samples"}) {
-    if (QFileInfo::exists(folder + '/' + QLatin1String(name))) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 QString ProgramFolder() {
-  const QString executable_folder = QCoreApplication::applicationDirPath();
-  const QString installed = QDir::cleanPath(executable_folder + "/../share/quendry");
-  if (!HoldsCompanionFiles(executable_folder) && HoldsCompanionFiles(installed)) {
-    return installed;
-  }
-  return executable_folder;
+  const QByteArray executable_folder = QFile::encodeName(QCoreApplication::applicationDirPath());
+  return QFile::decodeName(
+      QByteArray::fromStdString(CompanionFolder(executable_folder.toStdString())));
 }
 
 QString DesktopFolderPath() {

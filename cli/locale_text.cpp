@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "cli/usage_error.h"
+#include "engine/legacy_code_page.h"
+#include "engine/utf8.h"
 
 namespace quendry {
 namespace {
@@ -15,12 +17,31 @@ struct ConverterCloser {
   void operator()(UConverter* converter) const { ucnv_close(converter); }
 };
 
+bool IsAscii(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+bool IsAsciiCharset(const std::string& charset) {
+  UErrorCode status = U_ZERO_ERROR;
+  const char* canonical = ucnv_getCanonicalName(charset.c_str(), "IANA", &status);
+  return U_SUCCESS(status) && canonical != nullptr && ucnv_compareNames(canonical, "US-ASCII") == 0;
+}
+
 }  // namespace
 
 std::string LocaleCharset() { return nl_langinfo(CODESET); }
 
 std::string LocaleTextToUtf8(std::string_view text, const std::string& charset,
                              std::string_view what) {
+  // The C locale gives bytes above 0x7F no meaning; scripts run without a locale still pass
+  // UTF-8 text, or text in the legacy code page that files without UTF-8 are read in.
+  if (!IsAscii(text) && IsAsciiCharset(charset)) {
+    if (IsValidUtf8(text.data(), text.data() + text.size())) return std::string(text);
+    return LocaleTextToUtf8(text, std::string(LegacyCodePageName(UserLocaleName())), what);
+  }
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<UConverter, ConverterCloser> converter(ucnv_open(charset.c_str(), &status));
   if (U_FAILURE(status)) {

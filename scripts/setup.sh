@@ -9,6 +9,7 @@ packages=(
   libicu-dev libcli11-dev libgtest-dev libgmock-dev
   clang clang-format
   xvfb xauth xdotool x11-utils libx11-dev fonts-liberation
+  dpkg-dev file desktop-file-utils appstream groff-base
 )
 
 missing=()

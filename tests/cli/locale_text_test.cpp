@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <string>
 
 #include "cli/usage_error.h"
@@ -21,8 +23,8 @@ TEST(LocaleTextTest, RefusesTextThatIsInvalidInTheLocaleEncoding) {
     const char* text;
     const char* charset;
   };
-  for (const Row& row : {Row{"\xC3(", "UTF-8"}, Row{"ab\xFF", "UTF-8"},
-                         Row{"\xED\xA0\x80", "UTF-8"}, Row{"caf\xE9", "ANSI_X3.4-1968"}}) {
+  for (const Row& row :
+       {Row{"\xC3(", "UTF-8"}, Row{"ab\xFF", "UTF-8"}, Row{"\xED\xA0\x80", "UTF-8"}}) {
     try {
       LocaleTextToUtf8(row.text, row.charset, "-t");
       ADD_FAILURE() << "accepted text in " << row.charset;
@@ -32,6 +34,14 @@ TEST(LocaleTextTest, RefusesTextThatIsInvalidInTheLocaleEncoding) {
                                                row.charset + ")");
     }
   }
+}
+
+TEST(LocaleTextTest, CLocaleTakesUtf8ElseTheLegacyCodePage) {
+  unsetenv("LC_ALL");
+  unsetenv("LC_CTYPE");
+  unsetenv("LANG");
+  EXPECT_EQ(LocaleTextToUtf8("\xC3\x84pfel", "ANSI_X3.4-1968", "-t"), "\xC3\x84pfel");
+  EXPECT_EQ(LocaleTextToUtf8("caf\xE9", "ANSI_X3.4-1968", "-t"), "caf\xC3\xA9");
 }
 
 TEST(LocaleTextTest, RefusesAnUnknownLocaleEncoding) {

@@ -89,24 +89,19 @@ wait_for_setting() {
   fail "setting '$1' not stored in $settings"
 }
 
-# The message box or question the window has open, once it shows.
-wait_for_dialog() {
-  local found
+# Waits until COUNT (default 1) visible windows have a title matching PATTERN.
+wait_for_window() {
   for _ in $(seq 100); do
-    found=$(xdotool search --onlyvisible --name '^Quendry$' 2>/dev/null | grep -vx "$wid" | head -n 1 || true)
-    if [ -n "$found" ]; then
-      sleep 0.5  # let it take the focus and paint
-      dialog=$found
-      return 0
-    fi
+    [ "$(xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l)" -ge "${2:-1}" ] && return 0
     sleep 0.1
   done
-  fail "no $1 appeared"
+  fail "no window titled $1"
 }
 
-wait_for_no_dialog() {
+# Waits until the window is alone again: the message box or question it had open is gone.
+wait_for_dialog_closed() {
   for _ in $(seq 100); do
-    xdotool search --onlyvisible --name '^Quendry$' 2>/dev/null | grep -qvx "$wid" || return 0
+    [ "$(xdotool search --onlyvisible --name '^Quendry$' 2>/dev/null | wc -l)" -le 1 ] && return 0
     sleep 0.1
   done
   fail "the $1 did not close"
@@ -134,15 +129,36 @@ start
 "$tool" grab "$wid" "$shots/quendry_restarted.png"
 wait_for_setting "Text1=Overlay"
 
-# One run over the samples: load them (No to opening their folder), remove the text
-# "Overlay" from them into a folder of our own. Positions come from the fixed layout.
+# A folder tree added by extension through the real prompt and folder dialog.
+tree=$work/tree
+mkdir -p "$tree/sub"
+echo '<a/>' >"$tree/a.xml"
+echo '<b/>' >"$tree/sub/b.xml"
+echo 'x' >"$tree/notes.txt"
+xdotool mousemove --window "$wid" 400 197 click 1  # Add All XML Files In Folder
+wait_for_window '^Quendry$' 2                      # the prompt, pre-filled with xml
+sleep 0.5
+xdotool key Return
+wait_for_window '^Please select folder:$'
+sleep 0.5
+xdotool type --delay 20 "$tree"
+xdotool key Return
+wait_for_setting "Extension=xml"
+wait_for_setting "LastFolder=$tree"
+sleep 1
+"$tool" grab "$wid" "$shots/quendry_folder_added.png"
+
+# One run over that tree and the samples: load the samples (No to opening their folder),
+# then remove the text "Overlay" into a folder of our own. Positions come from the fixed
+# layout.
 samples=$(dirname "$quendry")/Samples
 out=$work/out
 mkdir "$out"
 xdotool mousemove --window "$wid" 400 230 click 1  # Load Sample/Example Files
-wait_for_dialog "question about the samples folder"
+wait_for_window '^Quendry$' 2  # the question about the samples folder
+sleep 0.5
 xdotool key Escape  # No
-wait_for_no_dialog "question"
+wait_for_dialog_closed "question"
 xdotool mousemove --window "$wid" 316 307 click 1  # the operation chooser opens
 sleep 0.5
 xdotool key Down Down Return  # "Remove those characters"
@@ -153,20 +169,22 @@ xdotool type --delay 20 "$out/"
 wait_for_setting "Text2=$out/"
 "$tool" grab "$wid" "$shots/quendry_ready_to_run.png"
 xdotool mousemove --window "$wid" 268 411 click 1  # Start Removing
-wait_for_dialog '"Done." message'
+wait_for_window '^Quendry$' 2  # "Done."
+sleep 0.5
+dialog=$(xdotool search --onlyvisible --name '^Quendry$' | grep -vx "$wid" | head -n 1)
 "$tool" grab "$dialog" "$shots/quendry_done.png"
 xdotool key Return
-wait_for_no_dialog '"Done." message'
+wait_for_dialog_closed '"Done." message'
 count=0
-for sample in "$samples"/*; do
-  name=${sample##*/}
-  [ -f "$out/$name" ] || fail "no output for the sample $name"
+for input in "$tree/a.xml" "$tree/sub/b.xml" "$samples"/*; do
+  name=${input##*/}
+  [ -f "$out/$name" ] || fail "no output for $input"
   # The same text with "Overlay" cut out in any letter case, every line ending in CR LF.
-  expected=$(sed 's/\r$//; s/overlay//gI; s/$/\r/' "$sample" | md5sum)
-  [ "$(md5sum <"$out/$name")" = "$expected" ] || fail "the output for $name is not as expected"
+  expected=$(sed 's/\r$//; s/overlay//gI; s/$/\r/' "$input" | md5sum)
+  [ "$(md5sum <"$out/$name")" = "$expected" ] || fail "the output for $input is not as expected"
   count=$((count + 1))
 done
-[ "$count" -ge 3 ] || fail "only $count samples beside the program"
+[ "$count" -ge 5 ] || fail "only $((count - 2)) samples beside the program"
 [ "$(ls "$out" | wc -l)" = "$count" ] || fail "unexpected files in the output folder: $(ls "$out")"
 
 # Closing the window ends the program.

@@ -1,6 +1,7 @@
 #include "fake_host.h"
 
 #include "app/error_report.h"
+#include "app/too_many_files.h"
 
 namespace quendry {
 
@@ -45,7 +46,9 @@ std::optional<QString> FakeHost::PromptText(const QString& prompt, const QString
 
 QStringList FakeHost::ChooseOpenFiles(const QString& title, const QString& filter) {
   shown_.push_back({Kind::kOpenFiles, title, title, Icon::kNone, filter});
-  return Take(open_files_, QStringList());
+  const std::optional<QStringList> files = Take(open_files_, std::optional(QStringList()));
+  if (!files) throw TooManyFilesSelected();
+  return *files;
 }
 
 QString FakeHost::ChooseFolder(const QString& prompt, const QString& start_folder) {

@@ -30,6 +30,8 @@ class FakeHost final : public Host {
   void QueueYesNo(bool yes) { yes_no_.push_back(yes); }
   void QueuePromptAnswer(std::optional<QString> answer) { prompts_.push_back(std::move(answer)); }
   void QueueOpenFiles(QStringList files) { open_files_.push_back(std::move(files)); }
+  // The next open-files dialog reports a selection too large for it.
+  void QueueTooManyFiles() { open_files_.push_back(std::nullopt); }
   void QueueFolder(QString folder) { folders_.push_back(std::move(folder)); }
   void SetCursorPosition(QPoint position) { cursor_ = position; }
   // Runs at every PumpEvents, in place of the event loop.
@@ -56,7 +58,7 @@ class FakeHost final : public Host {
   QString title_;
   std::deque<bool> yes_no_;
   std::deque<std::optional<QString>> prompts_;
-  std::deque<QStringList> open_files_;
+  std::deque<std::optional<QStringList>> open_files_;
   std::deque<QString> folders_;
   QPoint cursor_;
   std::function<void()> on_pump_;
