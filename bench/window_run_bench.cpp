@@ -1,9 +1,10 @@
 // Times the window's batch run, offscreen, and the longest wait between two turns of its
-// event loop. Takes quendry-cli's arguments (-j and -q are ignored):
+// event loop. Takes quendry-cli's arguments (-j, -q and --dry-run are ignored):
 //   window_run_bench -p OP [-t TEXT] [-n N] [-e EXT] -o DIR PATH...
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -60,15 +61,11 @@ class BenchHost final : public Host {
   int reports_ = 0;
 };
 
-int Run(const CliOptions& options) {
+// user: a folder of the bench's own for the window's settings.
+int Run(const CliOptions& options, const QTemporaryDir& user) {
   const InputList listed = ListInputFiles(options.paths, options.extension);
   for (const std::string& failure : listed.failures) std::cerr << failure << '\n';
 
-  QTemporaryDir user;  // the window's settings, away from the real user's
-  if (!user.isValid()) {
-    std::cerr << "window_run_bench: no temporary folder\n";
-    return 1;
-  }
   SettingsStore settings(user.filePath("Quendry.conf"));
   BenchHost host(QString::number(options.line_number));
   Form1 form(host, settings, user.path());
@@ -128,12 +125,21 @@ int Run(const CliOptions& options) {
 
 int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Settings, and a runtime folder where the session has none, away from the real user's.
+  const QTemporaryDir user;
+  if (!user.isValid()) {
+    std::cerr << "window_run_bench: no temporary folder\n";
+    return 1;
+  }
+  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(user.path()));
+  }
   QApplication application(argc, argv);
   const std::vector<std::string> args(argv + 1, argv + argc);
   try {
     const std::optional<quendry::CliOptions> options =
         quendry::ParseCliOptions(args, quendry::LocaleCharset(), std::cout);
-    return options ? quendry::Run(*options) : 0;
+    return options ? quendry::Run(*options, user) : 0;
   } catch (const quendry::UsageError& error) {
     std::cerr << "window_run_bench: " << error.what() << '\n';
     return 2;
