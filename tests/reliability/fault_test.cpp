@@ -1,5 +1,6 @@
 // Faults in the middle of a run: each fails its own file with a clear message, the run
 // goes on, and no input or earlier output is lost or left half written.
+#include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/mount.h>
@@ -240,16 +241,18 @@ TEST_F(FaultTest, HostileOutputTargetsAreRefusedOrFollowedAndTheRunGoesOn) {
   EXPECT_TRUE(TempFiles(elsewhere).empty());
 }
 
-// Blocks until a name appears in the watched folder that the writer gives its
-// temporary files.
-void AwaitTempFile(int watch_fd) {
+// Waits (a minute at most) until a name appears in the watched folder that the writer
+// gives its temporary files.
+bool AwaitTempFile(int watch_fd) {
   alignas(inotify_event) char events[4096];
   for (;;) {
+    pollfd ready{watch_fd, POLLIN, 0};
+    if (poll(&ready, 1, 60000) != 1) return false;
     const ssize_t got = read(watch_fd, events, sizeof events);
-    ASSERT_GT(got, 0);
+    if (got <= 0) return false;
     for (char* p = events; p < events + got;) {
       const auto* event = reinterpret_cast<const inotify_event*>(p);
-      if (event->len > 0 && std::string_view(event->name).starts_with(".quendry-")) return;
+      if (event->len > 0 && std::string_view(event->name).starts_with(".quendry-")) return true;
       p += sizeof(inotify_event) + event->len;
     }
   }
@@ -267,7 +270,7 @@ TEST_F(FaultTest, KilledWhileWritingLeavesTheTargetWholeAndOneMarkedTemporaryFil
   ASSERT_GE(inotify_add_watch(watch_fd, out_.c_str(), IN_CREATE), 0);
   {
     CliProcess cli(args, folder_.At("err.txt"));
-    AwaitTempFile(watch_fd);
+    ASSERT_TRUE(AwaitTempFile(watch_fd)) << TempFolder::Read(folder_.At("err.txt"));
     cli.Kill();
     EXPECT_EQ(cli.Wait().signal, SIGKILL);
   }
