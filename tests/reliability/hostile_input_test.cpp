@@ -142,6 +142,19 @@ TEST_F(HostileInputTest, InvalidUtf8BytesAreKeptAsTheyStand) {
   EXPECT_EQ(TempFolder::Read(out_ + "/mixed.txt"), "af\r\nAF\r\n");
 }
 
+TEST_F(HostileInputTest, DevicesAndFifosAreRefusedAsInputsAndTheRunGoesOn) {
+  const std::string fifo = folder_.At("fifo.txt");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const std::string after = folder_.Write("after.txt", "kept\n");
+  std::string err;
+  EXPECT_EQ(Cli({"-o", out_, "-p", "remove-blank-lines", "-q", "/dev/zero", fifo, after}, err),
+            kExitSomeFileFailed);
+  EXPECT_EQ(err, "quendry-cli: /dev/zero: Not a regular file\nquendry-cli: " + fifo +
+                     ": Not a regular file\n");
+  EXPECT_EQ(TempFolder::Read(out_ + "/after.txt"), "kept\r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(out_), {}), 1);
+}
+
 const std::vector<std::string>& HostileNames() {
   static const std::vector<std::string> names = {
       "new\nline.txt",   " spaced name .txt",           "-rf.txt", "--help.txt", "*.txt", "?.txt",
