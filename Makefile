@@ -1,5 +1,5 @@
 # Thin wrapper over the CMake presets.
-.PHONY: setup run test bench build package asan format clean
+.PHONY: setup run test bench build package asan fuzz format clean
 
 setup:
 	./scripts/setup.sh
@@ -11,8 +11,13 @@ build: setup
 run: build
 	./scripts/run.sh build/ci
 
+# Everything CI runs: the tests, the core tests under the sanitizers, short fuzz runs.
 test: build
 	ctest --preset ci
+	cmake --preset asan
+	cmake --build --preset asan --target quendry_core_tests
+	ctest --preset asan -L core
+	$(MAKE) fuzz
 
 package: build
 	cd build/ci && cpack
@@ -24,6 +29,11 @@ asan: setup
 	cmake --preset asan
 	cmake --build --preset asan
 	ctest --preset asan
+
+fuzz: setup
+	cmake --preset fuzz
+	cmake --build --preset fuzz
+	./tests/fuzz/run.sh build/fuzz
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -11,6 +11,7 @@
 #include "engine/needle.h"
 #include "engine/operation.h"
 #include "engine/text_encoding.h"
+#include "engine/utf16_text.h"
 #include "engine/utf8.h"
 
 namespace quendry {
@@ -157,6 +158,7 @@ FileOutcome FileProcessor::Process(const std::string& input_path, const std::str
                                    const OperationRequest& request, YieldHook& yield) {
   InputFile input(input_path);
   AtomicFileWriter writer(output_path);
+  if (StartsWithUtf16Mark(input)) return ProcessUtf16File(input, writer, request, yield);
   State& state = *state_;
   state.out.clear();
   FileOutcome outcome;

@@ -1,6 +1,7 @@
 #include "engine/input_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,8 +17,19 @@ namespace {
 
 }  // namespace
 
-InputFile::InputFile(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+// Without O_NONBLOCK, opening a fifo would wait for a writer.
+InputFile::InputFile(const std::string& path)
+    : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
   if (fd_ < 0) ThrowReadError(errno);
+  struct stat status;
+  const int error_number = fstat(fd_, &status) != 0 ? errno : 0;
+  if (error_number != 0 || !S_ISREG(status.st_mode)) {
+    close(fd_);
+    if (error_number != 0) ThrowReadError(error_number);
+    if (S_ISDIR(status.st_mode)) ThrowReadError(EISDIR);
+    // A device or fifo may never end, nor ever hold a line end.
+    throw FileError(FileError::Stage::kRead, "Not a regular file");
+  }
   posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 

@@ -5,7 +5,8 @@
 
 namespace quendry {
 
-// A file opened for reading from start to end. Failures throw FileError (read stage).
+// A file opened for reading from start to end. Failures throw FileError (read stage);
+// anything but a regular file is refused when it is opened.
 class InputFile {
  public:
   explicit InputFile(const std::string& path);

@@ -80,7 +80,8 @@ class FolderWalk {
     }
   }
 
-  void Extend(std::vector<std::string>& queue, bool recursive) {
+  // Returns how many folders it appended to the queue.
+  std::size_t Extend(std::vector<std::string>& queue, bool recursive) {
     std::vector<std::string> found;
     // From the first enumeration on, failures are absorbed instead of reported.
     bool enumerating = false;
@@ -105,13 +106,22 @@ class FolderWalk {
       }
     }
 
-    if (recursive && !found.empty()) Extend(found, true);
+    const std::size_t deeper = recursive && !found.empty() ? Extend(found, true) : 0;
 
-    for (const std::string& folder : found) {
-      if (!FolderExists(folder)) continue;
+    // The deeper folders passed the inner call's test just now. Testing them again at
+    // every level above would cost a deep tree time cubic in its depth.
+    const std::size_t tested_here = found.size() - deeper;
+    std::size_t appended = 0;
+    for (std::size_t f = 0; f < found.size(); ++f) {
+      std::string& folder = found[f];
+      if (f < tested_here && !FolderExists(folder)) continue;
       yield_.Yield();
-      if (trap_.Test(kStepTestFound, [&] { return IsWalkable(folder); })) queue.push_back(folder);
+      if (f >= tested_here || trap_.Test(kStepTestFound, [&] { return IsWalkable(folder); })) {
+        queue.push_back(std::move(folder));
+        ++appended;
+      }
     }
+    return appended;
   }
 
  private:

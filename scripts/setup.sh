@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl-dev
   libicu-dev libcli11-dev libgtest-dev libgmock-dev
-  clang clang-format
+  clang clang-14 libclang-rt-14-dev clang-format
   xvfb xauth xdotool x11-utils libx11-dev fonts-liberation
   dpkg-dev file desktop-file-utils appstream groff-base
 )

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "engine/atomic_file_writer.h"
+#include "engine/file_processor.h"
+#include "engine/input_file.h"
+#include "engine/yield_hook.h"
+
+namespace quendry {
+
+// Whether the file starts with a UTF-16 byte-order mark (FF FE or FE FF). Leaves the
+// file at its first byte.
+bool StartsWithUtf16Mark(InputFile& input);
+
+// Streams a file that starts with a UTF-16 mark through an operation, as UTF-16 text of
+// the mark's byte order: lines end at LF or CR LF units, matching folds code point by
+// code point (an unpaired surrogate matches only itself), kept lines are written in the
+// same byte order each followed by CR LF. The mark is the file's signature, not text:
+// it starts the output whenever any line is kept. A last byte that completes no unit
+// stays at the end of the last line as it is. Commits the writer; throws as
+// FileProcessor::Process does.
+FileOutcome ProcessUtf16File(InputFile& input, AtomicFileWriter& writer,
+                             const OperationRequest& request, YieldHook& yield);
+
+}  // namespace quendry

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/file_processor.h"
+#include "engine/operation.h"
+#include "tests/engine/temp_folder.h"
+
+namespace quendry {
+namespace {
+
+// UTF-16 bytes of a text in one byte order; `odd_tail` adds one byte that completes no
+// unit.
+std::string Utf16Bytes(std::u16string_view text, bool big_endian, bool with_mark = true) {
+  std::string bytes;
+  const auto put = [&](char16_t unit) {
+    const auto high = static_cast<char>(unit >> 8);
+    const auto low = static_cast<char>(unit & 0xFF);
+    bytes.push_back(big_endian ? high : low);
+    bytes.push_back(big_endian ? low : high);
+  };
+  if (with_mark) put(u'\uFEFF');
+  for (const char16_t unit : text) put(unit);
+  return bytes;
+}
+
+struct Utf16Case {
+  const char* name;
+  int operation;
+  const char* condition;
+  std::int16_t line_number;
+  std::u16string input;
+  std::optional<std::u16string> output;  // nothing: no file written
+};
+
+class Utf16TextTest : public ::testing::TestWithParam<bool> {
+ protected:
+  // The output bytes, or nothing when no file was written.
+  std::optional<std::string> Process(const std::string& input_bytes, int operation,
+                                     std::string_view condition, std::int16_t n = 0) {
+    const std::string input = folder_.Write("in.txt", input_bytes);
+    const std::string output = folder_.Path("out.txt");
+    std::remove(output.c_str());
+    FileProcessor processor("windows-1252");
+    NoYield no_yield;
+    const OperationRequest request{kOperationTexts[static_cast<std::size_t>(operation)], condition,
+                                   n};
+    const FileOutcome outcome = processor.Process(input, output, request, no_yield);
+    EXPECT_EQ(outcome.bytes_read, input_bytes.size());
+    if (!outcome.written) return std::nullopt;
+    const std::string written = ReadBytes(output);
+    EXPECT_EQ(outcome.bytes_written, written.size());
+    return written;
+  }
+
+  bool big_endian() const { return GetParam(); }
+  TempFolder folder_;
+};
+
+TEST_P(Utf16TextTest, LinesMatchingAndOutputInTheMarksByteOrder) {
+  const std::vector<Utf16Case> cases = {
+      {"line ends become CR LF", 5, "", 0, u"a\nb\r\n\nc", u"a\r\nb\r\nc\r\n"},
+      {"lone CR is text", 0, "x", 0, u"a\rb\nx", u"a\rb\r\n"},
+      {"case-insensitive", 0, "item", 0, u"<ITEM/>\r\nother", u"other\r\n"},
+      {"non-ASCII folding", 2,
+       "\xC3\xA4"
+       "b",
+       0, u"x\u00C4By\u00E4bz", u"xyz\r\n"},
+      {"Kelvin sign folds to k", 1, "k", 0, u"\u212A\r\nz", u"\u212A\r\n"},
+      {"supplementary characters fold", 3, "\xF0\x90\x90\xA8", 0, u"a\U00010400b\U00010428",
+       u"\U00010400\U00010428\r\n"},
+      {"unpaired surrogates stay and match only themselves", 2, "x", 0,
+       std::u16string(u"x\xD800x\xDC00", 4), std::u16string(u"\xD800\xDC00\r\n", 4)},
+      {"keep text in the line's case", 3, "ab", 0, u"Ab-x-ab-AB\r\nnone", u"AbabAB\r\n"},
+      {"line 1 dropped keeps the mark", 4, "", 1, u"one\r\ntwo", u"two\r\n"},
+      {"blank first line after the mark", 5, "", 0, u"\r\nx", u"x\r\n"},
+      {"no line kept writes nothing", 0, "a", 0, u"a\nA", std::nullopt},
+      {"only the mark is one empty line", 0, "a", 0, u"", u"\r\n"},
+      {"only the mark, blank lines removed", 5, "", 0, u"", std::nullopt},
+      {"text the condition cannot match", 1, "\xFF", 0, u"\u00FF", std::nullopt},
+  };
+  for (const Utf16Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<std::string> expected =
+        c.output ? std::optional(Utf16Bytes(*c.output, big_endian())) : std::nullopt;
+    EXPECT_EQ(Process(Utf16Bytes(c.input, big_endian()), c.operation, c.condition, c.line_number),
+              expected);
+  }
+}
+
+TEST_P(Utf16TextTest, OddLastByteStaysAtTheEndOfTheLastLine) {
+  const std::string input = Utf16Bytes(u"ab\r\ncd", big_endian()) + "Z";
+  const std::string expected =
+      Utf16Bytes(u"ab\r\ncd", big_endian()) + "Z" + Utf16Bytes(u"\r\n", big_endian(), false);
+  EXPECT_EQ(Process(input, 5, ""), expected);
+  // A line of nothing but that byte is not blank, and matches nothing.
+  EXPECT_EQ(Process(Utf16Bytes(u"a\n", big_endian()) + "Z", 0, "z"),
+            Utf16Bytes(u"a\r\n", big_endian()) + "Z" + Utf16Bytes(u"\r\n", big_endian(), false));
+}
+
+TEST_P(Utf16TextTest, StreamsLinesAcrossBlocksAndLongerThanABlock) {
+  std::u16string text;
+  std::u16string expected;
+  for (int i = 0; i < 200000; ++i) {
+    const std::u16string line = (i % 3 == 0) ? u"keep \u00C9T\u00C9 line" : u"drop \u00E9t\u00E9!";
+    text += line + u"\n";
+    if (i % 3 == 0) expected += line + u"\r\n";
+  }
+  const std::u16string long_line(1500000, u'\u00C9');
+  text += long_line;
+  expected += long_line + u"\r\n";
+  EXPECT_EQ(Process(Utf16Bytes(text, big_endian()), 0, "\xC3\xA9t\xC3\xA9!"),
+            Utf16Bytes(expected, big_endian()));
+}
+
+INSTANTIATE_TEST_SUITE_P(ByteOrders, Utf16TextTest, ::testing::Bool(), [](const auto& info) {
+  return info.param ? "BigEndian" : "LittleEndian";
+});
+
+}  // namespace
+}  // namespace quendry

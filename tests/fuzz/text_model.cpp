@@ -1,0 +1,299 @@
+#include "tests/fuzz/text_model.h"
+
+#include <unicode/uchar.h>
+#include <unicode/ucnv.h>
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <utility>
+
+namespace quendry::fuzz {
+namespace {
+
+// One character of a line: its folded value and where its bytes lie.
+struct Unit {
+  std::int32_t folded;
+  std::size_t begin;
+  std::size_t end;
+};
+using Units = std::vector<Unit>;
+using UnitsOf = std::function<Units(const std::string&)>;
+
+std::int32_t FoldAscii(unsigned char byte) { return byte >= 'A' && byte <= 'Z' ? byte + 32 : byte; }
+
+// UTF-8 characters, each byte of an ill-formed sequence a unit of its own.
+Units Utf8Units(const std::string& text, bool fold) {
+  Units units;
+  const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
+  const auto length = static_cast<std::int32_t>(text.size());
+  for (std::int32_t i = 0; i < length;) {
+    const std::int32_t start = i;
+    UChar32 c;
+    U8_NEXT(s, i, length, c);
+    if (c < 0) {
+      for (std::int32_t b = start; b < i; ++b) {
+        units.push_back({-1 - s[b], static_cast<std::size_t>(b), static_cast<std::size_t>(b) + 1});
+      }
+    } else {
+      units.push_back({fold ? u_foldCase(c, U_FOLD_CASE_DEFAULT) : c,
+                       static_cast<std::size_t>(start), static_cast<std::size_t>(i)});
+    }
+  }
+  return units;
+}
+
+// A single-byte code page as ICU describes it.
+class SingleBytePage {
+ public:
+  explicit SingleBytePage(const std::string& name) {
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* converter = ucnv_open(name.c_str(), &status);
+    if (U_FAILURE(status)) throw std::runtime_error("no converter " + name);
+    ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    for (int byte = 0; byte < 256; ++byte) {
+      const char source = static_cast<char>(byte);
+      UChar units[4];
+      status = U_ZERO_ERROR;
+      const int32_t length = ucnv_toUChars(converter, units, 4, &source, 1, &status);
+      code_point_[byte] =
+          U_SUCCESS(status) && length == 1 && !U16_IS_SURROGATE(units[0]) ? units[0] : -1;
+    }
+    ucnv_close(converter);
+    for (int byte = 0; byte < 256; ++byte) {
+      const std::int32_t c = code_point_[byte];
+      const std::optional<unsigned char> folded =
+          c < 0 ? std::nullopt : ByteOf(u_foldCase(c, U_FOLD_CASE_DEFAULT));
+      fold_[byte] = folded.value_or(static_cast<unsigned char>(byte));
+    }
+  }
+
+  // The lowest byte that stands for a code point.
+  std::optional<unsigned char> ByteOf(std::int32_t code_point) const {
+    for (int byte = 0; byte < 256; ++byte) {
+      if (code_point_[byte] == code_point) return static_cast<unsigned char>(byte);
+    }
+    return std::nullopt;
+  }
+
+  Units UnitsOf(const std::string& text) const {
+    Units units;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      units.push_back({fold_[static_cast<unsigned char>(text[i])], i, i + 1});
+    }
+    return units;
+  }
+
+ private:
+  std::array<std::int32_t, 256> code_point_;
+  std::array<unsigned char, 256> fold_;
+};
+
+const SingleBytePage& PageNamed(const std::string& name) {
+  static std::map<std::string, SingleBytePage> pages;
+  auto found = pages.find(name);
+  if (found == pages.end()) found = pages.emplace(name, SingleBytePage(name)).first;
+  return found->second;
+}
+
+bool IsValidUtf8(std::string_view bytes) {
+  for (const Unit& unit : Utf8Units(std::string(bytes), false)) {
+    if (unit.folded < 0) return false;
+  }
+  return true;
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> Occurrences(const Units& line,
+                                                             const Units& needle) {
+  std::vector<std::pair<std::size_t, std::size_t>> found;
+  if (needle.empty()) return found;
+  for (std::size_t i = 0; i + needle.size() <= line.size();) {
+    bool equal = true;
+    for (std::size_t k = 0; k < needle.size() && equal; ++k) {
+      equal = line[i + k].folded == needle[k].folded;
+    }
+    if (equal) {
+      found.emplace_back(line[i].begin, line[i + needle.size() - 1].end);
+      i += needle.size();
+    } else {
+      ++i;
+    }
+  }
+  return found;
+}
+
+// The six operations over a line array; needle empty: the condition occurs nowhere.
+std::optional<std::string> Operate(const std::vector<std::string>& lines, int operation,
+                                   const Units& needle, std::int16_t n, const UnitsOf& units_of,
+                                   std::string_view line_end, std::string_view prefix) {
+  std::vector<std::string> kept;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    const auto hits = operation <= 3 ? Occurrences(units_of(line), needle)
+                                     : std::vector<std::pair<std::size_t, std::size_t>>();
+    switch (operation) {
+      case 0:
+        if (line.empty() || hits.empty()) kept.push_back(line);
+        break;
+      case 1:
+        if (!line.empty() && !hits.empty()) kept.push_back(line);
+        break;
+      case 2: {
+        std::string cut;
+        std::size_t from = 0;
+        for (const auto& [begin, end] : hits) {
+          cut += line.substr(from, begin - from);
+          from = end;
+        }
+        kept.push_back(cut + line.substr(from));
+        break;
+      }
+      case 3: {
+        std::string joined;
+        for (const auto& [begin, end] : hits) joined += line.substr(begin, end - begin);
+        if (!line.empty() && !hits.empty()) kept.push_back(joined);
+        break;
+      }
+      case 4:
+        if (n < 1 || i + 1 != static_cast<std::size_t>(n)) kept.push_back(line);
+        break;
+      default:
+        if (!line.empty()) kept.push_back(line);
+        break;
+    }
+  }
+  if (kept.empty()) return std::nullopt;
+  std::string output(prefix);
+  for (const std::string& line : kept) output += line + std::string(line_end);
+  return output;
+}
+
+// UTF-16 text of one byte order after its mark.
+class Utf16Model {
+ public:
+  Utf16Model(std::string_view bytes, bool big_endian)
+      : content_(bytes.substr(2)), big_endian_(big_endian) {}
+
+  std::uint16_t UnitAt(const std::string& text, std::size_t at) const {
+    const auto first = static_cast<unsigned char>(text[at]);
+    const auto second = static_cast<unsigned char>(text[at + 1]);
+    return static_cast<std::uint16_t>(big_endian_ ? first << 8 | second : second << 8 | first);
+  }
+
+  std::string UnitBytes(std::uint16_t unit) const {
+    const auto high = static_cast<char>(unit >> 8);
+    const auto low = static_cast<char>(unit & 0xFF);
+    return big_endian_ ? std::string{high, low} : std::string{low, high};
+  }
+
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    const std::size_t whole = content_.size() & ~std::size_t{1};
+    for (std::size_t at = 0; at < whole; at += 2) {
+      if (UnitAt(content_, at) != 0x0A) continue;
+      std::size_t content_end = at;
+      if (at >= start + 2 && UnitAt(content_, at - 2) == 0x0D) content_end -= 2;
+      lines.push_back(content_.substr(start, content_end - start));
+      start = at + 2;
+    }
+    if (start < content_.size() || lines.empty()) lines.push_back(content_.substr(start));
+    return lines;
+  }
+
+  Units UnitsOf(const std::string& line) const {
+    Units units;
+    for (std::size_t at = 0; at < line.size();) {
+      if (at + 1 == line.size()) {
+        units.push_back({-1 - static_cast<unsigned char>(line[at]), at, at + 1});
+        break;
+      }
+      const std::uint16_t unit = UnitAt(line, at);
+      if (U16_IS_LEAD(unit) && at + 4 <= line.size() && U16_IS_TRAIL(UnitAt(line, at + 2))) {
+        const UChar32 c = U16_GET_SUPPLEMENTARY(unit, UnitAt(line, at + 2));
+        units.push_back({u_foldCase(c, U_FOLD_CASE_DEFAULT), at, at + 4});
+        at += 4;
+      } else {
+        units.push_back({u_foldCase(unit, U_FOLD_CASE_DEFAULT), at, at + 2});
+        at += 2;
+      }
+    }
+    return units;
+  }
+
+ private:
+  std::string content_;
+  bool big_endian_;
+};
+
+}  // namespace
+
+std::vector<std::string> ModelLines(std::string_view bytes) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (const char c : bytes) {
+    if (c != '\n') {
+      line.push_back(c);
+      continue;
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    line.clear();
+  }
+  if (!line.empty() || lines.empty()) lines.push_back(line);
+  return lines;
+}
+
+std::optional<std::string> ModelOutput(std::string_view bytes, int operation,
+                                       std::string_view condition, std::int16_t n,
+                                       std::string_view encoding, std::string_view legacy) {
+  const std::string condition_text(condition);
+  if (bytes.size() >= 2 &&
+      ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'))) {
+    const Utf16Model model(bytes, bytes[0] == '\xFE');
+    Units needle = Utf8Units(condition_text, true);
+    for (const Unit& unit : needle) {
+      if (unit.folded < 0) needle.clear();
+    }
+    const std::string crlf = model.UnitBytes(0x0D) + model.UnitBytes(0x0A);
+    return Operate(
+        model.Lines(), operation, needle, n,
+        [&](const std::string& line) { return model.UnitsOf(line); }, crlf, bytes.substr(0, 2));
+  }
+
+  std::string page(encoding);
+  if (page == "auto") page = IsValidUtf8(bytes) ? "utf-8" : std::string(legacy);
+  const std::vector<std::string> lines = ModelLines(bytes);
+  if (page == "utf-8") {
+    bool ascii = true;
+    for (const char c : condition) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    const UnitsOf units_of = [ascii](const std::string& line) {
+      if (!ascii) return Utf8Units(line, true);
+      Units units;
+      for (std::size_t i = 0; i < line.size(); ++i) {
+        units.push_back({FoldAscii(static_cast<unsigned char>(line[i])), i, i + 1});
+      }
+      return units;
+    };
+    return Operate(lines, operation, units_of(condition_text), n, units_of, "\r\n", "");
+  }
+
+  const SingleBytePage& code_page = PageNamed(page);
+  std::string encoded;
+  bool representable = true;
+  for (const Unit& unit : Utf8Units(condition_text, false)) {
+    const std::optional<unsigned char> byte =
+        unit.folded < 0 ? std::nullopt : code_page.ByteOf(unit.folded);
+    representable = representable && byte.has_value();
+    if (byte) encoded.push_back(static_cast<char>(*byte));
+  }
+  const Units needle = representable ? code_page.UnitsOf(encoded) : Units();
+  return Operate(
+      lines, operation, needle, n, [&](const std::string& line) { return code_page.UnitsOf(line); },
+      "\r\n", "");
+}
+
+}  // namespace quendry::fuzz

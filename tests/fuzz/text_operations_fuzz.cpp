@@ -1,0 +1,137 @@
+// The streaming engine against the whole-file model, on arbitrary bytes: every encoding,
+// every operation, block sizes that cut lines anywhere, buffers reused from file to file.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "engine/apply_operation.h"
+#include "engine/file_processor.h"
+#include "engine/line_splitter.h"
+#include "engine/operation.h"
+#include "engine/text_encoding.h"
+#include "engine/utf8.h"
+#include "tests/fuzz/text_model.h"
+
+namespace {
+
+constexpr std::array<const char*, 4> kEncodings = {"utf-8", "windows-1252", "windows-1251", "auto"};
+constexpr std::array<std::size_t, 8> kBlockSizes = {1, 2, 3, 7, 16, 64, 4096, 1 << 20};
+// The legacy code page of the C locale the target runs in.
+constexpr const char* kLegacy = "windows-1252";
+
+std::filesystem::path folder;
+
+void Fail(const char* what) {
+  std::fprintf(stderr, "mismatch: %s\n", what);
+  std::abort();
+}
+
+// The condition as a Unicode text: valid UTF-8 as it stands, else each byte as the
+// character of that number.
+std::string ConditionText(std::string_view raw) {
+  if (quendry::IsValidUtf8(raw.data(), raw.data() + raw.size())) return std::string(raw);
+  std::string text;
+  for (const char c : raw) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      text.push_back(c);
+    } else {
+      text.push_back(static_cast<char>(0xC0 | byte >> 6));
+      text.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
+    }
+  }
+  return text;
+}
+
+std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+quendry::FileProcessor& ProcessorFor(std::size_t encoding, std::size_t block) {
+  static std::map<std::pair<std::size_t, std::size_t>, std::unique_ptr<quendry::FileProcessor>>
+      processors;
+  auto& processor = processors[{encoding, block}];
+  if (!processor) {
+    processor = std::make_unique<quendry::FileProcessor>(kEncodings[encoding], kBlockSizes[block]);
+  }
+  return *processor;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  setenv("LC_ALL", "C", 1);
+  unsetenv("QUENDRY_ENCODING");
+  std::string pattern = std::filesystem::exists("/dev/shm") ? "/dev/shm/quendry-fuzz-XXXXXX"
+                                                            : "/tmp/quendry-fuzz-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) std::abort();
+  folder = pattern;
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  });
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 5) return 0;
+  const std::size_t encoding = data[0] % kEncodings.size();
+  const int operation = data[1] % 6;
+  const auto line_number = static_cast<std::int16_t>(static_cast<std::int8_t>(data[2]));
+  const std::size_t block = data[3] % kBlockSizes.size();
+  const std::size_t condition_size = std::min<std::size_t>(data[4] % 8, size - 5);
+  const std::string condition =
+      ConditionText({reinterpret_cast<const char*>(data + 5), condition_size});
+  const std::string bytes(reinterpret_cast<const char*>(data + 5 + condition_size),
+                          size - 5 - condition_size);
+
+  const std::filesystem::path input = folder / "in";
+  const std::filesystem::path output = folder / "out";
+  std::ofstream(input, std::ios::binary) << bytes;
+  std::filesystem::remove(output);
+  const quendry::OperationRequest request{
+      quendry::kOperationTexts[static_cast<std::size_t>(operation)], condition, line_number};
+  quendry::NoYield no_yield;
+  const quendry::FileOutcome outcome =
+      ProcessorFor(encoding, block).Process(input, output, request, no_yield);
+
+  const std::optional<std::string> expected = quendry::fuzz::ModelOutput(
+      bytes, operation, condition, line_number, kEncodings[encoding], kLegacy);
+  if (outcome.written != std::filesystem::exists(output)) Fail("written flag");
+  const std::optional<std::string> streamed =
+      outcome.written ? std::optional(ReadAll(output)) : std::nullopt;
+  if (streamed != expected) Fail("streamed output");
+  if (outcome.bytes_read != bytes.size()) Fail("bytes read");
+  if (outcome.bytes_written != (streamed ? streamed->size() : 0)) Fail("bytes written");
+  const auto entries = std::distance(std::filesystem::directory_iterator(folder), {});
+  if (entries != (outcome.written ? 2 : 1)) Fail("temporary file left");
+
+  const std::vector<std::string> lines = quendry::SplitLines(bytes);
+  if (lines != quendry::fuzz::ModelLines(bytes)) Fail("line splitter");
+  const bool utf16 = bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') ||
+                                           (bytes[0] == '\xFE' && bytes[1] == '\xFF'));
+  if (!utf16) {
+    // The whole-line engine path too.
+    const std::vector<std::string> kept = quendry::ApplyOperation(
+        request.operation_text, lines, condition, line_number,
+        quendry::TextEncoding(kEncodings[encoding]).ForFile(bytes), no_yield);
+    std::string joined;
+    for (const std::string& line : kept) joined += line + "\r\n";
+    if ((kept.empty() ? std::nullopt : std::optional(joined)) != expected) {
+      Fail("whole-line operation");
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace quendry {
+
+// How a quendry-cli child ended.
+struct CliExit {
+  int status = -1;       // the exit status, or -1 when a signal ended it
+  int signal = 0;        // the signal that ended it, or 0
+  long peak_rss_kb = 0;  // its peak resident memory
+};
+
+// quendry-cli run as a child process, its standard output and error going to files.
+class CliProcess {
+ public:
+  CliProcess(const std::vector<std::string>& args, const std::string& stderr_path);
+  ~CliProcess();
+  CliProcess(const CliProcess&) = delete;
+  CliProcess& operator=(const CliProcess&) = delete;
+
+  void Kill();
+  CliExit Wait();
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// Runs quendry-cli to its end.
+CliExit RunCliProcess(const std::vector<std::string>& args, const std::string& stderr_path);
+
+}  // namespace quendry

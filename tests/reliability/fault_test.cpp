@@ -1,0 +1,297 @@
+// Faults in the middle of a run: each fails its own file with a clear message, the run
+// goes on, and no input or earlier output is lost or left half written.
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/run_cli.h"
+#include "engine/file_error.h"
+#include "engine/file_processor.h"
+#include "engine/operation.h"
+#include "tests/cli/temp_folder.h"
+#include "tests/reliability/cli_process.h"
+
+namespace quendry {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Names in a folder that the atomic writer gives its temporary files.
+std::vector<std::string> TempFiles(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(".quendry-") && name.ends_with(".tmp")) names.push_back(name);
+  }
+  return names;
+}
+
+// Numbered lines of about `bytes` bytes in all.
+std::string ManyLines(std::size_t bytes) {
+  std::string text;
+  text.reserve(bytes + 64);
+  for (int i = 0; text.size() < bytes; ++i) text += "line " + std::to_string(i) + " of text\n";
+  return text;
+}
+
+class YieldCall final : public YieldHook {
+ public:
+  explicit YieldCall(std::function<void()> call) : call_(std::move(call)) {}
+  void Yield() override { call_(); }
+
+ private:
+  std::function<void()> call_;
+};
+
+// The failure message of one file, or "" when it was processed.
+std::string ProcessFailure(FileProcessor& processor, const std::string& input,
+                           const std::string& output, YieldHook& yield) {
+  const OperationRequest request{OperationText(Operation::kRemoveBlankLines), "x", 0};
+  try {
+    processor.Process(input, output, request, yield);
+  } catch (const FileError& error) {
+    return error.what();
+  }
+  return "";
+}
+
+class FaultTest : public ::testing::Test {
+ protected:
+  int Cli(std::vector<std::string> args, std::string& err) {
+    args.insert(args.begin(), {"-o", out_, "-p", "remove-blank-lines", "-q"});
+    std::ostringstream out_stream;
+    std::ostringstream err_stream;
+    const int status = RunCli(args, out_stream, err_stream);
+    err = err_stream.str();
+    return status;
+  }
+
+  TempFolder folder_;
+  std::string out_ = folder_.MakeFolder("out");
+};
+
+// A small file system mounted over a folder while it lives, when the system lets us.
+class SmallTmpfs {
+ public:
+  explicit SmallTmpfs(const std::string& folder) : folder_(folder) {
+    mounted_ = geteuid() == 0 && mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=256k") == 0;
+  }
+  ~SmallTmpfs() {
+    if (mounted_) umount2(folder_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+
+ private:
+  std::string folder_;
+  bool mounted_;
+};
+
+TEST_F(FaultTest, FullOutputFolderFailsOnlyTheFileThatDoesNotFit) {
+  const std::string small = folder_.Write("in/small.txt", "a\n\nb\n");
+  const std::string big = folder_.Write("in/big.txt", ManyLines(1 << 20));
+  const std::string last = folder_.Write("in/last.txt", "c\n");
+  SmallTmpfs tmpfs(out_);
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  if (!tmpfs.mounted()) {
+    // No mount allowed: a file size limit makes writes fail as a full disk does.
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = 256 << 10;
+    setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  folder_.Write("out/big.txt", "previous\r\n");
+
+  std::string err;
+  const int status = Cli({"-j", "2", small, big, last}, err);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, SIG_DFL);
+
+  EXPECT_EQ(status, kExitSomeFileFailed);
+  const std::string reason = tmpfs.mounted() ? "No space left on device" : "File too large";
+  EXPECT_EQ(err, "quendry-cli: " + big + ": " + reason + "\n");
+  EXPECT_EQ(TempFolder::Read(out_ + "/small.txt"), "a\r\nb\r\n");
+  EXPECT_EQ(TempFolder::Read(out_ + "/big.txt"), "previous\r\n");
+  EXPECT_EQ(TempFolder::Read(out_ + "/last.txt"), "c\r\n");
+  EXPECT_TRUE(TempFiles(out_).empty());
+  EXPECT_EQ(TempFolder::Read(big), ManyLines(1 << 20));
+}
+
+TEST_F(FaultTest, OutputFolderRemovedWhileAFileIsWritten) {
+  const std::string first_text = ManyLines(3 << 20);
+  const std::string first = folder_.Write("in/first.txt", first_text);
+  const std::string second = folder_.Write("in/second.txt", "two\n");
+  FileProcessor processor("auto", 4096);
+  // Removes the output folder once the first file's temporary file is there.
+  bool removed = false;
+  YieldCall remove_folder([&] {
+    if (!removed && !TempFiles(out_).empty()) removed = fs::remove_all(out_) > 0;
+  });
+
+  EXPECT_EQ(ProcessFailure(processor, first, out_ + "/first.txt", remove_folder),
+            "No such file or directory");
+  EXPECT_TRUE(removed);
+  NoYield no_yield;
+  EXPECT_EQ(ProcessFailure(processor, second, out_ + "/second.txt", no_yield),
+            "No such file or directory");
+  EXPECT_FALSE(fs::exists(out_));
+  EXPECT_EQ(TempFolder::Read(first), first_text);
+
+  // The same processor carries on once the folder is back.
+  fs::create_directory(out_);
+  EXPECT_EQ(ProcessFailure(processor, second, out_ + "/second.txt", no_yield), "");
+  EXPECT_EQ(TempFolder::Read(out_ + "/second.txt"), "two\r\n");
+}
+
+TEST_F(FaultTest, InputGoneOrUnreadableBeforeItsTurn) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> spoil;
+    const char* reason;
+  };
+  std::vector<Case> cases = {
+      {"removed", [](const std::string& path) { fs::remove(path); }, "No such file or directory"},
+      {"replaced by a folder",
+       [](const std::string& path) {
+         fs::remove(path);
+         fs::create_directory(path);
+       },
+       "Is a directory"},
+  };
+  if (geteuid() != 0) {
+    cases.push_back({"no read permission", [](const std::string& path) { chmod(path.c_str(), 0); },
+                     "Permission denied"});
+  }
+  FileProcessor processor("auto", 4096);
+  NoYield no_yield;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string spoiled = folder_.Write(std::string("in/") + c.name, "old\n");
+    folder_.Write(std::string("out/") + c.name, "previous\r\n");
+    const std::string next = folder_.Write("in/next.txt", "next\n");
+    c.spoil(spoiled);
+    EXPECT_EQ(ProcessFailure(processor, spoiled, out_ + "/" + c.name, no_yield), c.reason);
+    EXPECT_EQ(ProcessFailure(processor, next, out_ + "/next.txt", no_yield), "");
+    EXPECT_EQ(TempFolder::Read(out_ + "/" + c.name), "previous\r\n");
+    EXPECT_EQ(TempFolder::Read(out_ + "/next.txt"), "next\r\n");
+    EXPECT_TRUE(TempFiles(out_).empty());
+  }
+}
+
+TEST_F(FaultTest, InputRemovedWhileItIsReadIsStillReadWhole) {
+  const std::string text = ManyLines(3 << 20);
+  const std::string input = folder_.Write("in/doomed.txt", text);
+  FileProcessor processor("auto", 4096);
+  YieldCall remove_input([&] { fs::remove(input); });
+  EXPECT_EQ(ProcessFailure(processor, input, out_ + "/doomed.txt", remove_input), "");
+  EXPECT_FALSE(fs::exists(input));
+  std::string expected;
+  for (const char c : text) {
+    if (c == '\n') expected += '\r';
+    expected += c;
+  }
+  EXPECT_EQ(TempFolder::Read(out_ + "/doomed.txt"), expected);
+}
+
+TEST_F(FaultTest, HostileOutputTargetsAreRefusedOrFollowedAndTheRunGoesOn) {
+  const std::string elsewhere = folder_.MakeFolder("elsewhere");
+  folder_.Write("out/read-only.txt", "old\r\n");
+  chmod((out_ + "/read-only.txt").c_str(), 0444);
+  fs::create_directory(out_ + "/folder.txt");
+  mkfifo((out_ + "/fifo.txt").c_str(), 0644);
+  folder_.Write("elsewhere/real.txt", "old\r\n");
+  fs::create_symlink(elsewhere + "/real.txt", out_ + "/link.txt");
+  fs::create_symlink(elsewhere + "/new.txt", out_ + "/dangling.txt");
+  fs::create_symlink("loop.txt", out_ + "/loop.txt");
+  fs::create_symlink("/dev/null", out_ + "/device.txt");
+  const std::vector<std::string> names = {"read-only.txt", "folder.txt", "fifo.txt",   "link.txt",
+                                          "dangling.txt",  "loop.txt",   "device.txt", "plain.txt"};
+  std::vector<std::string> inputs;
+  for (const std::string& name : names) inputs.push_back(folder_.Write("in/" + name, name + "\n"));
+
+  std::string err;
+  EXPECT_EQ(Cli(inputs, err), kExitSomeFileFailed);
+
+  const auto failure = [&](std::size_t i, const std::string& reason) {
+    return "quendry-cli: " + inputs[i] + ": " + reason + "\n";
+  };
+  EXPECT_EQ(err, failure(0, "Permission denied") + failure(1, "Is a directory") +
+                     failure(2, "Not a regular file") +
+                     failure(5, "Too many levels of symbolic links") +
+                     failure(6, "Not a regular file"));
+  EXPECT_EQ(TempFolder::Read(out_ + "/read-only.txt"), "old\r\n");
+  EXPECT_EQ(TempFolder::Read(elsewhere + "/real.txt"), "link.txt\r\n");
+  EXPECT_EQ(TempFolder::Read(elsewhere + "/new.txt"), "dangling.txt\r\n");
+  EXPECT_TRUE(fs::is_symlink(out_ + "/link.txt"));
+  EXPECT_TRUE(fs::is_symlink(out_ + "/dangling.txt"));
+  EXPECT_EQ(TempFolder::Read(out_ + "/plain.txt"), "plain.txt\r\n");
+  EXPECT_TRUE(TempFiles(out_).empty());
+  EXPECT_TRUE(TempFiles(elsewhere).empty());
+}
+
+// Waits (a minute at most) until a name appears in the watched folder that the writer
+// gives its temporary files.
+bool AwaitTempFile(int watch_fd) {
+  alignas(inotify_event) char events[4096];
+  for (;;) {
+    pollfd ready{watch_fd, POLLIN, 0};
+    if (poll(&ready, 1, 60000) != 1) return false;
+    const ssize_t got = read(watch_fd, events, sizeof events);
+    if (got <= 0) return false;
+    for (char* p = events; p < events + got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(p);
+      if (event->len > 0 && std::string_view(event->name).starts_with(".quendry-")) return true;
+      p += sizeof(inotify_event) + event->len;
+    }
+  }
+}
+
+TEST_F(FaultTest, KilledWhileWritingLeavesTheTargetWholeAndOneMarkedTemporaryFile) {
+  const std::string text = ManyLines(64 << 20);
+  const std::string input = folder_.Write("in/large.txt", text);
+  folder_.Write("out/large.txt", "previous\r\n");
+  const std::vector<std::string> args = {"-o", out_,   "-p", "remove-lines-containing",
+                                         "-t", "7 of", "-q", input};
+
+  const int watch_fd = inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(watch_fd, 0);
+  ASSERT_GE(inotify_add_watch(watch_fd, out_.c_str(), IN_CREATE), 0);
+  {
+    CliProcess cli(args, folder_.At("err.txt"));
+    ASSERT_TRUE(AwaitTempFile(watch_fd)) << TempFolder::Read(folder_.At("err.txt"));
+    cli.Kill();
+    EXPECT_EQ(cli.Wait().signal, SIGKILL);
+  }
+  close(watch_fd);
+
+  EXPECT_EQ(TempFolder::Read(out_ + "/large.txt"), "previous\r\n");
+  EXPECT_EQ(TempFolder::Read(input), text);
+  const std::vector<std::string> stray = TempFiles(out_);
+  ASSERT_EQ(stray.size(), 1u);
+  EXPECT_EQ(stray[0].size(), std::string(".quendry-XXXXXX.tmp").size());
+
+  // A run to its end replaces the target and leaves no temporary file of its own.
+  EXPECT_EQ(RunCliProcess(args, folder_.At("err.txt")).status, kExitDone);
+  std::uintmax_t expected_size = 0;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("7 of") == std::string::npos) expected_size += line.size() + 2;
+  }
+  EXPECT_EQ(fs::file_size(out_ + "/large.txt"), expected_size);
+  EXPECT_EQ(TempFiles(out_), stray);
+}
+
+}  // namespace
+}  // namespace quendry

@@ -1,0 +1,285 @@
+// Hostile input: huge files and lines, binary bytes, odd names, deep and looping trees.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/run_cli.h"
+#include "tests/cli/temp_folder.h"
+#include "tests/reliability/cli_process.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QUENDRY_SANITIZED 1
+#else
+#define QUENDRY_SANITIZED 0
+#endif
+
+namespace quendry {
+namespace {
+
+namespace fs = std::filesystem;
+
+class HostileInputTest : public ::testing::Test {
+ protected:
+  int Cli(const std::vector<std::string>& args, std::string& err) {
+    std::ostringstream out_stream;
+    std::ostringstream err_stream;
+    const int status = RunCli(args, out_stream, err_stream);
+    err = err_stream.str();
+    return status;
+  }
+
+  TempFolder folder_;
+  std::string out_ = folder_.MakeFolder("out");
+};
+
+// The lines of a text, split at LF with a CR before it dropped, each followed by CR LF,
+// blank ones left out.
+std::string WithoutBlankLines(const std::string& text) {
+  std::string result;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    const std::size_t next = end == std::string::npos ? text.size() : end + 1;
+    if (end == std::string::npos) end = text.size();
+    if (end > start && text[end - 1] == '\r' && end < text.size()) --end;
+    if (end > start) result += text.substr(start, end - start) + "\r\n";
+    start = next;
+  }
+  return result;
+}
+
+TEST_F(HostileInputTest, HundredMegabyteLineIsCutCorrectlyInMemoryBoundedByTheLine) {
+  constexpr std::size_t kHalf = 50 << 20;
+  const std::string input = folder_.At("long.txt");
+  {
+    std::ofstream file(input, std::ios::binary);
+    const std::string run(kHalf, 'a');
+    file << run << "NeEdLe" << run << "\nshort needle line\n";
+  }
+  const CliExit exit = RunCliProcess({"-o", out_, "-p", "remove-text", "-t", "needle", "-q", input},
+                                     folder_.At("err.txt"));
+  EXPECT_EQ(exit.status, kExitDone);
+  const std::string output = TempFolder::Read(out_ + "/long.txt");
+  ASSERT_EQ(output.size(), 2 * kHalf + 15);
+  EXPECT_EQ(output.find_first_not_of('a'), 2 * kHalf);
+  EXPECT_EQ(output.substr(2 * kHalf), "\r\nshort  line\r\n");
+  // The line is held once or twice over, never the file many times over.
+  if (!QUENDRY_SANITIZED) EXPECT_LT(exit.peak_rss_kb, 4 * (2 * kHalf) / 1024);
+  RecordProperty("peak_rss_kb", std::to_string(exit.peak_rss_kb));
+}
+
+// Opt-in (QUENDRY_BIG_TESTS=1): a 1 GiB file streams through in little memory.
+TEST_F(HostileInputTest, GigabyteFileStreamsInBoundedMemory) {
+  if (std::getenv("QUENDRY_BIG_TESTS") == nullptr) GTEST_SKIP() << "set QUENDRY_BIG_TESTS=1";
+  const std::string input = folder_.At("big.txt");
+  std::string block;
+  for (int i = 0; block.size() < (1 << 20); ++i) block += "row " + std::to_string(i) + " text\n";
+  std::size_t kept_per_block = 0;
+  std::istringstream lines(block);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("7 ") == std::string::npos) kept_per_block += line.size() + 2;
+  }
+  constexpr int kBlocks = 1024;
+  {
+    std::ofstream file(input, std::ios::binary);
+    for (int i = 0; i < kBlocks; ++i) file << block;
+  }
+  const CliExit exit =
+      RunCliProcess({"-o", out_, "-p", "remove-lines-containing", "-t", "7 ", "-q", input},
+                    folder_.At("err.txt"));
+  EXPECT_EQ(exit.status, kExitDone);
+  EXPECT_EQ(fs::file_size(out_ + "/big.txt"), kept_per_block * kBlocks);
+  if (!QUENDRY_SANITIZED) EXPECT_LT(exit.peak_rss_kb, 64 * 1024);
+  RecordProperty("peak_rss_kb", std::to_string(exit.peak_rss_kb));
+}
+
+TEST_F(HostileInputTest, BinaryBytesFullOfNulAndCrComeOutExact) {
+  std::mt19937 random(7);
+  const std::string alphabet("\0\r\n\r\0xX", 7);
+  std::string bytes;
+  for (int i = 0; i < 65536; ++i) bytes.push_back(alphabet[random() % alphabet.size()]);
+  const std::string input = folder_.Write("in/binary.bin", bytes);
+
+  std::string err;
+  ASSERT_EQ(Cli({"-o", out_, "-p", "remove-blank-lines", input}, err), kExitDone) << err;
+  EXPECT_EQ(TempFolder::Read(out_ + "/binary.bin"), WithoutBlankLines(bytes));
+
+  ASSERT_EQ(Cli({"-o", out_, "-p", "remove-text", "-t", "x", input}, err), kExitDone) << err;
+  // Removing text drops no line, blank or not; a CR before the cut stays in its line.
+  std::string expected;
+  std::size_t start = 0;
+  const auto add_line = [&](std::string line) {
+    std::erase_if(line, [](char c) { return c == 'x' || c == 'X'; });
+    expected += line + "\r\n";
+  };
+  for (std::size_t lf; (lf = bytes.find('\n', start)) != std::string::npos; start = lf + 1) {
+    const std::size_t end = lf > start && bytes[lf - 1] == '\r' ? lf - 1 : lf;
+    add_line(bytes.substr(start, end - start));
+  }
+  if (start < bytes.size()) add_line(bytes.substr(start));
+  EXPECT_EQ(TempFolder::Read(out_ + "/binary.bin"), expected);
+}
+
+TEST_F(HostileInputTest, InvalidUtf8BytesAreKeptAsTheyStand) {
+  const std::string input =
+      folder_.Write("in/mixed.txt", "caf\xE9 one\n\xC3\x28 CAF two\r\n\xF0\x9F\x98 three\n\xFF");
+  std::string err;
+  ASSERT_EQ(Cli({"-o", out_, "-p", "remove-lines-containing", "-t", "caf", input}, err), kExitDone)
+      << err;
+  EXPECT_EQ(TempFolder::Read(out_ + "/mixed.txt"), "\xF0\x9F\x98 three\r\n\xFF\r\n");
+  ASSERT_EQ(Cli({"-o", out_, "-p", "keep-text", "-t", "AF", input}, err), kExitDone) << err;
+  EXPECT_EQ(TempFolder::Read(out_ + "/mixed.txt"), "af\r\nAF\r\n");
+}
+
+TEST_F(HostileInputTest, DevicesAndFifosAreRefusedAsInputsAndTheRunGoesOn) {
+  const std::string fifo = folder_.At("fifo.txt");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const std::string after = folder_.Write("after.txt", "kept\n");
+  std::string err;
+  EXPECT_EQ(Cli({"-o", out_, "-p", "remove-blank-lines", "-q", "/dev/zero", fifo, after}, err),
+            kExitSomeFileFailed);
+  EXPECT_EQ(err, "quendry-cli: /dev/zero: Not a regular file\nquendry-cli: " + fifo +
+                     ": Not a regular file\n");
+  EXPECT_EQ(TempFolder::Read(out_ + "/after.txt"), "kept\r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(out_), {}), 1);
+}
+
+const std::vector<std::string>& HostileNames() {
+  static const std::vector<std::string> names = {
+      "new\nline.txt",   " spaced name .txt",           "-rf.txt", "--help.txt", "*.txt", "?.txt",
+      "bad\xFF\xFE.txt", std::string(251, 'n') + ".txt"};
+  return names;
+}
+
+TEST_F(HostileInputTest, HostileFileNamesAsFileArgumentsAndInAFolder) {
+  std::vector<std::string> inputs;
+  for (const std::string& name : HostileNames()) {
+    inputs.push_back(folder_.Write("in/" + name, "keep\ndrop\n"));
+  }
+  ASSERT_EQ(fs::path(inputs.back()).filename().string().size(), 255u);
+  const std::vector<std::string> options = {"-o", out_,   "-p", "remove-lines-containing",
+                                            "-t", "drop", "-q"};
+
+  std::vector<std::string> by_file = options;
+  by_file.push_back("--");
+  by_file.insert(by_file.end(), inputs.begin(), inputs.end());
+  std::string err;
+  EXPECT_EQ(Cli(by_file, err), kExitDone) << err;
+  for (const std::string& name : HostileNames()) {
+    EXPECT_EQ(TempFolder::Read(out_ + "/" + name), "keep\r\n") << name;
+    fs::remove(out_ + "/" + name);
+  }
+
+  std::vector<std::string> by_folder = options;
+  by_folder.push_back(folder_.At("in"));
+  EXPECT_EQ(Cli(by_folder, err), kExitDone) << err;
+  for (const std::string& name : HostileNames()) {
+    EXPECT_EQ(TempFolder::Read(out_ + "/" + name), "keep\r\n") << name;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(out_), {}),
+            static_cast<long>(HostileNames().size()));
+}
+
+TEST_F(HostileInputTest, LeadingDashNameWithoutSeparatorIsAUsageErrorThatWritesNothing) {
+  const std::string input = folder_.Write("-rf.txt", "keep\n");
+  std::string err;
+  // Relative to the working folder, as a user would type it.
+  const fs::path saved = fs::current_path();
+  fs::current_path(folder_.At(""));
+  const int status = Cli({"-o", out_, "-p", "remove-blank-lines", "-rf.txt"}, err);
+  fs::current_path(saved);
+  EXPECT_EQ(status, kExitUsage);
+  EXPECT_NE(err.find("Try 'quendry-cli --help'"), std::string::npos) << err;
+  EXPECT_TRUE(fs::is_empty(out_));
+}
+
+TEST_F(HostileInputTest, FolderNamesFitForTheWalkAreWalkedOthersLeftOut) {
+  const std::vector<std::pair<std::string, bool>> folders = {
+      {"sub dir", true},    {"-dash", true},  {"st*r", true},     {std::string(255, 'f'), true},
+      {"new\nline", false}, {"what?", false}, {"bad\xFF", false},
+  };
+  for (std::size_t i = 0; i < folders.size(); ++i) {
+    folder_.Write("in/" + folders[i].first + "/file" + std::to_string(i) + ".txt", "x\n");
+  }
+  std::string err;
+  EXPECT_EQ(Cli({"-o", out_, "-p", "remove-blank-lines", "-q", folder_.At("in")}, err), kExitDone)
+      << err;
+  for (std::size_t i = 0; i < folders.size(); ++i) {
+    EXPECT_EQ(fs::exists(out_ + "/file" + std::to_string(i) + ".txt"), folders[i].second)
+        << folders[i].first;
+  }
+}
+
+// A tree far deeper than a path can name, with links back up at levels near the top.
+class DeepTree {
+ public:
+  DeepTree(const std::string& root, int levels) : root_(root) {
+    fs::create_directory(root);
+    int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY);
+    for (int level = 1; level <= levels && fd >= 0; ++level) {
+      if (level >= 2 && level <= 20) {
+        symlinkat("..", fd, "up");
+        symlinkat(".", fd, "self");
+        symlinkat(root.c_str(), fd, "root");
+      }
+      if (level == 10 || level == levels) {
+        const std::string name = "level" + std::to_string(level) + ".txt";
+        const int file = openat(fd, name.c_str(), O_WRONLY | O_CREAT, 0644);
+        (void)!write(file, "x\n", 2);
+        close(file);
+      }
+      mkdirat(fd, "d", 0755);
+      const int next = openat(fd, "d", O_RDONLY | O_DIRECTORY);
+      close(fd);
+      fd = next;
+    }
+    close(fd);
+  }
+
+  // Too deep for removal by path: lifts each level up to the root and removes the one
+  // above it, so every call names a short path.
+  ~DeepTree() {
+    const int root_fd = open(root_.c_str(), O_RDONLY | O_DIRECTORY);
+    for (int fd; (fd = openat(root_fd, "d", O_RDONLY | O_DIRECTORY)) >= 0;) {
+      renameat(fd, "d", root_fd, "next");
+      DIR* dir = fdopendir(fd);
+      while (const dirent* entry = readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") unlinkat(fd, entry->d_name, 0);
+      }
+      closedir(dir);
+      unlinkat(root_fd, "d", AT_REMOVEDIR);
+      renameat(root_fd, "next", root_fd, "d");
+    }
+    close(root_fd);
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+ private:
+  std::string root_;
+};
+
+TEST_F(HostileInputTest, DeepTreeWithLinkLoopsEndsAndListsWhatAPathCanReach) {
+  const DeepTree tree(folder_.At("deep"), 3000);
+  std::string err;
+  const int status = Cli({"-o", out_, "-p", "remove-blank-lines", "-q", folder_.At("deep")}, err);
+  EXPECT_EQ(status, kExitDone) << err;
+  EXPECT_EQ(TempFolder::Read(out_ + "/level10.txt"), "x\r\n");
+  EXPECT_FALSE(fs::exists(out_ + "/level3000.txt"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(out_), {}), 1);
+}
+
+}  // namespace
+}  // namespace quendry
