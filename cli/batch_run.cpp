@@ -29,10 +29,11 @@ std::vector<std::vector<std::size_t>> DependenciesFor(const std::vector<std::str
                                                       const std::vector<std::string>& outputs,
                                                       std::size_t workers) {
   if (workers <= 1) return std::vector<std::vector<std::size_t>>(inputs.size());
+  FileIdentifier identifier;
   std::vector<FileAccess> accesses;
   accesses.reserve(inputs.size());
   for (std::size_t i = 0; i < inputs.size(); ++i) {
-    accesses.push_back({IdentifyFile(inputs[i]), IdentifyFile(outputs[i])});
+    accesses.push_back({identifier.Identify(inputs[i]), identifier.Identify(outputs[i])});
   }
   return OrderingDependencies(accesses);
 }

@@ -26,16 +26,44 @@ std::vector<std::string> KeysOf(const FileIdentity& file) {
   return keys;
 }
 
+std::string ResolvedPath(const std::string& path) {
+  std::error_code error;
+  std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
+  if (error) resolved = std::filesystem::absolute(path, error).lexically_normal();
+  return resolved.string();
+}
+
 }  // namespace
 
 FileIdentity IdentifyFile(const std::string& path) {
   FileIdentity identity;
-  std::error_code error;
-  std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
-  if (error) resolved = std::filesystem::absolute(path, error).lexically_normal();
-  identity.resolved_path = resolved.string();
+  identity.resolved_path = ResolvedPath(path);
   struct stat status {};
   if (stat(path.c_str(), &status) == 0) identity.inode = {{status.st_dev, status.st_ino}};
+  return identity;
+}
+
+FileIdentity FileIdentifier::Identify(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string_view name = slash == std::string::npos
+                                    ? std::string_view(path)
+                                    : std::string_view(path).substr(slash + 1);
+  struct stat status {};
+  const bool exists = lstat(path.c_str(), &status) == 0;
+  // A link, or a name that is not a plain one, takes the full resolution.
+  if (name.empty() || name == "." || name == ".." || (exists && S_ISLNK(status.st_mode))) {
+    return IdentifyFile(path);
+  }
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : path.substr(0, slash);
+  auto [resolved_folder, added] = resolved_folders_.try_emplace(folder);
+  if (added) resolved_folder->second = ResolvedPath(folder);
+  FileIdentity identity;
+  identity.resolved_path = resolved_folder->second;
+  if (identity.resolved_path.back() != '/') identity.resolved_path.push_back('/');
+  identity.resolved_path.append(name);
+  if (exists) identity.inode = {{status.st_dev, status.st_ino}};
   return identity;
 }
 

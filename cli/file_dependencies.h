@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,16 @@ struct FileIdentity {
 };
 
 FileIdentity IdentifyFile(const std::string& path);
+
+// Identifies many files, resolving each folder only once: a long list then costs one
+// status look-up per file.
+class FileIdentifier {
+ public:
+  FileIdentity Identify(const std::string& path);
+
+ private:
+  std::unordered_map<std::string, std::string> resolved_folders_;
+};
 
 // The file one list entry reads and the file it writes.
 struct FileAccess {

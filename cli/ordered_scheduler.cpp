@@ -9,6 +9,11 @@
 namespace quendry {
 namespace {
 
+using WorkFunction = std::function<void(std::size_t worker, std::size_t entry)>;
+
+// The calling thread is worker 0: it runs entries like the others and reports the
+// finished ones in between, so one worker needs no thread and no thread waits for
+// another just to report.
 class Schedule {
  public:
   explicit Schedule(const std::vector<std::vector<std::size_t>>& dependencies)
@@ -22,33 +27,47 @@ class Schedule {
     }
   }
 
-  // Runs entries until none is left to start.
-  void Work(std::size_t worker,
-            const std::function<void(std::size_t worker, std::size_t entry)>& work) {
+  // Runs entries on an extra worker until none is left to start.
+  void Work(std::size_t worker, const WorkFunction& work) {
     std::unique_lock lock(mutex_);
     while (true) {
       changed_.wait(lock, [&] { return !ready_.empty() || started_ == done_.size(); });
       if (ready_.empty()) return;
-      const std::size_t entry = ready_.top();
-      ready_.pop();
-      ++started_;
-      lock.unlock();
-      work(worker, entry);
-      lock.lock();
-      done_[entry] = true;
-      for (std::size_t later : dependents_[entry]) {
-        if (--waiting_on_[later] == 0) ready_.push(later);
-      }
-      changed_.notify_all();
+      RunNext(worker, work, lock);
     }
   }
 
-  void WaitUntilDone(std::size_t entry) {
+  // Runs entries on the calling thread and reports every entry in list order.
+  void WorkAndReport(const WorkFunction& work, const std::function<void(std::size_t)>& finished) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return done_[entry]; });
+    for (std::size_t reported = 0; reported < done_.size();) {
+      if (done_[reported]) {
+        lock.unlock();
+        finished(reported++);
+        lock.lock();
+      } else if (!ready_.empty()) {
+        RunNext(0, work, lock);
+      } else {
+        changed_.wait(lock, [&] { return done_[reported] || !ready_.empty(); });
+      }
+    }
   }
 
  private:
+  void RunNext(std::size_t worker, const WorkFunction& work, std::unique_lock<std::mutex>& lock) {
+    const std::size_t entry = ready_.top();
+    ready_.pop();
+    ++started_;
+    lock.unlock();
+    work(worker, entry);
+    lock.lock();
+    done_[entry] = true;
+    for (std::size_t later : dependents_[entry]) {
+      if (--waiting_on_[later] == 0) ready_.push(later);
+    }
+    changed_.notify_all();
+  }
+
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<std::size_t> waiting_on_;
@@ -61,18 +80,14 @@ class Schedule {
 }  // namespace
 
 void RunOrdered(const std::vector<std::vector<std::size_t>>& dependencies, std::size_t workers,
-                const std::function<void(std::size_t worker, std::size_t entry)>& work,
-                const std::function<void(std::size_t entry)>& finished) {
+                const WorkFunction& work, const std::function<void(std::size_t entry)>& finished) {
   Schedule schedule(dependencies);
   std::vector<std::jthread> threads;
   const std::size_t thread_count = std::min(std::max<std::size_t>(workers, 1), dependencies.size());
-  for (std::size_t worker = 0; worker < thread_count; ++worker) {
+  for (std::size_t worker = 1; worker < thread_count; ++worker) {
     threads.emplace_back([&schedule, &work, worker] { schedule.Work(worker, work); });
   }
-  for (std::size_t entry = 0; entry < dependencies.size(); ++entry) {
-    schedule.WaitUntilDone(entry);
-    finished(entry);
-  }
+  schedule.WorkAndReport(work, finished);
 }
 
 }  // namespace quendry
