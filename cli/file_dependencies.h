@@ -39,6 +39,23 @@ struct FileAccess {
 // entries side by side gives the same files as running them one by one in list order: an
 // entry waits for the last earlier entry that writes the file it reads or writes, and for
 // the earlier entries that read the file it writes since that file was last written.
+class OrderingTracker {
+ public:
+  // The dependencies of the next entry, numbered from 0 in the order added.
+  std::vector<std::size_t> Add(const FileAccess& entry);
+
+ private:
+  // What is known about one file so far.
+  struct FileHistory {
+    std::optional<std::size_t> last_writer;
+    std::vector<std::size_t> readers_since_write;
+  };
+
+  std::unordered_map<std::string, FileHistory> histories_;
+  std::size_t entries_ = 0;
+};
+
+// The same for a whole list.
 std::vector<std::vector<std::size_t>> OrderingDependencies(const std::vector<FileAccess>& entries);
 
 }  // namespace quendry
