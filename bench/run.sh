@@ -20,6 +20,7 @@ cli=${QUENDRY_CLI:-$build/cli/quendry-cli}
 gen=$build/bench/gen_corpus
 timer=$build/bench/run_timed
 window_bench=$build/bench/window_run_bench
+copier=$build/bench/copy_through
 rounds=${BENCH_ROUNDS:-3}
 scale=${BENCH_SCALE:-1}
 seed=${BENCH_SEED:-20261212}
@@ -69,6 +70,12 @@ add_row() {
 
 add_row "cp -r (floor)" tree - cp none cp -r "$tree" "$o"
 add_row "cp (floor)" big - cp fresh cp "$big" "$o/"
+if [ -x "$copier" ]; then
+  # What reading every byte into memory and writing it out costs, with no work between.
+  printf '%s\0' "$big" >"$work/big_list"
+  add_row "read+write, no work" tree - copy fresh "$copier" "$o" "$work/tree_list"
+  add_row "read+write, no work" big - copy fresh "$copier" "$o" "$work/big_list"
+fi
 
 have_cli=0
 if [ -x "$cli" ]; then
