@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "engine/crlf_copy.h"
 #include "engine/line_splitter.h"
 
 namespace quendry {
@@ -109,17 +110,17 @@ LineOperation::LineOperation(Operation operation, const Needle* needle, std::int
     : operation_(operation), needle_(needle), line_number_(line_number) {}
 
 void LineOperation::AppendLines(const char* begin, const char* end, std::string& out) const {
-  const char* copied = begin;
-  if (!all_ends_crlf_) {
-    for (const char* lf = FindBareLf(begin, end); lf != nullptr; lf = FindBareLf(copied, end)) {
-      out.append(copied, lf);
-      out.append(kCrLf);
-      copied = lf + 1;
-    }
-  }
-  out.append(copied, end);
   // The file's last line may lack its line end.
-  if (end > begin && end[-1] != '\n') out.append(kCrLf);
+  const bool add_line_end = end > begin && end[-1] != '\n';
+  if (all_ends_crlf_) {
+    out.append(begin, end);
+  } else {
+    const std::size_t old_size = out.size();
+    out.resize(old_size + CrLfCopyRoom(static_cast<std::size_t>(end - begin)));
+    const char* copied_end = CopyWithCrLf(begin, end, out.data() + old_size);
+    out.resize(static_cast<std::size_t>(copied_end - out.data()));
+  }
+  if (add_line_end) out.append(kCrLf);
 }
 
 void LineOperation::Apply(const char* begin, const char* end, std::string& out) {
