@@ -20,6 +20,7 @@ cli=${QUENDRY_CLI:-$build/cli/quendry-cli}
 gen=$build/bench/gen_corpus
 timer=$build/bench/run_timed
 window_bench=$build/bench/window_run_bench
+copier=$build/bench/copy_through
 rounds=${BENCH_ROUNDS:-3}
 scale=${BENCH_SCALE:-1}
 seed=${BENCH_SEED:-20261212}
@@ -69,6 +70,12 @@ add_row() {
 
 add_row "cp -r (floor)" tree - cp none cp -r "$tree" "$o"
 add_row "cp (floor)" big - cp fresh cp "$big" "$o/"
+if [ -x "$copier" ]; then
+  # What reading every byte into memory and writing it out costs, with no work between.
+  printf '%s\0' "$big" >"$work/big_list"
+  add_row "read+write, no work" tree - copy fresh "$copier" "$o" "$work/tree_list"
+  add_row "read+write, no work" big - copy fresh "$copier" "$o" "$work/big_list"
+fi
 
 have_cli=0
 if [ -x "$cli" ]; then
@@ -156,7 +163,7 @@ record_digests() {
 }
 
 run_row() {
-  local round=$1 row=$2 cmd status seconds kib
+  local round=$1 row=$2 cmd status seconds kib cpu
   rm -rf "$o"
   case ${preps[$row]} in
     fresh) mkdir "$o" ;;
@@ -167,8 +174,8 @@ run_row() {
   status=0
   rm -f "$work/timing"
   "$timer" "$work/timing" "${cmd[@]}" >"$work/log.$row" 2>&1 || status=$?
-  read -r seconds kib _ <"$work/timing" || { seconds=nan kib=0; }
-  echo "$round $row $seconds $kib $status" >>"$work/results"
+  read -r seconds kib _ cpu <"$work/timing" || { seconds=nan kib=0 cpu=nan; }
+  echo "$round $row $seconds $kib $status $cpu" >>"$work/results"
   if [ "$status" != 0 ]; then
     echo "bench: '${names[$row]}' (${kinds[$row]}) failed (status $status):" >&2
     tail -n 5 "$work/log.$row" >&2
@@ -204,9 +211,11 @@ for ((round = 1; round <= rounds; round++)); do
 done
 
 # Medians, and for each row the median over rounds of its time divided by the floor's
-# time for the same corpus in the same round. Peak memory is the largest of the rounds.
+# time for the same corpus in the same round; the same for processor time (user and
+# system), which other load on the machine disturbs less. Peak memory is the largest of
+# the rounds.
 echo
-printf '%-24s %-6s %10s %9s %10s\n' "row" "input" "median s" "x floor" "peak MiB"
+printf '%-24s %-6s %10s %9s %8s %9s %10s\n' "row" "input" "median s" "x floor" "cpu s" "cpu x fl" "peak MiB"
 for row in "${!names[@]}"; do
   floor=0
   [ "${kinds[$row]}" = big ] && floor=1
@@ -215,16 +224,18 @@ for row in "${!names[@]}"; do
       for (i = 2; i <= n; i++) for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
       return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
     }
-    { time[$1, $2] = $3; kib[$1, $2] = $4; status[$1, $2] = $5; rounds[$1] = 1 }
+    { time[$1, $2] = $3; kib[$1, $2] = $4; status[$1, $2] = $5; cpu[$1, $2] = $6; rounds[$1] = 1 }
     END {
       n = 0; failed = 0; peak = 0
       for (r in rounds) {
         if (status[r, row] != 0) failed = 1
         n++; t[n] = time[r, row]; q[n] = time[r, row] / time[r, floor]
+        c[n] = cpu[r, row]; cq[n] = cpu[r, floor] > 0 ? cpu[r, row] / cpu[r, floor] : 0
         if (kib[r, row] > peak) peak = kib[r, row]
       }
       if (failed) { printf "%-24s %-6s %10s\n", name, kind, "FAILED"; exit }
-      printf "%-24s %-6s %10.3f %9.2f %10.1f\n", name, kind, median(t, n), median(q, n), peak / 1024
+      printf "%-24s %-6s %10.3f %9.2f %8.3f %9.2f %10.1f\n", name, kind, median(t, n), median(q, n),
+        median(c, n), median(cq, n), peak / 1024
     }' "$work/results"
 done
 

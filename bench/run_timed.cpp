@@ -1,10 +1,11 @@
-// Runs a command and records its wall time and the peak resident memory of the largest
-// process in it (the command or any of its children).
+// Runs a command and records its wall time, the processor time it used (user and system,
+// its children included), and the peak resident memory of the largest process in it (the
+// command or any of its children).
 //
 //   run_timed RESULT_FILE COMMAND [ARG...]
 //
-// RESULT_FILE receives one line: seconds, peak KiB, exit status. The exit status of
-// run_timed is the command's.
+// RESULT_FILE receives one line: seconds, peak KiB, exit status, processor seconds. The
+// exit status of run_timed is the command's.
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -48,7 +49,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "run_timed: %s: %s\n", argv[1], std::strerror(errno));
     return 2;
   }
-  std::fprintf(result, "%.6f %ld %d\n", elapsed.count(), usage.ru_maxrss, status);
+  const auto seconds_of = [](const timeval& time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+  };
+  const double processor_seconds = seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
+  std::fprintf(result, "%.6f %ld %d %.6f\n", elapsed.count(), usage.ru_maxrss, status,
+               processor_seconds);
   if (std::fclose(result) != 0) {
     std::fprintf(stderr, "run_timed: %s: %s\n", argv[1], std::strerror(errno));
     return 2;

@@ -1,9 +1,8 @@
 #include "cli/batch_run.h"
 
 #include <exception>
+#include <utility>
 
-#include "cli/file_dependencies.h"
-#include "cli/ordered_scheduler.h"
 #include "filelist/path_text.h"
 
 namespace quendry {
@@ -24,50 +23,64 @@ FileResult ProcessOne(FileProcessor& processor, const std::string& input, const 
   return result;
 }
 
-// With one worker the list order alone keeps every dependency.
-std::vector<std::vector<std::size_t>> DependenciesFor(const std::vector<std::string>& inputs,
-                                                      const std::vector<std::string>& outputs,
-                                                      std::size_t workers) {
-  if (workers <= 1) return std::vector<std::vector<std::size_t>>(inputs.size());
-  std::vector<FileAccess> accesses;
-  accesses.reserve(inputs.size());
-  for (std::size_t i = 0; i < inputs.size(); ++i) {
-    accesses.push_back({IdentifyFile(inputs[i]), IdentifyFile(outputs[i])});
-  }
-  return OrderingDependencies(accesses);
-}
-
 }  // namespace
 
-BatchTotals RunBatch(const std::vector<std::string>& inputs, const std::string& output_folder,
-                     const OperationRequest& request,
-                     const std::vector<std::unique_ptr<FileProcessor>>& processors,
-                     const std::function<void(std::size_t entry, const FileResult&)>& file_done) {
-  std::vector<std::string> outputs;
-  outputs.reserve(inputs.size());
-  for (const std::string& input : inputs) outputs.push_back(OutputPathFor(output_folder, input));
+BatchRun::BatchRun(std::string output_folder, const OperationRequest& request,
+                   const std::vector<std::unique_ptr<FileProcessor>>& processors)
+    : output_folder_(std::move(output_folder)),
+      request_(request),
+      processors_(processors),
+      run_(processors.size(),
+           [this](std::size_t worker, std::size_t entry) { Work(worker, entry); }) {}
 
-  std::vector<FileResult> results(inputs.size());
+void BatchRun::Add(const std::string& input) {
+  std::string output = OutputPathFor(output_folder_, input);
+  // With one worker the list order alone keeps every dependency.
+  std::vector<std::size_t> dependencies;
+  if (processors_.size() > 1) {
+    dependencies = tracker_.Add({identifier_.Identify(input), identifier_.Identify(output)});
+  }
+  {
+    std::lock_guard lock(entries_mutex_);
+    entries_.push_back({input, std::move(output), FileResult()});
+  }
+  run_.Add(dependencies);
+}
+
+void BatchRun::Work(std::size_t worker, std::size_t entry) {
+  std::string input;
+  std::string output;
+  {
+    std::lock_guard lock(entries_mutex_);
+    input = entries_[entry].input;
+    output = entries_[entry].output;
+  }
+  FileResult result = ProcessOne(*processors_[worker], input, output, request_);
+  std::lock_guard lock(entries_mutex_);
+  entries_[entry].result = std::move(result);
+}
+
+BatchTotals BatchRun::Finish(
+    const std::function<void(std::size_t entry, const FileResult&)>& file_done) {
   BatchTotals totals;
-  RunOrdered(
-      DependenciesFor(inputs, outputs, processors.size()), processors.size(),
-      [&](std::size_t worker, std::size_t entry) {
-        results[entry] = ProcessOne(*processors[worker], inputs[entry], outputs[entry], request);
-      },
-      [&](std::size_t entry) {
-        const FileResult& result = results[entry];
-        ++totals.files;
-        if (!result.failure.empty()) {
-          ++totals.failed;
-        } else if (result.outcome.written) {
-          ++totals.written;
-        } else {
-          ++totals.empty;
-        }
-        totals.bytes_read += result.outcome.bytes_read;
-        totals.bytes_written += result.outcome.bytes_written;
-        file_done(entry, result);
-      });
+  run_.Finish([&](std::size_t entry) {
+    FileResult result;
+    {
+      std::lock_guard lock(entries_mutex_);
+      result = entries_[entry].result;
+    }
+    ++totals.files;
+    if (!result.failure.empty()) {
+      ++totals.failed;
+    } else if (result.outcome.written) {
+      ++totals.written;
+    } else {
+      ++totals.empty;
+    }
+    totals.bytes_read += result.outcome.bytes_read;
+    totals.bytes_written += result.outcome.bytes_written;
+    file_done(entry, result);
+  });
   return totals;
 }
 

@@ -10,12 +10,6 @@
 namespace quendry {
 namespace {
 
-// What is known about one file while walking the list.
-struct FileHistory {
-  std::optional<std::size_t> last_writer;
-  std::vector<std::size_t> readers_since_write;
-};
-
 // Two identities name the same file when either of their keys agrees.
 std::vector<std::string> KeysOf(const FileIdentity& file) {
   std::vector<std::string> keys = {"path:" + file.resolved_path};
@@ -26,41 +20,74 @@ std::vector<std::string> KeysOf(const FileIdentity& file) {
   return keys;
 }
 
+std::string ResolvedPath(const std::string& path) {
+  std::error_code error;
+  std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
+  if (error) resolved = std::filesystem::absolute(path, error).lexically_normal();
+  return resolved.string();
+}
+
 }  // namespace
 
 FileIdentity IdentifyFile(const std::string& path) {
   FileIdentity identity;
-  std::error_code error;
-  std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
-  if (error) resolved = std::filesystem::absolute(path, error).lexically_normal();
-  identity.resolved_path = resolved.string();
+  identity.resolved_path = ResolvedPath(path);
   struct stat status {};
   if (stat(path.c_str(), &status) == 0) identity.inode = {{status.st_dev, status.st_ino}};
   return identity;
 }
 
-std::vector<std::vector<std::size_t>> OrderingDependencies(const std::vector<FileAccess>& entries) {
-  std::vector<std::vector<std::size_t>> dependencies(entries.size());
-  std::unordered_map<std::string, FileHistory> histories;
-  for (std::size_t entry = 0; entry < entries.size(); ++entry) {
-    std::vector<std::size_t>& waits_for = dependencies[entry];
-    for (const std::string& key : KeysOf(entries[entry].read)) {
-      FileHistory& history = histories[key];
-      if (history.last_writer) waits_for.push_back(*history.last_writer);
-      history.readers_since_write.push_back(entry);
-    }
-    for (const std::string& key : KeysOf(entries[entry].write)) {
-      FileHistory& history = histories[key];
-      if (history.last_writer) waits_for.push_back(*history.last_writer);
-      for (std::size_t reader : history.readers_since_write) {
-        if (reader != entry) waits_for.push_back(reader);
-      }
-      history.readers_since_write.clear();
-      history.last_writer = entry;
-    }
-    std::sort(waits_for.begin(), waits_for.end());
-    waits_for.erase(std::unique(waits_for.begin(), waits_for.end()), waits_for.end());
+FileIdentity FileIdentifier::Identify(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string_view name = slash == std::string::npos
+                                    ? std::string_view(path)
+                                    : std::string_view(path).substr(slash + 1);
+  struct stat status {};
+  const bool exists = lstat(path.c_str(), &status) == 0;
+  // A link, or a name that is not a plain one, takes the full resolution.
+  if (name.empty() || name == "." || name == ".." || (exists && S_ISLNK(status.st_mode))) {
+    return IdentifyFile(path);
   }
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : path.substr(0, slash);
+  auto [resolved_folder, added] = resolved_folders_.try_emplace(folder);
+  if (added) resolved_folder->second = ResolvedPath(folder);
+  FileIdentity identity;
+  identity.resolved_path = resolved_folder->second;
+  if (identity.resolved_path.back() != '/') identity.resolved_path.push_back('/');
+  identity.resolved_path.append(name);
+  if (exists) identity.inode = {{status.st_dev, status.st_ino}};
+  return identity;
+}
+
+std::vector<std::size_t> OrderingTracker::Add(const FileAccess& entry_access) {
+  const std::size_t entry = entries_++;
+  std::vector<std::size_t> waits_for;
+  for (const std::string& key : KeysOf(entry_access.read)) {
+    FileHistory& history = histories_[key];
+    if (history.last_writer) waits_for.push_back(*history.last_writer);
+    history.readers_since_write.push_back(entry);
+  }
+  for (const std::string& key : KeysOf(entry_access.write)) {
+    FileHistory& history = histories_[key];
+    if (history.last_writer) waits_for.push_back(*history.last_writer);
+    for (std::size_t reader : history.readers_since_write) {
+      if (reader != entry) waits_for.push_back(reader);
+    }
+    history.readers_since_write.clear();
+    history.last_writer = entry;
+  }
+  std::sort(waits_for.begin(), waits_for.end());
+  waits_for.erase(std::unique(waits_for.begin(), waits_for.end()), waits_for.end());
+  return waits_for;
+}
+
+std::vector<std::vector<std::size_t>> OrderingDependencies(const std::vector<FileAccess>& entries) {
+  OrderingTracker tracker;
+  std::vector<std::vector<std::size_t>> dependencies;
+  dependencies.reserve(entries.size());
+  for (const FileAccess& entry : entries) dependencies.push_back(tracker.Add(entry));
   return dependencies;
 }
 

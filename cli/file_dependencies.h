@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,16 @@ struct FileIdentity {
 
 FileIdentity IdentifyFile(const std::string& path);
 
+// Identifies many files, resolving each folder only once: a long list then costs one
+// status look-up per file.
+class FileIdentifier {
+ public:
+  FileIdentity Identify(const std::string& path);
+
+ private:
+  std::unordered_map<std::string, std::string> resolved_folders_;
+};
+
 // The file one list entry reads and the file it writes.
 struct FileAccess {
   FileIdentity read;
@@ -28,6 +39,23 @@ struct FileAccess {
 // entries side by side gives the same files as running them one by one in list order: an
 // entry waits for the last earlier entry that writes the file it reads or writes, and for
 // the earlier entries that read the file it writes since that file was last written.
+class OrderingTracker {
+ public:
+  // The dependencies of the next entry, numbered from 0 in the order added.
+  std::vector<std::size_t> Add(const FileAccess& entry);
+
+ private:
+  // What is known about one file so far.
+  struct FileHistory {
+    std::optional<std::size_t> last_writer;
+    std::vector<std::size_t> readers_since_write;
+  };
+
+  std::unordered_map<std::string, FileHistory> histories_;
+  std::size_t entries_ = 0;
+};
+
+// The same for a whole list.
 std::vector<std::vector<std::size_t>> OrderingDependencies(const std::vector<FileAccess>& entries);
 
 }  // namespace quendry

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@ struct InputList {
 // folder is listed as given (a missing file then fails when its turn comes). A folder adds
 // its whole tree with the folder-add rules: files matching "*.EXT" when `extension` is
 // given, else every file.
-InputList ListInputFiles(const std::vector<std::string>& paths, const std::string& extension);
+// `listed` is called for each file as soon as it is found, in list order.
+InputList ListInputFiles(const std::vector<std::string>& paths, const std::string& extension,
+                         const std::function<void(const std::string& file)>& listed);
 
 }  // namespace quendry

@@ -1,78 +1,92 @@
 #include "cli/ordered_scheduler.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
-#include <queue>
-#include <thread>
+#include <utility>
 
 namespace quendry {
-namespace {
 
-class Schedule {
- public:
-  explicit Schedule(const std::vector<std::vector<std::size_t>>& dependencies)
-      : waiting_on_(dependencies.size()),
-        dependents_(dependencies.size()),
-        done_(dependencies.size(), false) {
-    for (std::size_t entry = 0; entry < dependencies.size(); ++entry) {
-      waiting_on_[entry] = dependencies[entry].size();
-      for (std::size_t earlier : dependencies[entry]) dependents_[earlier].push_back(entry);
-      if (waiting_on_[entry] == 0) ready_.push(entry);
-    }
+OrderedRun::OrderedRun(std::size_t workers, WorkFunction work)
+    : workers_(std::max<std::size_t>(workers, 1)), work_(std::move(work)) {}
+
+OrderedRun::~OrderedRun() {
+  {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
   }
+  changed_.notify_all();
+}
 
-  // Runs entries until none is left to start.
-  void Work(std::size_t worker,
-            const std::function<void(std::size_t worker, std::size_t entry)>& work) {
-    std::unique_lock lock(mutex_);
-    while (true) {
-      changed_.wait(lock, [&] { return !ready_.empty() || started_ == done_.size(); });
-      if (ready_.empty()) return;
-      const std::size_t entry = ready_.top();
-      ready_.pop();
-      ++started_;
+void OrderedRun::Add(const std::vector<std::size_t>& dependencies) {
+  {
+    std::lock_guard lock(mutex_);
+    const std::size_t entry = done_.size();
+    done_.push_back(false);
+    dependents_.emplace_back();
+    std::size_t waiting = 0;
+    for (std::size_t earlier : dependencies) {
+      if (done_[earlier]) continue;
+      dependents_[earlier].push_back(entry);
+      ++waiting;
+    }
+    waiting_on_.push_back(waiting);
+    if (waiting == 0) ready_.push(entry);
+  }
+  changed_.notify_one();
+  // No more threads than entries to run on them; the calling thread is one worker.
+  if (threads_.size() + 1 < workers_ && threads_.size() < done_.size()) {
+    const std::size_t worker = threads_.size() + 1;
+    threads_.emplace_back([this, worker] { Work(worker); });
+  }
+}
+
+void OrderedRun::Work(std::size_t worker) {
+  std::unique_lock lock(mutex_);
+  while (true) {
+    changed_.wait(lock, [&] { return !ready_.empty() || (closed_ && started_ == done_.size()); });
+    if (ready_.empty()) return;
+    RunNext(worker, lock);
+  }
+}
+
+void OrderedRun::Finish(const std::function<void(std::size_t entry)>& finished) {
+  std::unique_lock lock(mutex_);
+  closed_ = true;
+  changed_.notify_all();
+  for (std::size_t reported = 0; reported < done_.size();) {
+    if (done_[reported]) {
       lock.unlock();
-      work(worker, entry);
+      finished(reported++);
       lock.lock();
-      done_[entry] = true;
-      for (std::size_t later : dependents_[entry]) {
-        if (--waiting_on_[later] == 0) ready_.push(later);
-      }
-      changed_.notify_all();
+    } else if (!ready_.empty()) {
+      RunNext(0, lock);
+    } else {
+      changed_.wait(lock, [&] { return done_[reported] || !ready_.empty(); });
     }
   }
+}
 
-  void WaitUntilDone(std::size_t entry) {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return done_[entry]; });
+void OrderedRun::RunNext(std::size_t worker, std::unique_lock<std::mutex>& lock) {
+  const std::size_t entry = ready_.top();
+  ready_.pop();
+  ++started_;
+  lock.unlock();
+  work_(worker, entry);
+  lock.lock();
+  done_[entry] = true;
+  for (std::size_t later : dependents_[entry]) {
+    if (--waiting_on_[later] == 0) ready_.push(later);
   }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<std::size_t> waiting_on_;
-  std::vector<std::vector<std::size_t>> dependents_;
-  std::vector<bool> done_;
-  std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> ready_;
-  std::size_t started_ = 0;
-};
-
-}  // namespace
+  changed_.notify_all();
+}
 
 void RunOrdered(const std::vector<std::vector<std::size_t>>& dependencies, std::size_t workers,
-                const std::function<void(std::size_t worker, std::size_t entry)>& work,
+                const OrderedRun::WorkFunction& work,
                 const std::function<void(std::size_t entry)>& finished) {
-  Schedule schedule(dependencies);
-  std::vector<std::jthread> threads;
-  const std::size_t thread_count = std::min(std::max<std::size_t>(workers, 1), dependencies.size());
-  for (std::size_t worker = 0; worker < thread_count; ++worker) {
-    threads.emplace_back([&schedule, &work, worker] { schedule.Work(worker, work); });
+  OrderedRun run(workers, work);
+  for (const std::vector<std::size_t>& entry_dependencies : dependencies) {
+    run.Add(entry_dependencies);
   }
-  for (std::size_t entry = 0; entry < dependencies.size(); ++entry) {
-    schedule.WaitUntilDone(entry);
-    finished(entry);
-  }
+  run.Finish(finished);
 }
 
 }  // namespace quendry

@@ -55,14 +55,21 @@ std::string SummaryLine(const BatchTotals& totals, double seconds) {
 }
 
 int Run(const CliOptions& options, std::ostream& out, std::ostream& err) {
-  const InputList listed = ListInputFiles(options.paths, options.extension);
-  const std::vector<std::string>& inputs = listed.files;
-  // No more workers than files; a dry run only needs the encoding checked.
-  const std::size_t workers =
-      options.dry_run ? 1 : std::max<std::size_t>(1, std::min(options.jobs, inputs.size()));
+  // A dry run only needs the encoding checked.
   const std::vector<std::unique_ptr<FileProcessor>> processors =
-      MakeProcessors(options.encoding, workers);
+      MakeProcessors(options.encoding, options.dry_run ? 1 : options.jobs);
   RequireFolder(options.output_folder);
+  const auto start = std::chrono::steady_clock::now();
+  const OperationRequest request{OperationText(options.operation), options.condition,
+                                 options.line_number};
+  // Files start while the folders are still being listed.
+  std::optional<BatchRun> batch;
+  if (!options.dry_run) batch.emplace(options.output_folder, request, processors);
+  const InputList listed =
+      ListInputFiles(options.paths, options.extension, [&](const std::string& file) {
+        if (batch) batch->Add(file);
+      });
+  const std::vector<std::string>& inputs = listed.files;
   for (const std::string& failure : listed.failures) err << "quendry-cli: " << failure << '\n';
   const int listed_status = listed.failures.empty() ? kExitDone : kExitSomeFileFailed;
   if (options.dry_run) {
@@ -70,18 +77,13 @@ int Run(const CliOptions& options, std::ostream& out, std::ostream& err) {
     return listed_status;
   }
 
-  const auto start = std::chrono::steady_clock::now();
   ProgressBar progress(err, &err == &std::cerr && isatty(STDERR_FILENO) == 1, inputs.size());
-  const OperationRequest request{OperationText(options.operation), options.condition,
-                                 options.line_number};
-  const BatchTotals totals =
-      RunBatch(inputs, options.output_folder, request, processors,
-               [&](std::size_t entry, const FileResult& result) {
-                 if (!result.failure.empty()) {
-                   progress.PrintLine("quendry-cli: " + inputs[entry] + ": " + result.failure);
-                 }
-                 progress.SetDone(entry + 1);
-               });
+  const BatchTotals totals = batch->Finish([&](std::size_t entry, const FileResult& result) {
+    if (!result.failure.empty()) {
+      progress.PrintLine("quendry-cli: " + inputs[entry] + ": " + result.failure);
+    }
+    progress.SetDone(entry + 1);
+  });
   progress.Clear();
   if (!options.quiet) {
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;

@@ -55,6 +55,18 @@ std::string RandomSuffix() {
   return suffix;
 }
 
+std::string TemporaryName(const std::string& folder) {
+  return folder + "/.quendry-" + RandomSuffix() + ".tmp";
+}
+
+// An unnamed file is named through /proc; without it every temporary file gets a name.
+bool CanNameUnnamedFiles() {
+  static const bool can = access("/proc/self/fd", X_OK) == 0;
+  return can;
+}
+
+std::string DescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
 }  // namespace
 
 AtomicFileWriter::AtomicFileWriter(std::string target_path)
@@ -72,9 +84,17 @@ void AtomicFileWriter::Start() {
     if ((target.st_mode & S_IWUSR) == 0) ThrowWriteError(EACCES);
   }
   const std::string folder = FolderOf(resolved_path_);
+  // A new target is written to an unnamed file that Commit names in one step: fewer
+  // folder changes than a named file and a rename, and nothing left behind by a crash.
+  // A new file gets 0666 less the umask, like any file a program creates.
+  if (!target_exists_ && CanNameUnnamedFiles()) {
+    fd_ = open(folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+    if (fd_ >= 0) return;
+    // File systems without unnamed files take the named way.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) ThrowWriteError(errno);
+  }
   for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
-    std::string candidate = folder + "/.quendry-" + RandomSuffix() + ".tmp";
-    // A new file gets 0666 less the umask, like any file a program creates.
+    std::string candidate = TemporaryName(folder);
     fd_ = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ >= 0) {
       temp_path_ = std::move(candidate);
@@ -105,17 +125,45 @@ void AtomicFileWriter::Write(const char* data, std::size_t size) {
   }
 }
 
+int AtomicFileWriter::NameUnnamed(bool& in_place) {
+  const std::string descriptor = DescriptorPath(fd_);
+  if (linkat(AT_FDCWD, descriptor.c_str(), AT_FDCWD, resolved_path_.c_str(), AT_SYMLINK_FOLLOW) ==
+      0) {
+    in_place = true;
+    return 0;
+  }
+  if (errno != EEXIST) return errno;
+  // The target appeared meanwhile: replace it like any existing one.
+  target_exists_ = true;
+  const std::string folder = FolderOf(resolved_path_);
+  for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
+    std::string candidate = TemporaryName(folder);
+    if (linkat(AT_FDCWD, descriptor.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      temp_path_ = std::move(candidate);
+      return 0;
+    }
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
+}
+
 void AtomicFileWriter::Commit() {
   if (fd_ < 0) return;
   int error_number = 0;
-  if (target_exists_ && fdatasync(fd_) != 0) error_number = errno;
+  bool in_place = false;  // the unnamed file now bears the target's name
+  if (temp_path_.empty()) error_number = NameUnnamed(in_place);
+  if (error_number == 0 && !in_place && target_exists_ && fdatasync(fd_) != 0) {
+    error_number = errno;
+  }
   if (close(fd_) != 0 && error_number == 0) error_number = errno;
   fd_ = -1;
-  if (error_number == 0 && rename(temp_path_.c_str(), resolved_path_.c_str()) != 0) {
+  if (error_number == 0 && !in_place && rename(temp_path_.c_str(), resolved_path_.c_str()) != 0) {
     error_number = errno;
   }
   if (error_number != 0) {
-    unlink(temp_path_.c_str());
+    // A new target that failed is taken away again; there was nothing before it.
+    if (in_place) unlink(resolved_path_.c_str());
+    if (!temp_path_.empty()) unlink(temp_path_.c_str());
     temp_path_.clear();
     ThrowWriteError(error_number);
   }
@@ -126,7 +174,7 @@ void AtomicFileWriter::Abandon() {
   if (fd_ < 0) return;
   close(fd_);
   fd_ = -1;
-  unlink(temp_path_.c_str());
+  if (!temp_path_.empty()) unlink(temp_path_.c_str());
   temp_path_.clear();
 }
 

@@ -6,7 +6,8 @@
 namespace quendry {
 
 // Replaces one file by new contents all at once: the bytes go to a temporary file
-// beside the target (created by the first Write), which Commit renames over it. Until
+// beside the target (created by the first Write; unnamed where the target is new), which
+// Commit names as the target or renames over it. Until
 // then, and after any failure, the target is as it was and no temporary file remains.
 // A symbolic link target is followed: the file it names is replaced. Failures throw
 // FileError (write stage).
@@ -31,10 +32,13 @@ class AtomicFileWriter {
 
  private:
   void Start();
+  // Gives the unnamed temporary file the target's name, or a temporary name when the
+  // target has appeared since; returns an errno value or 0.
+  int NameUnnamed(bool& in_place);
 
   std::string target_path_;
   std::string resolved_path_;
-  std::string temp_path_;
+  std::string temp_path_;  // empty while the temporary file has no name
   int fd_ = -1;
   bool target_exists_ = false;
 };

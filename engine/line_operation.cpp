@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "engine/crlf_copy.h"
 #include "engine/line_splitter.h"
 
 namespace quendry {
@@ -29,6 +30,46 @@ const char* FindBareLf(const char* begin, const char* end) {
     if (*p == '\n' && (p == begin || p[-1] != '\r')) return p;
   }
   return nullptr;
+}
+
+// Calls visit(line_begin, line_next) for each blank line in [begin, end), left to right;
+// begin starts a line. A blank line is an LF, or a CR LF, right at the start of a line;
+// whole blocks of bytes are checked at once rather than line by line.
+template <class Visit>
+void VisitBlankLines(const char* begin, const char* end, Visit visit) {
+  const auto starts_line = [begin](const char* at) { return at == begin || at[-1] == '\n'; };
+  const auto check_lf = [&](const char* lf) {
+    if (starts_line(lf)) {
+      visit(lf, lf + 1);
+    } else if (lf[-1] == '\r' && starts_line(lf - 1)) {
+      visit(lf - 1, lf + 1);
+    }
+  };
+  const char* p = begin;
+  // The vector steps look two bytes back, so the first two go one by one.
+  for (; p < end && p - begin < 2; ++p) {
+    if (*p == '\n') check_lf(p);
+  }
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  for (; end - p >= 16; p += 16) {
+    const auto load = [](const char* at) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    };
+    const __m128i before = load(p - 1);
+    const __m128i blank_before =
+        _mm_or_si128(_mm_cmpeq_epi8(before, lf),
+                     _mm_and_si128(_mm_cmpeq_epi8(before, cr), _mm_cmpeq_epi8(load(p - 2), lf)));
+    for (auto blank = static_cast<unsigned>(
+             _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(load(p), lf), blank_before)));
+         blank != 0; blank &= blank - 1) {
+      const char* at = p + __builtin_ctz(blank);
+      visit(at[-1] == '\n' ? at : at - 1, at + 1);
+    }
+  }
+  for (; p < end; ++p) {
+    if (*p == '\n') check_lf(p);
+  }
 }
 
 // Walks the occurrences of a needle that lie inside a line's own characters (never in
@@ -69,17 +110,17 @@ LineOperation::LineOperation(Operation operation, const Needle* needle, std::int
     : operation_(operation), needle_(needle), line_number_(line_number) {}
 
 void LineOperation::AppendLines(const char* begin, const char* end, std::string& out) const {
-  const char* copied = begin;
-  if (!all_ends_crlf_) {
-    for (const char* lf = FindBareLf(begin, end); lf != nullptr; lf = FindBareLf(copied, end)) {
-      out.append(copied, lf);
-      out.append(kCrLf);
-      copied = lf + 1;
-    }
-  }
-  out.append(copied, end);
   // The file's last line may lack its line end.
-  if (end > begin && end[-1] != '\n') out.append(kCrLf);
+  const bool add_line_end = end > begin && end[-1] != '\n';
+  if (all_ends_crlf_) {
+    out.append(begin, end);
+  } else {
+    const std::size_t old_size = out.size();
+    out.resize(old_size + CrLfCopyRoom(static_cast<std::size_t>(end - begin)));
+    const char* copied_end = CopyWithCrLf(begin, end, out.data() + old_size);
+    out.resize(static_cast<std::size_t>(copied_end - out.data()));
+  }
+  if (add_line_end) out.append(kCrLf);
 }
 
 void LineOperation::Apply(const char* begin, const char* end, std::string& out) {
@@ -182,14 +223,10 @@ void LineOperation::RemoveLineNumber(const char* begin, const char* end, std::st
 
 void LineOperation::RemoveBlankLines(const char* begin, const char* end, std::string& out) const {
   const char* kept_from = begin;
-  for (const char* p = begin; p < end;) {
-    const LineSpan line = LineAt(p, end);
-    if (line.content_end == line.begin) {
-      AppendLines(kept_from, line.begin, out);
-      kept_from = line.next;
-    }
-    p = line.next;
-  }
+  VisitBlankLines(begin, end, [&](const char* line_begin, const char* line_next) {
+    AppendLines(kept_from, line_begin, out);
+    kept_from = line_next;
+  });
   AppendLines(kept_from, end, out);
 }
 

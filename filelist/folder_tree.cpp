@@ -6,7 +6,6 @@
 #include "filelist/attribute_word.h"
 #include "filelist/folder_listing.h"
 #include "filelist/folder_walk.h"
-#include "filelist/path_probes.h"
 #include "filelist/path_text.h"
 
 namespace quendry {
@@ -15,8 +14,9 @@ namespace {
 // A dot-file that is only hidden (writable) is left out; a read-only one is not.
 constexpr std::uint32_t kSkippedFileAttributes = kAttributeHidden | kAttributeArchive;
 
+// The listing has already opened the file once; a second look would only cost time.
 bool IsAddedFile(const std::string& path, std::string_view name) {
-  if (name.starts_with('~') || !IsExistingFile(path)) return false;
+  if (name.starts_with('~')) return false;
   std::error_code error;
   const std::uint32_t word = AttributeWord(path, error);
   // A file gone since it was opened is skipped like any other that vanished.

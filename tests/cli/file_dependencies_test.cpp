@@ -86,5 +86,21 @@ TEST_F(IdentifyFileTest, FileNotYetWrittenMatchesByPath) {
   EXPECT_EQ(IdentifyFile(At("sub//./later")).resolved_path, missing.resolved_path);
 }
 
+TEST_F(IdentifyFileTest, IdentifierWithItsFolderCacheAgreesWithOneByOne) {
+  std::filesystem::create_symlink(At("file"), At("symlink"));
+  std::filesystem::create_directory_symlink(At("sub"), At("sublink"));
+  FileIdentifier identifier;
+  for (const char* name : {"file", "symlink", "sub/../file", "sublink/later", "sub/later",
+                           "sub//./later", "sub/", "sub/.", "missing/deeper/x", "file/x"}) {
+    SCOPED_TRACE(name);
+    for (int again = 0; again < 2; ++again) {  // the second time from the cache
+      const FileIdentity cached = identifier.Identify(At(name));
+      const FileIdentity single = IdentifyFile(At(name));
+      EXPECT_EQ(cached.resolved_path, single.resolved_path);
+      EXPECT_EQ(cached.inode, single.inode);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quendry

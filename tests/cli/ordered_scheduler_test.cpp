@@ -130,6 +130,24 @@ TEST(OrderedSchedulerTest, OneWorkerRunsTheListInOrder) {
   EXPECT_EQ(journal.finish_order_, (std::vector<std::size_t>{0, 1, 2, 3}));
 }
 
+TEST(OrderedSchedulerTest, EntriesAddedWhileOthersRunKeepTheRules) {
+  Journal journal;
+  const Dependencies dependencies = {{}, {0}, {}, {1, 2}};
+  journal.dependencies_ = &dependencies;
+  std::vector<std::size_t> reported;
+  OrderedRun run(2, [&](std::size_t worker, std::size_t entry) {
+    journal.Started(worker, entry);
+    journal.Finished(worker, entry);
+  });
+  run.Add(dependencies[0]);
+  // The first entry runs on the second worker before the list is complete.
+  ASSERT_TRUE(journal.WaitUntilFinished(0));
+  for (std::size_t entry = 1; entry < dependencies.size(); ++entry) run.Add(dependencies[entry]);
+  run.Finish([&](std::size_t entry) { reported.push_back(entry); });
+  EXPECT_EQ(reported, (std::vector<std::size_t>{0, 1, 2, 3}));
+  EXPECT_TRUE(journal.started_too_early_.empty());
+}
+
 TEST(OrderedSchedulerTest, EmptyListRunsNothing) {
   Journal journal;
   EXPECT_TRUE(RunJournaled(Dependencies{}, 4, journal, [](std::size_t) {}).empty());

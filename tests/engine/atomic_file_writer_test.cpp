@@ -31,6 +31,11 @@ std::string WriteFailure(const std::string& path, const std::string& bytes) {
   return "";
 }
 
+bool PathExists(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
+}
+
 mode_t PermissionsOf(const std::string& path) {
   struct stat info;
   EXPECT_EQ(stat(path.c_str(), &info), 0);
@@ -62,12 +67,23 @@ TEST(AtomicFileWriterTest, NothingIsCreatedUntilTheFirstWrite) {
     EXPECT_EQ(folder.EntryCount(), 0);
     writer.Write("a", 1);
     EXPECT_TRUE(writer.started());
-    EXPECT_EQ(folder.EntryCount(), 1);
+    EXPECT_FALSE(PathExists(folder.Path("t.txt")));  // appears whole at Commit
     writer.Abandon();
     EXPECT_EQ(folder.EntryCount(), 0);
     writer.Commit();
   }
   EXPECT_EQ(folder.EntryCount(), 0);
+}
+
+TEST(AtomicFileWriterTest, TargetAppearingBeforeTheCommitIsReplaced) {
+  TempFolder folder;
+  const std::string target = folder.Path("t.txt");
+  AtomicFileWriter writer(target);
+  writer.Write("new", 3);
+  folder.Write("t.txt", "old");
+  writer.Commit();
+  EXPECT_EQ(ReadBytes(target), "new");
+  EXPECT_EQ(folder.EntryCount(), 1);
 }
 
 TEST(AtomicFileWriterTest, UncommittedWorkLeavesTheTargetAsItWas) {
@@ -113,22 +129,26 @@ TEST(AtomicFileWriterTest, RefusedTargetsStayUntouched) {
 }
 
 TEST(AtomicFileWriterTest, FailedWriteRemovesTheTemporaryFile) {
-  TempFolder folder;
-  const std::string target = folder.Write("t.txt", "old");
-  // A file size limit makes the write itself fail, as a full disk would.
-  signal(SIGXFSZ, SIG_IGN);
-  rlimit saved;
-  getrlimit(RLIMIT_FSIZE, &saved);
-  rlimit limited = saved;
-  limited.rlim_cur = 1000;
-  setrlimit(RLIMIT_FSIZE, &limited);
-  const std::string message = WriteFailure(target, std::string(5000, 'x'));
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, SIG_DFL);
+  for (const bool target_exists : {true, false}) {
+    SCOPED_TRACE(target_exists ? "existing target" : "new target");
+    TempFolder folder;
+    const std::string target = folder.Path("t.txt");
+    if (target_exists) folder.Write("t.txt", "old");
+    // A file size limit makes the write itself fail, as a full disk would.
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit saved;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limited = saved;
+    limited.rlim_cur = 1000;
+    setrlimit(RLIMIT_FSIZE, &limited);
+    const std::string message = WriteFailure(target, std::string(5000, 'x'));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, SIG_DFL);
 
-  EXPECT_EQ(message, "File too large");
-  EXPECT_EQ(ReadBytes(target), "old");
-  EXPECT_EQ(folder.EntryCount(), 1);
+    EXPECT_EQ(message, "File too large");
+    if (target_exists) EXPECT_EQ(ReadBytes(target), "old");
+    EXPECT_EQ(folder.EntryCount(), target_exists ? 1 : 0);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,83 @@
+#include "engine/crlf_copy.h"
+
+#include <tmmintrin.h>
+
+#include <array>
+#include <cstdint>
+
+namespace quendry {
+namespace {
+
+constexpr std::uint8_t kCrLane = 8;       // the lane that holds a CR in the shuffled input
+constexpr std::uint8_t kZeroLane = 0x80;  // a shuffle index that gives a zero byte
+
+// For each set of bare LFs among eight bytes (a bit each): where every output byte comes
+// from, with a CR put before each such LF, and how many bytes that makes beyond eight.
+struct Expansion {
+  std::array<std::array<std::uint8_t, 16>, 256> shuffle;
+  std::array<std::uint8_t, 256> added;
+};
+
+constexpr Expansion MakeExpansion() {
+  Expansion expansion{};
+  for (unsigned bits = 0; bits < 256; ++bits) {
+    std::size_t out = 0;
+    for (std::uint8_t lane = 0; lane < 8; ++lane) {
+      if ((bits >> lane) & 1) expansion.shuffle[bits][out++] = kCrLane;
+      expansion.shuffle[bits][out++] = lane;
+    }
+    expansion.added[bits] = static_cast<std::uint8_t>(out - 8);
+    while (out < 16) expansion.shuffle[bits][out++] = kZeroLane;
+  }
+  return expansion;
+}
+
+constexpr Expansion kExpansion = MakeExpansion();
+
+// One byte at a time; `previous_is_cr` tells about the byte before begin.
+char* CopyBytes(const char* begin, const char* end, char* to, bool previous_is_cr) {
+  for (const char* p = begin; p < end; ++p) {
+    if (*p == '\n' && !previous_is_cr) *to++ = '\r';
+    previous_is_cr = *p == '\r';
+    *to++ = *p;
+  }
+  return to;
+}
+
+__attribute__((target("ssse3"))) char* CopyInVectors(const char* begin, const char* end, char* to) {
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const char* p = begin;
+  unsigned cr_before = 0;  // 1 when the byte before the next sixteen is a CR
+  for (; end - p >= 16; p += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)));
+    const auto crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr)));
+    const unsigned bare = lfs & ~((crs << 1) | cr_before);
+    cr_before = crs >> 15;
+    // Each half of eight bytes with CRs beside it, spread out by its shuffle.
+    const unsigned low = bare & 0xFF;
+    const unsigned high = (bare >> 8) & 0xFF;
+    const __m128i low_half = _mm_unpacklo_epi64(bytes, cr);
+    const __m128i high_half = _mm_unpackhi_epi64(bytes, cr);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
+                     _mm_shuffle_epi8(low_half, _mm_loadu_si128(reinterpret_cast<const __m128i*>(
+                                                    kExpansion.shuffle[low].data()))));
+    to += 8 + kExpansion.added[low];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
+                     _mm_shuffle_epi8(high_half, _mm_loadu_si128(reinterpret_cast<const __m128i*>(
+                                                     kExpansion.shuffle[high].data()))));
+    to += 8 + kExpansion.added[high];
+  }
+  return CopyBytes(p, end, to, cr_before != 0);
+}
+
+}  // namespace
+
+char* CopyWithCrLf(const char* begin, const char* end, char* to) {
+  static const bool has_ssse3 = __builtin_cpu_supports("ssse3");
+  if (has_ssse3) return CopyInVectors(begin, end, to);
+  return CopyBytes(begin, end, to, false);
+}
+
+}  // namespace quendry
