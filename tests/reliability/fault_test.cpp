@@ -134,10 +134,12 @@ TEST_F(FaultTest, OutputFolderRemovedWhileAFileIsWritten) {
   const std::string first = folder_.Write("in/first.txt", first_text);
   const std::string second = folder_.Write("in/second.txt", "two\n");
   FileProcessor processor("auto", 4096);
-  // Removes the output folder once the first file's temporary file is there.
+  // Removes the output folder while the first file's result is being written (a new
+  // target's result may be an unnamed file, so count turns rather than look for it).
   bool removed = false;
+  int turns = 0;
   YieldCall remove_folder([&] {
-    if (!removed && !TempFiles(out_).empty()) removed = fs::remove_all(out_) > 0;
+    if (!removed && ++turns == 8) removed = fs::remove_all(out_) > 0;
   });
 
   EXPECT_EQ(ProcessFailure(processor, first, out_ + "/first.txt", remove_folder),

@@ -390,6 +390,8 @@ void BatchRunTest::closingMidFileStopsWithoutTrace() {
   }
   Add(*form, "2.xml", big);
   Add(*form, "3.xml", "three\n");
+  // An earlier result that must survive the close untouched.
+  QVERIFY(WriteBytes(Out("2.xml"), "earlier\r\n"));
   int turns_in_second = 0;
   QStringList names_at_close;
   host_->SetOnPump([&] {
@@ -403,8 +405,9 @@ void BatchRunTest::closingMidFileStopsWithoutTrace() {
 
   QVERIFY(form->closed());
   QCOMPARE(turns_in_second, 400);
-  QCOMPARE(names_at_close.size(), 2);  // 1.xml and the unfinished result
-  QCOMPARE(NamesIn(Out()), QStringList({"1.xml"}));
+  QCOMPARE(names_at_close.size(), 3);  // 1.xml, 2.xml and the unfinished result
+  QCOMPARE(NamesIn(Out()), QStringList({"1.xml", "2.xml"}));
+  QCOMPARE(ReadBytes(Out("2.xml")), QByteArray("earlier\r\n"));
   QVERIFY(host_->shown().empty());  // neither a report nor "Done."
   QCOMPARE(ReadBytes(In("2.xml")), big);
 }
