@@ -34,7 +34,8 @@ QString ForDisplay(QString text) {
 }  // namespace
 
 void QtHost::ShowMessage(const QString& text) {
-  QMessageBox box(QMessageBox::NoIcon, title_, text, QMessageBox::Ok, QApplication::activeWindow());
+  QMessageBox box(QMessageBox::NoIcon, title_, ForDisplay(text), QMessageBox::Ok,
+                  QApplication::activeWindow());
   box.exec();
 }
 

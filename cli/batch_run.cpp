@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "engine/file_error.h"
 #include "filelist/path_text.h"
 
 namespace quendry {
@@ -14,6 +15,9 @@ FileResult ProcessOne(FileProcessor& processor, const std::string& input, const 
   NoYield no_yield;
   try {
     result.outcome = processor.Process(input, output, request, no_yield);
+  } catch (const FileError& failure) {
+    result.failure = failure.what();
+    result.output_failed = failure.stage() == FileError::Stage::kWrite;
   } catch (const std::exception& failure) {
     result.failure = failure.what();
     if (result.failure.empty()) result.failure = "unknown failure";

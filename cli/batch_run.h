@@ -18,7 +18,8 @@ namespace quendry {
 // How one list entry ended.
 struct FileResult {
   FileOutcome outcome;
-  std::string failure;  // empty when the file was processed
+  std::string failure;         // empty when the file was processed
+  bool output_failed = false;  // the failure concerns the output file, not the input
 };
 
 struct BatchTotals {

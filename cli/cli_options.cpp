@@ -65,7 +65,8 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
   app.add_flag("--dry-run", options.dry_run,
                "Print the files that would be processed, write nothing");
   app.add_flag("-q,--quiet", options.quiet, "No summary line at the end");
-  app.add_option("PATH", options.paths, "Input files")->required();
+  app.add_option("PATH", options.paths, "Input files or folders (a folder adds its whole tree)")
+      ->required();
 
   try {
     // CLI11 takes the arguments last one first.

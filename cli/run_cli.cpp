@@ -18,6 +18,7 @@
 #include "cli/progress_bar.h"
 #include "cli/usage_error.h"
 #include "engine/text_encoding.h"
+#include "filelist/path_text.h"
 
 namespace quendry {
 namespace {
@@ -47,10 +48,10 @@ std::vector<std::unique_ptr<FileProcessor>> MakeProcessors(const std::string& en
 std::string SummaryLine(const BatchTotals& totals, double seconds) {
   std::ostringstream line;
   line.precision(2);
-  line << "quendry-cli: " << totals.files << " files: " << totals.written << " written, "
-       << totals.empty << " empty, " << totals.failed << " failed; " << totals.bytes_read
-       << " bytes read, " << totals.bytes_written << " bytes written; " << std::fixed << seconds
-       << " seconds";
+  line << "quendry-cli: " << totals.files << (totals.files == 1 ? " file: " : " files: ")
+       << totals.written << " written, " << totals.empty << " empty, " << totals.failed
+       << " failed; " << totals.bytes_read << " bytes read, " << totals.bytes_written
+       << " bytes written; " << std::fixed << seconds << " seconds";
   return line.str();
 }
 
@@ -80,7 +81,11 @@ int Run(const CliOptions& options, std::ostream& out, std::ostream& err) {
   ProgressBar progress(err, &err == &std::cerr && isatty(STDERR_FILENO) == 1, inputs.size());
   const BatchTotals totals = batch->Finish([&](std::size_t entry, const FileResult& result) {
     if (!result.failure.empty()) {
-      progress.PrintLine("quendry-cli: " + inputs[entry] + ": " + result.failure);
+      // Name the file the failure concerns: the output when writing failed.
+      const std::string path = result.output_failed
+                                   ? OutputPathFor(options.output_folder, inputs[entry])
+                                   : inputs[entry];
+      progress.PrintLine("quendry-cli: " + path + ": " + result.failure);
     }
     progress.SetDone(entry + 1);
   });

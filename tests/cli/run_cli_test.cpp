@@ -127,6 +127,16 @@ TEST_F(RunCliTest, FailedFileIsReportedAndTheOthersAreWritten) {
                             }));
 }
 
+TEST_F(RunCliTest, FailedWriteNamesTheOutputFile) {
+  std::filesystem::create_directory(out_ + "/a.xml");  // a folder where the result should go
+  const CliRun run = RunWith({"-o", out_, "-p", "5", a_});
+  EXPECT_EQ(run.status, kExitSomeFileFailed);
+  EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1),
+            "quendry-cli: " + out_ + "/a.xml: Is a directory\n");
+  EXPECT_NE(run.err.find("quendry-cli: 1 file: 0 written, 0 empty, 1 failed; "), std::string::npos)
+      << run.err;
+}
+
 TEST_F(RunCliTest, QuietRunPrintsNothingWhenAllIsDone) {
   const CliRun run = RunWith({"-q", "-o", out_ + "/", "-p", "5", a_, b_});
   EXPECT_EQ(run.status, kExitDone);

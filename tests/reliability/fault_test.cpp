@@ -121,7 +121,7 @@ TEST_F(FaultTest, FullOutputFolderFailsOnlyTheFileThatDoesNotFit) {
 
   EXPECT_EQ(status, kExitSomeFileFailed);
   const std::string reason = tmpfs.mounted() ? "No space left on device" : "File too large";
-  EXPECT_EQ(err, "quendry-cli: " + big + ": " + reason + "\n");
+  EXPECT_EQ(err, "quendry-cli: " + out_ + "/big.txt: " + reason + "\n");
   EXPECT_EQ(TempFolder::Read(out_ + "/small.txt"), "a\r\nb\r\n");
   EXPECT_EQ(TempFolder::Read(out_ + "/big.txt"), "previous\r\n");
   EXPECT_EQ(TempFolder::Read(out_ + "/last.txt"), "c\r\n");
@@ -227,7 +227,7 @@ TEST_F(FaultTest, HostileOutputTargetsAreRefusedOrFollowedAndTheRunGoesOn) {
   EXPECT_EQ(Cli(inputs, err), kExitSomeFileFailed);
 
   const auto failure = [&](std::size_t i, const std::string& reason) {
-    return "quendry-cli: " + inputs[i] + ": " + reason + "\n";
+    return "quendry-cli: " + out_ + "/" + names[i] + ": " + reason + "\n";
   };
   EXPECT_EQ(err, failure(0, "Permission denied") + failure(1, "Is a directory") +
                      failure(2, "Not a regular file") +
