@@ -6,7 +6,10 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <sstream>
 #include <stdexcept>
+
+#include "cli/run_cli.h"
 
 namespace quendry {
 
@@ -50,6 +53,14 @@ CliExit CliProcess::Wait() {
 CliExit RunCliProcess(const std::vector<std::string>& args, const std::string& stderr_path) {
   CliProcess process(args, stderr_path);
   return process.Wait();
+}
+
+int RunCliInProcess(const std::vector<std::string>& args, std::string& err) {
+  std::ostringstream out_stream;
+  std::ostringstream err_stream;
+  const int status = RunCli(args, out_stream, err_stream);
+  err = err_stream.str();
+  return status;
 }
 
 }  // namespace quendry

@@ -29,6 +29,9 @@ class CliProcess {
   pid_t pid_ = -1;
 };
 
+// Runs the command line in this process; returns its exit status, its standard error in err.
+int RunCliInProcess(const std::vector<std::string>& args, std::string& err);
+
 // Runs quendry-cli to its end.
 CliExit RunCliProcess(const std::vector<std::string>& args, const std::string& stderr_path);
 

@@ -71,11 +71,7 @@ class FaultTest : public ::testing::Test {
  protected:
   int Cli(std::vector<std::string> args, std::string& err) {
     args.insert(args.begin(), {"-o", out_, "-p", "remove-blank-lines", "-q"});
-    std::ostringstream out_stream;
-    std::ostringstream err_stream;
-    const int status = RunCli(args, out_stream, err_stream);
-    err = err_stream.str();
-    return status;
+    return RunCliInProcess(args, err);
   }
 
   TempFolder folder_;

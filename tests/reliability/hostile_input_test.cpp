@@ -32,11 +32,7 @@ namespace fs = std::filesystem;
 class HostileInputTest : public ::testing::Test {
  protected:
   int Cli(const std::vector<std::string>& args, std::string& err) {
-    std::ostringstream out_stream;
-    std::ostringstream err_stream;
-    const int status = RunCli(args, out_stream, err_stream);
-    err = err_stream.str();
-    return status;
+    return RunCliInProcess(args, err);
   }
 
   TempFolder folder_;
