@@ -1,11 +1,9 @@
 #!/usr/bin/env bash
-# Starts the program from a build folder.
+# Starts the window from a build folder.
 set -euo pipefail
 build=${1:-build/ci}
-if [ -x "$build/app/quendry" ]; then
-  exec "$build/app/quendry"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display: start Quendry from a desktop session (or under xvfb-run)." >&2
+  exit 1
 fi
-out=$(mktemp -d)
-"$build/cli/quendry-cli" -o "$out" -p remove-lines-containing -t Overlay samples/Samples/*.xml
-echo "Results in $out:"
-ls -l "$out"
+exec "$build/app/quendry"
