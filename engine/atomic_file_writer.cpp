@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <random>
@@ -67,6 +68,21 @@ bool CanNameUnnamedFiles() {
 
 std::string DescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
+// Names an unnamed file. Linking the descriptor itself skips the look-up through /proc
+// but needs a privilege most users lack; once refused, only /proc is used.
+int LinkDescriptor(int fd, const std::string& path) {
+  static std::atomic<bool> direct_allowed{true};
+  if (direct_allowed.load(std::memory_order_relaxed)) {
+    if (linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    if (errno != EPERM && errno != ENOENT) return errno;
+    direct_allowed.store(false, std::memory_order_relaxed);
+  }
+  const std::string descriptor = DescriptorPath(fd);
+  return linkat(AT_FDCWD, descriptor.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0
+             ? 0
+             : errno;
+}
+
 }  // namespace
 
 AtomicFileWriter::AtomicFileWriter(std::string target_path)
@@ -126,23 +142,23 @@ void AtomicFileWriter::Write(const char* data, std::size_t size) {
 }
 
 int AtomicFileWriter::NameUnnamed(bool& in_place) {
-  const std::string descriptor = DescriptorPath(fd_);
-  if (linkat(AT_FDCWD, descriptor.c_str(), AT_FDCWD, resolved_path_.c_str(), AT_SYMLINK_FOLLOW) ==
-      0) {
+  const int linked = LinkDescriptor(fd_, resolved_path_);
+  if (linked == 0) {
     in_place = true;
     return 0;
   }
-  if (errno != EEXIST) return errno;
+  if (linked != EEXIST) return linked;
   // The target appeared meanwhile: replace it like any existing one.
   target_exists_ = true;
   const std::string folder = FolderOf(resolved_path_);
   for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
     std::string candidate = TemporaryName(folder);
-    if (linkat(AT_FDCWD, descriptor.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    const int named = LinkDescriptor(fd_, candidate);
+    if (named == 0) {
       temp_path_ = std::move(candidate);
       return 0;
     }
-    if (errno != EEXIST) return errno;
+    if (named != EEXIST) return named;
   }
   return EEXIST;
 }

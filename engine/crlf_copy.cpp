@@ -1,6 +1,6 @@
 #include "engine/crlf_copy.h"
 
-#include <tmmintrin.h>
+#include <immintrin.h>
 
 #include <array>
 #include <cstdint>
@@ -72,9 +72,49 @@ __attribute__((target("ssse3"))) char* CopyInVectors(const char* begin, const ch
   return CopyBytes(p, end, to, cr_before != 0);
 }
 
+// Thirty-two bytes a step: each 128-bit lane spreads two groups of eight, so the masks,
+// unpacks and shuffles serve twice the bytes of the sixteen-byte form.
+__attribute__((target("avx2"))) char* CopyInWideVectors(const char* begin, const char* end,
+                                                        char* to) {
+  const __m256i lf = _mm256_set1_epi8('\n');
+  const __m256i cr = _mm256_set1_epi8('\r');
+  const char* p = begin;
+  unsigned cr_before = 0;  // 1 when the byte before the next thirty-two is a CR
+  const auto shuffle = [](unsigned bits) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(kExpansion.shuffle[bits].data()));
+  };
+  for (; end - p >= 32; p += 32) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const auto lfs = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, lf)));
+    const auto crs = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, cr)));
+    const unsigned bare = lfs & ~((crs << 1) | cr_before);
+    cr_before = crs >> 31;
+    const unsigned group0 = bare & 0xFF;
+    const unsigned group1 = (bare >> 8) & 0xFF;
+    const unsigned group2 = (bare >> 16) & 0xFF;
+    const unsigned group3 = bare >> 24;
+    // Lanes: groups 0 and 2 beside CRs, then groups 1 and 3 beside CRs.
+    const __m256i even = _mm256_shuffle_epi8(_mm256_unpacklo_epi64(bytes, cr),
+                                             _mm256_set_m128i(shuffle(group2), shuffle(group0)));
+    const __m256i odd = _mm256_shuffle_epi8(_mm256_unpackhi_epi64(bytes, cr),
+                                            _mm256_set_m128i(shuffle(group3), shuffle(group1)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm256_castsi256_si128(even));
+    to += 8 + kExpansion.added[group0];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm256_castsi256_si128(odd));
+    to += 8 + kExpansion.added[group1];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm256_extracti128_si256(even, 1));
+    to += 8 + kExpansion.added[group2];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm256_extracti128_si256(odd, 1));
+    to += 8 + kExpansion.added[group3];
+  }
+  return CopyBytes(p, end, to, cr_before != 0);
+}
+
 }  // namespace
 
 char* CopyWithCrLf(const char* begin, const char* end, char* to) {
+  static const bool has_avx2 = __builtin_cpu_supports("avx2");
+  if (has_avx2) return CopyInWideVectors(begin, end, to);
   static const bool has_ssse3 = __builtin_cpu_supports("ssse3");
   if (has_ssse3) return CopyInVectors(begin, end, to);
   return CopyBytes(begin, end, to, false);

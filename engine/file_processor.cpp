@@ -20,7 +20,8 @@ namespace {
 // Operations 0 to 3 yield after at most this many bytes, so at least every this many
 // lines.
 constexpr std::size_t kYieldBytes = 4096;
-constexpr std::size_t kFlushBytes = std::size_t{1} << 20;
+constexpr std::size_t kUtf16MarkSize = 2;
+constexpr std::size_t kFlushBytes = std::size_t{512} << 10;
 
 bool IsAscii(std::string_view text) {
   return std::all_of(text.begin(), text.end(),
@@ -47,10 +48,14 @@ struct FileProcessor::State {
   State(std::string_view encoding_name, std::size_t block)
       : encoding(encoding_name), block_size(block) {}
 
-  // One pass over the input in one code page. Returns false, having stopped early, when
+  // Fills the buffer from the start of the input; returns the bytes read.
+  std::size_t ReadFirstBlock(InputFile& input);
+  // One pass over the input in one code page, starting with the first_block bytes
+  // ReadFirstBlock left in the buffer. Returns false, having stopped early, when
   // `validate` is set and the input turns out not to be UTF-8.
-  bool Pass(InputFile& input, AtomicFileWriter& writer, const OperationRequest& request,
-            const CodePage& code_page, bool validate, YieldHook& yield, FileOutcome& outcome);
+  bool Pass(InputFile& input, std::size_t first_block, AtomicFileWriter& writer,
+            const OperationRequest& request, const CodePage& code_page, bool validate,
+            YieldHook& yield, FileOutcome& outcome);
   void EnsureCapacity(std::size_t capacity);
   const Needle& NeedleFor(std::string_view condition, const CodePage& code_page);
   void Flush(AtomicFileWriter& writer, FileOutcome& outcome);
@@ -97,7 +102,12 @@ void FileProcessor::State::Flush(AtomicFileWriter& writer, FileOutcome& outcome)
   out.clear();
 }
 
-bool FileProcessor::State::Pass(InputFile& input, AtomicFileWriter& writer,
+std::size_t FileProcessor::State::ReadFirstBlock(InputFile& input) {
+  EnsureCapacity(kUtf16MarkSize);  // a whole byte-order mark, however small the block
+  return input.Read(buffer.get(), buffer_capacity);
+}
+
+bool FileProcessor::State::Pass(InputFile& input, std::size_t first_block, AtomicFileWriter& writer,
                                 const OperationRequest& request, const CodePage& code_page,
                                 bool validate, YieldHook& yield, FileOutcome& outcome) {
   const Operation operation = OperationFromText(request.operation_text);
@@ -106,9 +116,10 @@ bool FileProcessor::State::Pass(InputFile& input, AtomicFileWriter& writer,
                                per_line ? &NeedleFor(request.condition, code_page) : nullptr,
                                request.line_number);
   std::size_t filled = 0;
+  std::size_t got = first_block;
   outcome.bytes_read = 0;
-  for (;;) {
-    const std::size_t got = input.Read(buffer.get() + filled, buffer_capacity - filled);
+  for (bool first = true;; first = false) {
+    if (!first) got = input.Read(buffer.get() + filled, buffer_capacity - filled);
     const bool at_end = got < buffer_capacity - filled;
     filled += got;
     outcome.bytes_read += got;
@@ -158,8 +169,12 @@ FileOutcome FileProcessor::Process(const std::string& input_path, const std::str
                                    const OperationRequest& request, YieldHook& yield) {
   InputFile input(input_path);
   AtomicFileWriter writer(output_path);
-  if (StartsWithUtf16Mark(input)) return ProcessUtf16File(input, writer, request, yield);
   State& state = *state_;
+  const std::size_t first_block = state.ReadFirstBlock(input);
+  if (StartsWithUtf16Mark(state.buffer.get(), first_block)) {
+    input.Rewind();
+    return ProcessUtf16File(input, writer, request, yield);
+  }
   state.out.clear();
   FileOutcome outcome;
 
@@ -168,16 +183,18 @@ FileOutcome FileProcessor::Process(const std::string& input_path, const std::str
       !UsesCondition(OperationFromText(request.operation_text)) ||
       (IsAscii(request.condition) && encoding.fallback().matches_ascii_like_utf8());
   if (!encoding.is_auto()) {
-    state.Pass(input, writer, request, encoding.fallback(), false, yield, outcome);
+    state.Pass(input, first_block, writer, request, encoding.fallback(), false, yield, outcome);
   } else if (same_in_both) {
-    state.Pass(input, writer, request, CodePage::Utf8(), false, yield, outcome);
-  } else if (!state.Pass(input, writer, request, CodePage::Utf8(), true, yield, outcome)) {
+    state.Pass(input, first_block, writer, request, CodePage::Utf8(), false, yield, outcome);
+  } else if (!state.Pass(input, first_block, writer, request, CodePage::Utf8(), true, yield,
+                         outcome)) {
     // Not UTF-8 after all: start again in the legacy code page.
     input.Rewind();
     writer.Abandon();
     state.out.clear();
     outcome = FileOutcome();
-    state.Pass(input, writer, request, encoding.fallback(), false, yield, outcome);
+    state.Pass(input, state.ReadFirstBlock(input), writer, request, encoding.fallback(), false,
+               yield, outcome);
   }
   outcome.written = writer.started();
   writer.Commit();

@@ -27,7 +27,7 @@ struct FileOutcome {
 // Keeps its buffers from file to file; one per thread.
 class FileProcessor {
  public:
-  static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+  static constexpr std::size_t kBlockSize = std::size_t{256} << 10;
 
   // encoding: "auto" or the name of UTF-8 or a single-byte code page.
   // Throws std::invalid_argument naming an unsupported encoding.

@@ -30,7 +30,7 @@ InputFile::InputFile(const std::string& path)
     // A device or fifo may never end, nor ever hold a line end.
     throw FileError(FileError::Stage::kRead, "Not a regular file");
   }
-  posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+  size_ = status.st_size;
 }
 
 InputFile::~InputFile() { close(fd_); }
@@ -45,12 +45,17 @@ std::size_t InputFile::Read(char* buffer, std::size_t size) {
       ThrowReadError(errno);
     }
     filled += static_cast<std::size_t>(got);
+    position_ += got;
+    // A read that stops short exactly where the file ended when opened has met the end;
+    // asking again would only return 0. Anywhere else the file changed size: read on.
+    if (filled < size && position_ == size_) break;
   }
   return filled;
 }
 
 void InputFile::Rewind() {
   if (lseek(fd_, 0, SEEK_SET) < 0) ThrowReadError(errno);
+  position_ = 0;
 }
 
 }  // namespace quendry

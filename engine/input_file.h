@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string>
 
@@ -22,6 +24,8 @@ class InputFile {
 
  private:
   int fd_;
+  off_t size_;          // as opened
+  off_t position_ = 0;  // bytes read since the start
 };
 
 }  // namespace quendry

@@ -1,11 +1,12 @@
 #include "engine/needle.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
 #include <optional>
+#include <type_traits>
 
 #include "engine/case_variants.h"
 #include "engine/utf8.h"
@@ -180,15 +181,22 @@ class OneBitMask {
  public:
   OneBitMask(std::size_t offset, unsigned char spread_bit, unsigned char joined)
       : offset_(offset),
+        spread_bit_byte_(spread_bit),
+        joined_byte_(joined),
         spread_bit_(_mm_set1_epi8(static_cast<char>(spread_bit))),
         joined_(_mm_set1_epi8(static_cast<char>(joined))) {}
   __m128i operator()(const unsigned char* at) const {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + offset_));
     return _mm_cmpeq_epi8(_mm_or_si128(block, spread_bit_), joined_);
   }
+  std::size_t offset() const { return offset_; }
+  unsigned char spread_bit() const { return spread_bit_byte_; }
+  unsigned char joined() const { return joined_byte_; }
 
  private:
   std::size_t offset_;
+  unsigned char spread_bit_byte_;
+  unsigned char joined_byte_;
   __m128i spread_bit_;
   __m128i joined_;
 };
@@ -212,6 +220,29 @@ class AnyByteMask {
   __m128i bytes_[4];
 };
 
+// Steps 32 positions at a time from p while no position of the step has both probes
+// matching and p stays at or before last; returns where it stopped. Twice as many
+// positions a comparison as the sixteen-byte masks, for the common single-bit probes.
+__attribute__((target("avx2"))) const unsigned char* SkipStepsWithoutCandidates(
+    const unsigned char* p, const unsigned char* last, const OneBitMask& first,
+    const OneBitMask& second) {
+  const __m256i first_spread = _mm256_set1_epi8(static_cast<char>(first.spread_bit()));
+  const __m256i first_joined = _mm256_set1_epi8(static_cast<char>(first.joined()));
+  const __m256i second_spread = _mm256_set1_epi8(static_cast<char>(second.spread_bit()));
+  const __m256i second_joined = _mm256_set1_epi8(static_cast<char>(second.joined()));
+  for (; p <= last; p += 32) {
+    const __m256i first_block =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + first.offset()));
+    const __m256i second_block =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + second.offset()));
+    const __m256i both = _mm256_and_si256(
+        _mm256_cmpeq_epi8(_mm256_or_si256(first_block, first_spread), first_joined),
+        _mm256_cmpeq_epi8(_mm256_or_si256(second_block, second_spread), second_joined));
+    if (_mm256_movemask_epi8(both) != 0) break;
+  }
+  return p;
+}
+
 }  // namespace
 
 template <typename FirstMask, typename SecondMask>
@@ -221,6 +252,13 @@ Needle::Hit Needle::Scan(const unsigned char* from, const unsigned char* end, Fi
   const unsigned char* last_start = end - min_length_;
   const std::size_t reach = std::max(first_.offset, second_.offset) + 32;
   while (p <= last_start && static_cast<std::size_t>(end - p) >= reach) {
+    if constexpr (std::is_same_v<FirstMask, OneBitMask> && std::is_same_v<SecondMask, OneBitMask>) {
+      static const bool has_avx2 = __builtin_cpu_supports("avx2");
+      if (has_avx2) {
+        p = SkipStepsWithoutCandidates(p, std::min(last_start, end - reach), first, second);
+        if (p > last_start || static_cast<std::size_t>(end - p) < reach) break;
+      }
+    }
     const auto low = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(first(p), second(p))));
     const auto high =
         static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(first(p + 16), second(p + 16))));

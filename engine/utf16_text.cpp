@@ -237,11 +237,11 @@ const unsigned char* AfterLastLf(const Utf16Codec& codec, const unsigned char* b
 
 }  // namespace
 
-bool StartsWithUtf16Mark(InputFile& input) {
-  unsigned char mark[2];
-  const std::size_t got = input.Read(reinterpret_cast<char*>(mark), sizeof mark);
-  input.Rewind();
-  return got == 2 && ((mark[0] == 0xFF && mark[1] == 0xFE) || (mark[0] == 0xFE && mark[1] == 0xFF));
+bool StartsWithUtf16Mark(const char* bytes, std::size_t size) {
+  if (size < 2) return false;
+  const auto first = static_cast<unsigned char>(bytes[0]);
+  const auto second = static_cast<unsigned char>(bytes[1]);
+  return (first == 0xFF && second == 0xFE) || (first == 0xFE && second == 0xFF);
 }
 
 FileOutcome ProcessUtf16File(InputFile& input, AtomicFileWriter& writer,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "engine/atomic_file_writer.h"
 #include "engine/file_processor.h"
 #include "engine/input_file.h"
@@ -7,9 +9,8 @@
 
 namespace quendry {
 
-// Whether the file starts with a UTF-16 byte-order mark (FF FE or FE FF). Leaves the
-// file at its first byte.
-bool StartsWithUtf16Mark(InputFile& input);
+// Whether the first bytes of a file are a UTF-16 byte-order mark (FF FE or FE FF).
+bool StartsWithUtf16Mark(const char* bytes, std::size_t size);
 
 // Streams a file that starts with a UTF-16 mark through an operation, as UTF-16 text of
 // the mark's byte order: lines end at LF or CR LF units, matching folds code point by

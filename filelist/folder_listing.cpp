@@ -37,8 +37,9 @@ std::vector<std::string> ListFolderFiles(std::string folder, std::string_view pa
   }
   while (const dirent* entry = stream->Next()) {
     const std::string_view name = entry->d_name;
+    // Looked up in the open folder: no walk along the folder's path for each name.
     if (MatchesWildcard(name, pattern) && IsRegularFile(stream->fd(), *entry) &&
-        IsExistingFile(folder + std::string(name))) {
+        IsExistingFileAt(stream->fd(), entry->d_name)) {
       names.emplace_back(name);
     }
   }

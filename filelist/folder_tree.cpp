@@ -17,6 +17,8 @@ constexpr std::uint32_t kSkippedFileAttributes = kAttributeHidden | kAttributeAr
 // The listing has already opened the file once; a second look would only cost time.
 bool IsAddedFile(const std::string& path, std::string_view name) {
   if (name.starts_with('~')) return false;
+  // Only a dot-name is hidden, so only a dot-file can have the skipped word.
+  if (!name.starts_with('.')) return true;
   std::error_code error;
   const std::uint32_t word = AttributeWord(path, error);
   // A file gone since it was opened is skipped like any other that vanished.

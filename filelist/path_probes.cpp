@@ -16,9 +16,11 @@ bool PathExists(const std::string& path) {
   return stat(path.c_str(), &status) == 0;
 }
 
-bool IsExistingFile(const std::string& path) {
+bool IsExistingFile(const std::string& path) { return IsExistingFileAt(AT_FDCWD, path.c_str()); }
+
+bool IsExistingFileAt(int dir_fd, const char* name) {
   // Non-blocking so that a named pipe cannot hang the caller; nothing is read.
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd = openat(dir_fd, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat status {};
   const bool is_file = fstat(fd, &status) == 0 && !S_ISDIR(status.st_mode);

@@ -15,4 +15,7 @@ bool PathExists(const std::string& path);
 // True when path can be opened for reading and is not a folder.
 bool IsExistingFile(const std::string& path);
 
+// The same for a name in the folder open as dir_fd.
+bool IsExistingFileAt(int dir_fd, const char* name);
+
 }  // namespace quendry
