@@ -1,5 +1,5 @@
 # Thin wrapper over the CMake presets.
-.PHONY: setup run test bench build package asan fuzz format clean
+.PHONY: setup run test bench build package asan fuzz format format-check clean
 
 setup:
 	./scripts/setup.sh
@@ -12,7 +12,7 @@ run: build
 	./scripts/run.sh build/ci
 
 # Everything CI runs: the tests, the core tests under the sanitizers, short fuzz runs.
-test: build
+test: build format-check
 	ctest --preset ci
 	cmake --preset asan
 	cmake --build --preset asan --target quendry_core_tests
@@ -37,6 +37,9 @@ fuzz: setup
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+format-check: setup
+	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 clean:
 	rm -rf build
