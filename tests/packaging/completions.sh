@@ -5,8 +5,8 @@
 # folders, an input path files and folders, and a word after "--" only paths.
 # Usage: completions.sh COMPLETION_FOLDER QUENDRY_CLI
 set -euo pipefail
-completions=$1
-cli=$2
+completions=$(realpath "$1")
+cli=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 status=0
 fail() {
@@ -34,14 +34,15 @@ mkdir "sub folder"
 touch notes.txt -- --odd.txt
 
 lines=("quendry-cli -p " "quendry-cli --encoding " "quendry-cli -o " "quendry-cli "
-  "quendry-cli -- --o" "quendry-cli --dr" "quendry-cli -")
+  "quendry-cli -- --o" "quendry-cli --dr" "quendry-cli -" "quendry-cli --encoding=win")
 mkdir "$work/zsh"
 zsh -f "$here/zsh_complete.zsh" "$completions" "$work/zsh" "${lines[@]}"
 
 # Each shell's candidates for lines[N], one a line, without quoting or a trailing /.
 complete_in_bash() {
   local words
-  read -ra words <<<"${lines[$1]}"
+  # bash breaks words at "=" as well.
+  read -ra words <<<"${lines[$1]//=/ = }"
   [[ ${lines[$1]} == *' ' ]] && words+=("")
   bash -c 'source "$1"; shift
     compopt() { :; }  # only valid while the shell itself is completing
@@ -53,7 +54,7 @@ complete_in_zsh() {
 }
 complete_in_fish() {
   fish -c 'source $argv[1]; complete -C $argv[2]' "$completions/quendry-cli.fish" "${lines[$1]}" |
-    cut -f1 | sed 's|/$||'
+    cut -f1 | sed 's|/$||; s|^--encoding=||'
 }
 
 # Whether the current shell offered $2 for lines[$1].
@@ -75,6 +76,7 @@ for shell in bash zsh fish; do
   offers 4 --odd.txt || fail "$shell does not offer a path after --"
   offers 4 --output && fail "$shell offers an option after --"
   offers 5 --dry-run || fail "$shell does not complete --dr to --dry-run"
+  offers 7 windows-1252 && ! offers 7 auto || fail "$shell does not complete --encoding=win"
   for option in $options; do
     offers 6 "$option" || fail "$shell does not offer $option (packaging/completions)"
   done
