@@ -175,6 +175,9 @@ dialog=$(xdotool search --onlyvisible --name '^Quendry$' | grep -vx "$wid" | hea
 "$tool" grab "$dialog" "$shots/quendry_done.png"
 xdotool key Return
 wait_for_dialog_closed '"Done." message'
+# The README's picture of the window (make screenshot), once it has repainted.
+sleep 0.5
+"$tool" grab "$wid" "$shots/quendry_after_run.png"
 count=0
 for input in "$tree/a.xml" "$tree/sub/b.xml" "$samples"/*; do
   name=${input##*/}
