@@ -5,10 +5,6 @@ namespace {
 
 constexpr char32_t kLf = 0x0A;
 
-bool StartsWith(std::string_view bytes, std::string_view prefix) {
-  return bytes.substr(0, prefix.size()) == prefix;
-}
-
 // Whether a code point can stand in a text file: no NUL, no control but tab, LF, FF and
 // CR, no surrogate, no noncharacter U+FFFE or U+FFFF.
 bool IsTextCharacter(char32_t c) {
@@ -33,8 +29,8 @@ bool IsTrail(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 bool LooksLikeUtf16(std::string_view bytes, bool big_endian) {
   const std::size_t units = bytes.size() / 2;
-  std::size_t zero_high = 0;  // NUL bytes that are a unit's high byte
-  std::size_t zero_low = 0;
+  std::size_t high_nuls = 0;  // units U+0001..U+00FF: their high byte is NUL
+  std::size_t low_nuls = 0;
   std::size_t line_feeds = 0;
   for (std::size_t i = 0; i < units; ++i) {
     const char32_t unit = UnitAt(bytes, 2 * i, 2, big_endian);
@@ -46,11 +42,11 @@ bool LooksLikeUtf16(std::string_view bytes, bool big_endian) {
       continue;
     }
     if (!IsTextCharacter(unit)) return false;
-    zero_high += unit <= 0xFF;
-    zero_low += (unit & 0xFF) == 0;
+    high_nuls += unit <= 0xFF;
+    low_nuls += (unit & 0xFF) == 0;
     line_feeds += unit == kLf;
   }
-  return zero_high > zero_low && (2 * zero_high >= units || line_feeds >= 2);
+  return high_nuls > low_nuls && (2 * high_nuls >= units || line_feeds >= 2);
 }
 
 bool LooksLikeUtf32(std::string_view bytes, bool big_endian) {
@@ -67,12 +63,12 @@ bool LooksLikeUtf32(std::string_view bytes, bool big_endian) {
 
 TextForm DetectTextForm(std::string_view start, BinaryFiles binary_files) {
   using namespace std::string_view_literals;
-  if (StartsWith(start, "\0\0\xFE\xFF"sv) || StartsWith(start, "\xFF\xFE\0\0"sv)) {
+  if (start.starts_with("\0\0\xFE\xFF"sv) || start.starts_with("\xFF\xFE\0\0"sv)) {
     return {TextLayout::kUtf32, 4};
   }
-  if (StartsWith(start, "\xFF\xFE"sv)) return {TextLayout::kUtf16LittleEndian, 2};
-  if (StartsWith(start, "\xFE\xFF"sv)) return {TextLayout::kUtf16BigEndian, 2};
-  const TextForm bytes{TextLayout::kBytes, StartsWith(start, kUtf8Mark) ? kUtf8Mark.size() : 0};
+  if (start.starts_with("\xFF\xFE"sv)) return {TextLayout::kUtf16LittleEndian, 2};
+  if (start.starts_with("\xFE\xFF"sv)) return {TextLayout::kUtf16BigEndian, 2};
+  const TextForm bytes{TextLayout::kBytes, start.starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0};
   if (binary_files == BinaryFiles::kProcessAsBytes || start.find('\0') == std::string_view::npos) {
     return bytes;
   }

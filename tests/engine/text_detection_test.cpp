@@ -135,6 +135,8 @@ TEST_F(FileKindTest, EachKindOfFileGivesItsOutputOrARefusal) {
        BinaryFiles::kRefuse, Utf16Bytes(u"Keep\r\nkeep 中文\r\n", kLittle, false)},
       {"UTF-16BE without a mark", Utf16Bytes(u"\u0416ук\r\nмуха\r\n", kBig, false), 2, "У",
        BinaryFiles::kRefuse, Utf16Bytes(u"\u0416к\r\nмха\r\n", kBig, false)},
+      {"NUL at the first block's end", std::string(kDetectionSize - 1, 'x') + "\0\n"s, 5, "",
+       BinaryFiles::kRefuse, "refused: Binary file: not processed"},
       {"NUL after the first block", late_nul, 0, "nul", BinaryFiles::kRefuse,
        std::string(kDetectionSize, 'x') + "\r\nlast\r\n"},
       {"binary as bytes", kPngStart, 2, "png", BinaryFiles::kProcessAsBytes,
