@@ -22,6 +22,7 @@ struct CliOptions {
   std::size_t jobs = 1;
   bool dry_run = false;
   bool quiet = false;
+  bool binary_as_text = false;  // process files that look binary as 8-bit text
   std::vector<std::string> paths;
 };
 

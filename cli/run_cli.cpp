@@ -31,13 +31,16 @@ void RequireFolder(const std::string& path) {
 }
 
 // One processor per worker; the first one also checks the encoding.
-std::vector<std::unique_ptr<FileProcessor>> MakeProcessors(const std::string& encoding,
+std::vector<std::unique_ptr<FileProcessor>> MakeProcessors(const CliOptions& options,
                                                            std::size_t count) {
   std::vector<std::unique_ptr<FileProcessor>> processors;
+  const BinaryFiles binary_files =
+      options.binary_as_text ? BinaryFiles::kProcessAsBytes : BinaryFiles::kRefuse;
   try {
-    const std::string resolved = ResolveEncodingName(encoding);
+    const std::string resolved = ResolveEncodingName(options.encoding);
     for (std::size_t i = 0; i < count; ++i) {
-      processors.push_back(std::make_unique<FileProcessor>(resolved));
+      processors.push_back(
+          std::make_unique<FileProcessor>(resolved, FileProcessor::kBlockSize, binary_files));
     }
   } catch (const std::invalid_argument& error) {
     throw UsageError(std::string("--encoding: ") + error.what());
@@ -58,7 +61,7 @@ std::string SummaryLine(const BatchTotals& totals, double seconds) {
 int Run(const CliOptions& options, std::ostream& out, std::ostream& err) {
   // A dry run only needs the encoding checked.
   const std::vector<std::unique_ptr<FileProcessor>> processors =
-      MakeProcessors(options.encoding, options.dry_run ? 1 : options.jobs);
+      MakeProcessors(options, options.dry_run ? 1 : options.jobs);
   RequireFolder(options.output_folder);
   const auto start = std::chrono::steady_clock::now();
   const OperationRequest request{OperationText(options.operation), options.condition,

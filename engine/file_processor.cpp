@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "engine/atomic_file_writer.h"
+#include "engine/file_error.h"
 #include "engine/input_file.h"
 #include "engine/line_operation.h"
 #include "engine/needle.h"
 #include "engine/operation.h"
+#include "engine/text_detection.h"
 #include "engine/text_encoding.h"
 #include "engine/utf16_text.h"
 #include "engine/utf8.h"
@@ -20,7 +22,6 @@ namespace {
 // Operations 0 to 3 yield after at most this many bytes, so at least every this many
 // lines.
 constexpr std::size_t kYieldBytes = 4096;
-constexpr std::size_t kUtf16MarkSize = 2;
 constexpr std::size_t kFlushBytes = std::size_t{512} << 10;
 
 bool IsAscii(std::string_view text) {
@@ -45,14 +46,19 @@ const char* PieceEnd(const char* begin, const char* end, std::size_t limit) {
 }  // namespace
 
 struct FileProcessor::State {
-  State(std::string_view encoding_name, std::size_t block)
-      : encoding(encoding_name), block_size(block) {}
+  State(std::string_view encoding_name, std::size_t block, BinaryFiles binary)
+      : encoding(encoding_name), block_size(block), binary_files(binary) {}
 
   // Fills the buffer from the start of the input; returns the bytes read.
   std::size_t ReadFirstBlock(InputFile& input);
+  // The start of the input that decides how it is read: from the first block when that
+  // holds it all, else read apart (blocks smaller than it), the first block then read
+  // again.
+  std::string_view DetectionWindow(InputFile& input, std::size_t& first_block);
   // One pass over the input in one code page, starting with the first_block bytes
   // ReadFirstBlock left in the buffer. Returns false, having stopped early, when
-  // `validate` is set and the input turns out not to be UTF-8.
+  // `validate` is set and the input turns out not to be UTF-8. Read as UTF-8, a UTF-8
+  // mark of mark_size bytes is the file's signature, not text.
   bool Pass(InputFile& input, std::size_t first_block, AtomicFileWriter& writer,
             const OperationRequest& request, const CodePage& code_page, bool validate,
             YieldHook& yield, FileOutcome& outcome);
@@ -68,8 +74,12 @@ struct FileProcessor::State {
 
   TextEncoding encoding;
   std::size_t block_size;
+  BinaryFiles binary_files;
   std::unique_ptr<char[]> buffer;
   std::size_t buffer_capacity = 0;
+  std::string window;          // the detection window, for blocks smaller than it
+  std::size_t mark_size = 0;   // of the current file's UTF-8 mark
+  std::string_view signature;  // still to start the output
   std::string out;
   std::vector<CachedNeedle> needles;
 };
@@ -97,14 +107,28 @@ const Needle& FileProcessor::State::NeedleFor(std::string_view condition,
 
 void FileProcessor::State::Flush(AtomicFileWriter& writer, FileOutcome& outcome) {
   if (out.empty()) return;
+  out.insert(0, signature);
+  signature = {};
   writer.Write(out.data(), out.size());
   outcome.bytes_written += out.size();
   out.clear();
 }
 
 std::size_t FileProcessor::State::ReadFirstBlock(InputFile& input) {
-  EnsureCapacity(kUtf16MarkSize);  // a whole byte-order mark, however small the block
+  EnsureCapacity(kUtf8Mark.size());  // a whole mark, however small the block
   return input.Read(buffer.get(), buffer_capacity);
+}
+
+std::string_view FileProcessor::State::DetectionWindow(InputFile& input, std::size_t& first_block) {
+  if (first_block >= kDetectionSize || first_block < buffer_capacity) {
+    return {buffer.get(), std::min(first_block, kDetectionSize)};
+  }
+  window.resize(kDetectionSize);
+  input.Rewind();
+  window.resize(input.Read(window.data(), window.size()));
+  input.Rewind();
+  first_block = ReadFirstBlock(input);
+  return window;
 }
 
 bool FileProcessor::State::Pass(InputFile& input, std::size_t first_block, AtomicFileWriter& writer,
@@ -115,6 +139,9 @@ bool FileProcessor::State::Pass(InputFile& input, std::size_t first_block, Atomi
   LineOperation line_operation(operation,
                                per_line ? &NeedleFor(request.condition, code_page) : nullptr,
                                request.line_number);
+  const std::size_t signature_size = code_page.is_utf8() ? mark_size : 0;
+  signature = kUtf8Mark.substr(0, signature_size);
+  std::size_t skip = signature_size;  // the mark before the first line
   std::size_t filled = 0;
   std::size_t got = first_block;
   outcome.bytes_read = 0;
@@ -123,17 +150,17 @@ bool FileProcessor::State::Pass(InputFile& input, std::size_t first_block, Atomi
     const bool at_end = got < buffer_capacity - filled;
     filled += got;
     outcome.bytes_read += got;
-    const char* begin = buffer.get();
-    const char* end = begin + filled;
+    const char* begin = buffer.get() + skip;
+    const char* end = buffer.get() + filled;
     if (!at_end) {
-      const auto* lf = static_cast<const char*>(memrchr(begin, '\n', filled));
+      const auto* lf = static_cast<const char*>(memrchr(buffer.get(), '\n', filled));
       if (lf == nullptr) {  // a line longer than the buffer
         EnsureCapacity(buffer_capacity * 2);
         continue;
       }
       end = lf + 1;
-    } else if (outcome.bytes_read == 0) {
-      // No bytes at all: one empty line.
+    } else if (outcome.bytes_read == signature_size) {
+      // No bytes after the mark: one empty line.
       static constexpr char kOneEmptyLine[] = "\n";
       begin = kOneEmptyLine;
       end = begin + 1;
@@ -148,6 +175,7 @@ bool FileProcessor::State::Pass(InputFile& input, std::size_t first_block, Atomi
       yield.Yield();
       piece = piece_end;
     }
+    skip = 0;
     if (at_end) break;
     const std::size_t rest = static_cast<std::size_t>(buffer.get() + filled - end);
     std::memmove(buffer.get(), end, rest);
@@ -157,8 +185,10 @@ bool FileProcessor::State::Pass(InputFile& input, std::size_t first_block, Atomi
   return true;
 }
 
-FileProcessor::FileProcessor(std::string_view encoding, std::size_t block_size)
-    : state_(std::make_unique<State>(encoding, std::max<std::size_t>(block_size, 1))) {
+FileProcessor::FileProcessor(std::string_view encoding, std::size_t block_size,
+                             BinaryFiles binary_files)
+    : state_(
+          std::make_unique<State>(encoding, std::max<std::size_t>(block_size, 1), binary_files)) {
   state_->EnsureCapacity(state_->block_size);
   state_->out.reserve(2 * kFlushBytes);
 }
@@ -170,18 +200,31 @@ FileOutcome FileProcessor::Process(const std::string& input_path, const std::str
   InputFile input(input_path);
   AtomicFileWriter writer(output_path);
   State& state = *state_;
-  const std::size_t first_block = state.ReadFirstBlock(input);
-  if (StartsWithUtf16Mark(state.buffer.get(), first_block)) {
-    input.Rewind();
-    return ProcessUtf16File(input, writer, request, yield);
+  std::size_t first_block = state.ReadFirstBlock(input);
+  const TextForm form =
+      DetectTextForm(state.DetectionWindow(input, first_block), state.binary_files);
+  switch (form.layout) {
+    case TextLayout::kBinary:
+      throw FileError(FileError::Stage::kRead, "Binary file: not processed");
+    case TextLayout::kUtf32:
+      throw FileError(FileError::Stage::kRead, "UTF-32 text is not supported");
+    case TextLayout::kUtf16LittleEndian:
+    case TextLayout::kUtf16BigEndian:
+      input.Rewind();
+      return ProcessUtf16File(input, writer, request, form, yield);
+    case TextLayout::kBytes:
+      break;
   }
+  state.mark_size = form.mark_size;
   state.out.clear();
   FileOutcome outcome;
 
   const TextEncoding& encoding = state.encoding;
+  // A UTF-8 mark is a signature only if the whole file is UTF-8.
   const bool same_in_both =
-      !UsesCondition(OperationFromText(request.operation_text)) ||
-      (IsAscii(request.condition) && encoding.fallback().matches_ascii_like_utf8());
+      state.mark_size == 0 &&
+      (!UsesCondition(OperationFromText(request.operation_text)) ||
+       (IsAscii(request.condition) && encoding.fallback().matches_ascii_like_utf8()));
   if (!encoding.is_auto()) {
     state.Pass(input, first_block, writer, request, encoding.fallback(), false, yield, outcome);
   } else if (same_in_both) {

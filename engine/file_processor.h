@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/text_detection.h"
 #include "engine/yield_hook.h"
 
 namespace quendry {
@@ -32,7 +33,10 @@ class FileProcessor {
   // encoding: "auto" or the name of UTF-8 or a single-byte code page.
   // Throws std::invalid_argument naming an unsupported encoding.
   // block_size: how much is read at once; tests make it small to cross block ends.
-  explicit FileProcessor(std::string_view encoding = "auto", std::size_t block_size = kBlockSize);
+  // binary_files: whether a file that looks binary is refused (a read-stage FileError)
+  // or processed as 8-bit text.
+  explicit FileProcessor(std::string_view encoding = "auto", std::size_t block_size = kBlockSize,
+                         BinaryFiles binary_files = BinaryFiles::kRefuse);
   ~FileProcessor();
   FileProcessor(const FileProcessor&) = delete;
   FileProcessor& operator=(const FileProcessor&) = delete;

@@ -14,6 +14,7 @@
 #include "engine/file_error.h"
 #include "engine/line_splitter.h"
 #include "engine/operation.h"
+#include "engine/text_detection.h"
 #include "engine/text_encoding.h"
 #include "tests/engine/temp_folder.h"
 
@@ -21,14 +22,18 @@ namespace quendry {
 namespace {
 
 // The output of the whole-file model: line array, operation, kept lines joined with CR LF.
+// Read as UTF-8, a UTF-8 mark is set aside and starts the output.
 std::optional<std::string> ModelOutput(const std::string& bytes, const OperationRequest& request,
                                        std::string_view encoding) {
   NoYield no_yield;
+  const CodePage& code_page = TextEncoding(encoding).ForFile(bytes);
+  const std::string_view signature =
+      code_page.is_utf8() && bytes.starts_with(kUtf8Mark) ? kUtf8Mark : "";
   const std::vector<std::string> kept =
-      ApplyOperation(request.operation_text, SplitLines(bytes), request.condition,
-                     request.line_number, TextEncoding(encoding).ForFile(bytes), no_yield);
+      ApplyOperation(request.operation_text, SplitLines(bytes.substr(signature.size())),
+                     request.condition, request.line_number, code_page, no_yield);
   if (kept.empty()) return std::nullopt;
-  std::string text;
+  std::string text(signature);
   for (const std::string& line : kept) text += line + "\r\n";
   return text;
 }
@@ -91,11 +96,10 @@ TEST_F(FileProcessorTest, LineEndsAndKeptBytes) {
       {"", Request(5, "x"), std::nullopt},
       {"x\nx\n", Request(0, "X"), std::nullopt},
       {"\xEF\xBB\xBFline1\nline2\n", Request(0, "zzz"), "\xEF\xBB\xBFline1\r\nline2\r\n"},
-      {"\xEF\xBB\xBFline1\nline2\n", Request(4, "x", 1), "line2\r\n"},
       {"a\r\r\nb\rc\n", Request(3, "\r"), "\r\r\n\r\r\n"},
       {"a\r\n", Request(1, "\r"), std::nullopt},  // the CR of CR LF is no character
       {"ab\ncd\n", Request(1, "b\nc"), std::nullopt},
-      {std::string("x\0y\x80\xFF\n", 6), Request(2, "X"), std::string("\0y\x80\xFF\r\n", 6)},
+      {"x\x01y\x80\xFF\n", Request(2, "X"), "\x01y\x80\xFF\r\n"},
       {"<ITEM id=1/>\n<b/>\n", Request(2, "Item"), "< id=1/>\r\n<b/>\r\n"},
       {"Gr\xC3\x9C\xC3\x9F\n\xC3\xBC\n", Request(1, "ü"), "Gr\xC3\x9C\xC3\x9F\r\n\xC3\xBC\r\n"},
       {"Gr\xDC\xDF\n\xFC\n-\n", Request(0, "ü"), "-\r\n"},  // not UTF-8: windows-1252
@@ -108,6 +112,49 @@ TEST_F(FileProcessorTest, LineEndsAndKeptBytes) {
           << "'" << c.bytes << "' " << c.request.operation_text << " block " << block_size;
     }
     EXPECT_EQ(ModelOutput(c.bytes, c.request, "auto"), c.output) << c.bytes;
+  }
+}
+
+TEST_F(FileProcessorTest, Utf8MarkIsASignatureUnderAUtf8Reading) {
+  const std::string mark(kUtf8Mark);
+  const struct {
+    std::string bytes;
+    OperationRequest request;
+    const char* encoding;
+    std::optional<std::string> output;
+  } kCases[] = {
+      {mark + "line1\nline2\n", Request(4, "x", 1), "auto", mark + "line2\r\n"},
+      {mark + "line1\nline2\n", Request(4, "x", 1), "utf-8", mark + "line2\r\n"},
+      {mark + "drop\nkeep\n", Request(0, "DROP"), "auto", mark + "keep\r\n"},
+      {mark + "drop\ndrop\n", Request(0, "drop"), "auto", std::nullopt},
+      {mark + "\nx\n", Request(5, ""), "auto", mark + "x\r\n"},
+      {mark + "\r\n", Request(5, ""), "utf-8", std::nullopt},
+      {mark, Request(0, "x"), "auto", mark + "\r\n"},
+      {mark, Request(5, ""), "auto", std::nullopt},
+      {mark + "abc\n", Request(2, "A"), "auto", mark + "bc\r\n"},
+      {mark + "abc\n",
+       Request(2,
+               "\xEF\xBB\xBF"
+               "a"),
+       "auto", mark + "abc\r\n"},
+      {mark + "abc\n", Request(3, "b"), "utf-8", mark + "b\r\n"},
+      {mark + "abc\n", Request(1, mark), "utf-8", std::nullopt},
+      {"a\n" + mark + "\n", Request(5, ""), "utf-8", "a\r\n" + mark + "\r\n"},  // text inside
+      // Under a single-byte code page the mark is the text at the start of line 1.
+      {mark + "line1\nline2\n", Request(4, "x", 1), "windows-1252", "line2\r\n"},
+      {mark + "\nx\n", Request(5, ""), "windows-1252", mark + "\r\nx\r\n"},
+      {mark + "line1\n\xE4\n", Request(4, "x", 1), "auto", "\xE4\r\n"},  // not UTF-8
+      {mark + "\xEF\n\xE4\n", Request(2, "\xC3\xAF"), "auto", "\xBB\xBF\r\n\xE4\r\n"},
+  };
+  for (const auto& c : kCases) {
+    for (const std::size_t block_size :
+         {std::size_t{1}, std::size_t{3}, std::size_t{4}, FileProcessor::kBlockSize}) {
+      FileProcessor processor(c.encoding, block_size);
+      EXPECT_EQ(Stream(processor, c.bytes, c.request), c.output)
+          << "'" << c.bytes << "' " << c.request.operation_text << " " << c.encoding << " block "
+          << block_size;
+    }
+    EXPECT_EQ(ModelOutput(c.bytes, c.request, c.encoding), c.output) << c.bytes;
   }
 }
 
@@ -124,9 +171,9 @@ TEST_F(FileProcessorTest, StreamingMatchesTheWholeFileModel) {
     for (const std::size_t block_size :
          {std::size_t{1}, std::size_t{2}, std::size_t{5}, std::size_t{16}, std::size_t{64},
           FileProcessor::kBlockSize}) {
-      FileProcessor processor(encoding, block_size);
+      FileProcessor processor(encoding, block_size, BinaryFiles::kProcessAsBytes);
       for (int round = 0; round < 300; ++round) {
-        std::string bytes;
+        std::string bytes(round % 5 == 0 ? kUtf8Mark : "");
         const std::size_t length = pick(round % 2 == 0 ? 40 : 160);
         for (std::size_t i = 0; i < length; ++i) bytes.push_back(kAlphabet[pick(sizeof kAlphabet)]);
         std::string condition;

@@ -50,6 +50,7 @@ class BatchRunTest : public QObject {
   void rowNumberAnswerPicksTheLine();
   void outputFolderOfAnInputReplacesIt();
   void failedEntriesAreReportedAndSkipped();
+  void binaryFileIsReportedAndLeftAlone();
   void inputsAreReadAfreshForEachFile();
   void listChangesDuringRun();
   void secondPressDuringRunIsIgnored();
@@ -302,6 +303,25 @@ void BatchRunTest::failedEntriesAreReportedAndSkipped() {
   QCOMPARE(ReadBytes(Out("e.xml")), QByteArray("e\r\n"));
   QCOMPARE(host_->shown().back().text, QStringLiteral("Done."));
   QCOMPARE(form->MousePointer(), PointerCode::kDefault);
+}
+
+// A folder run in place reports images and archives and leaves them as they are.
+void BatchRunTest::binaryFileIsReportedAndLeftAlone() {
+  auto form = Start();
+  const QByteArray image("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16);
+  Add(*form, "a.png", image);
+  Add(*form, "b.xml", "keep\noverlay\n");
+  form->Text2->setText(case_dir_->filePath("in"));
+
+  form->PushButton8->click();
+
+  const auto reports = host_->ErrorReports();
+  QCOMPARE(reports.size(), 1u);
+  QCOMPARE(reports[0].text, ReportText("Binary file: not processed", 20));
+  QCOMPARE(ReadBytes(In("a.png")), image);
+  QCOMPARE(ReadBytes(In("b.xml")), QByteArray("keep\r\n"));
+  QCOMPARE(NamesIn(In("")), QStringList({"a.png", "b.xml"}));
+  QCOMPARE(host_->shown().back().text, QStringLiteral("Done."));
 }
 
 // The output folder, the operation and the condition in force when each file's turn comes.
