@@ -10,6 +10,7 @@
 #include "engine/line_operation.h"
 #include "engine/needle.h"
 #include "engine/operation.h"
+#include "engine/process_umask.h"
 #include "engine/text_encoding.h"
 #include "engine/utf16_text.h"
 #include "engine/utf8.h"
@@ -42,6 +43,19 @@ const char* PieceEnd(const char* begin, const char* end, std::size_t limit) {
   return lf == nullptr ? end : lf + 1;
 }
 
+// A file that keeps no line has no result to write, except in place: there its result
+// replaces it, empty.
+FileOutcome Completed(FileOutcome outcome, const InputFile& input, const std::string& output_path,
+                      AtomicFileWriter& writer) {
+  if (!outcome.written && input.IsAt(output_path)) {
+    writer.Start();
+    writer.Commit();
+    outcome.written = true;
+  }
+  outcome.warning = writer.warning();
+  return outcome;
+}
+
 }  // namespace
 
 struct FileProcessor::State {
@@ -68,6 +82,7 @@ struct FileProcessor::State {
 
   TextEncoding encoding;
   std::size_t block_size;
+  mode_t umask = ProcessUmask();
   std::unique_ptr<char[]> buffer;
   std::size_t buffer_capacity = 0;
   std::string out;
@@ -168,12 +183,12 @@ FileProcessor::~FileProcessor() = default;
 FileOutcome FileProcessor::Process(const std::string& input_path, const std::string& output_path,
                                    const OperationRequest& request, YieldHook& yield) {
   InputFile input(input_path);
-  AtomicFileWriter writer(output_path);
   State& state = *state_;
+  AtomicFileWriter writer(output_path, input.permissions() & ~state.umask);
   const std::size_t first_block = state.ReadFirstBlock(input);
   if (StartsWithUtf16Mark(state.buffer.get(), first_block)) {
     input.Rewind();
-    return ProcessUtf16File(input, writer, request, yield);
+    return Completed(ProcessUtf16File(input, writer, request, yield), input, output_path, writer);
   }
   state.out.clear();
   FileOutcome outcome;
@@ -204,7 +219,7 @@ FileOutcome FileProcessor::Process(const std::string& input_path, const std::str
     state.buffer.reset();
     state.EnsureCapacity(state.block_size);
   }
-  return outcome;
+  return Completed(outcome, input, output_path, writer);
 }
 
 }  // namespace quendry
