@@ -1,5 +1,7 @@
 #include "engine/file_processor.h"
 
+#include <sys/types.h>
+
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -82,7 +84,7 @@ struct FileProcessor::State {
 
   TextEncoding encoding;
   std::size_t block_size;
-  mode_t umask = ProcessUmask();
+  mode_t creation_mask = ProcessUmask();
   std::unique_ptr<char[]> buffer;
   std::size_t buffer_capacity = 0;
   std::string out;
@@ -184,7 +186,7 @@ FileOutcome FileProcessor::Process(const std::string& input_path, const std::str
                                    const OperationRequest& request, YieldHook& yield) {
   InputFile input(input_path);
   State& state = *state_;
-  AtomicFileWriter writer(output_path, input.permissions() & ~state.umask);
+  AtomicFileWriter writer(output_path, input.permissions() & ~state.creation_mask);
   const std::size_t first_block = state.ReadFirstBlock(input);
   if (StartsWithUtf16Mark(state.buffer.get(), first_block)) {
     input.Rewind();

@@ -22,6 +22,7 @@ namespace quendry {
 namespace {
 
 constexpr mode_t kNewFileMode = 0644;
+constexpr uid_t kNobody = 65534;
 
 void WriteAll(const std::string& path, const std::string& bytes, mode_t mode = kNewFileMode) {
   AtomicFileWriter writer(path, mode);
@@ -39,8 +40,6 @@ std::string WriteFailure(const std::string& path, const std::string& bytes) {
   }
   return "";
 }
-
-constexpr uid_t kNobody = 65534;
 
 bool PathExists(const std::string& path) {
   struct stat info;
@@ -104,6 +103,7 @@ TEST(AtomicFileWriterTest, TemporaryFileIsPrivateUntilItIsComplete) {
     const mode_t mask = umask(0);
     AtomicFileWriter writer(target, 0666);
     writer.Write("secret", 6);
+    umask(mask);
     const std::vector<int> temporary = WritableDescriptorsIn(folder.Path("."));
     ASSERT_EQ(temporary.size(), 1u);
     struct stat info;
@@ -112,7 +112,6 @@ TEST(AtomicFileWriterTest, TemporaryFileIsPrivateUntilItIsComplete) {
     // A replaced target, too, is only named once written.
     EXPECT_EQ(folder.EntryCount(), target_exists ? 1 : 0);
     writer.Commit();
-    umask(mask);
     EXPECT_EQ(PermissionsOf(target), 0666u);
     EXPECT_EQ(ReadBytes(target), "secret");
   }
