@@ -243,11 +243,12 @@ TEST_F(FaultTest, HostileOutputTargetsAreRefusedOrFollowedAndTheRunGoesOn) {
 // Waits (a minute at most) until a process has a file in the folder open for writing.
 bool AwaitFileBeingWritten(pid_t pid, const std::string& folder) {
   const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  const std::string prefix = fs::canonical(folder).string() + "/";
   for (int wait = 0; wait < 60000; ++wait) {
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(fds, error)) {
       const std::string file = fs::read_symlink(entry.path(), error).string();
-      if (error || !file.starts_with(fs::canonical(folder).string() + "/")) continue;
+      if (error || !file.starts_with(prefix)) continue;
       std::ifstream info("/proc/" + std::to_string(pid) + "/fdinfo/" +
                          entry.path().filename().string());
       std::string flags_label;
