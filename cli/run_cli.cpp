@@ -90,6 +90,11 @@ int Run(const CliOptions& options, std::ostream& out, std::ostream& err) {
                                    : inputs[entry];
       progress.PrintLine("quendry-cli: " + path + ": " + result.failure);
     }
+    // Written, but without all of the replaced file's access: said, not failed.
+    if (!result.outcome.warning.empty()) {
+      progress.PrintLine("quendry-cli: " + OutputPathFor(options.output_folder, inputs[entry]) +
+                         ": " + result.outcome.warning);
+    }
     progress.SetDone(entry + 1);
   });
   progress.Clear();

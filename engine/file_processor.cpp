@@ -1,5 +1,7 @@
 #include "engine/file_processor.h"
 
+#include <sys/types.h>
+
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -11,6 +13,7 @@
 #include "engine/line_operation.h"
 #include "engine/needle.h"
 #include "engine/operation.h"
+#include "engine/process_umask.h"
 #include "engine/text_detection.h"
 #include "engine/text_encoding.h"
 #include "engine/utf16_text.h"
@@ -41,6 +44,19 @@ const char* PieceEnd(const char* begin, const char* end, std::size_t limit) {
   const auto* lf = static_cast<const char*>(
       std::memchr(begin + limit, '\n', static_cast<std::size_t>(end - begin) - limit));
   return lf == nullptr ? end : lf + 1;
+}
+
+// A file that keeps no line has no result to write, except in place: there its result
+// replaces it, empty.
+FileOutcome Completed(FileOutcome outcome, const InputFile& input, const std::string& output_path,
+                      AtomicFileWriter& writer) {
+  if (!outcome.written && input.IsAt(output_path)) {
+    writer.Start();
+    writer.Commit();
+    outcome.written = true;
+  }
+  outcome.warning = writer.warning();
+  return outcome;
 }
 
 }  // namespace
@@ -75,6 +91,7 @@ struct FileProcessor::State {
   TextEncoding encoding;
   std::size_t block_size;
   BinaryFiles binary_files;
+  mode_t creation_mask = ProcessUmask();
   std::unique_ptr<char[]> buffer;
   std::size_t buffer_capacity = 0;
   std::string window;          // the detection window, for blocks smaller than it
@@ -198,8 +215,8 @@ FileProcessor::~FileProcessor() = default;
 FileOutcome FileProcessor::Process(const std::string& input_path, const std::string& output_path,
                                    const OperationRequest& request, YieldHook& yield) {
   InputFile input(input_path);
-  AtomicFileWriter writer(output_path);
   State& state = *state_;
+  AtomicFileWriter writer(output_path, input.permissions() & ~state.creation_mask);
   std::size_t first_block = state.ReadFirstBlock(input);
   const TextForm form =
       DetectTextForm(state.DetectionWindow(input, first_block), state.binary_files);
@@ -211,7 +228,8 @@ FileOutcome FileProcessor::Process(const std::string& input_path, const std::str
     case TextLayout::kUtf16LittleEndian:
     case TextLayout::kUtf16BigEndian:
       input.Rewind();
-      return ProcessUtf16File(input, writer, request, form, yield);
+      return Completed(ProcessUtf16File(input, writer, request, form, yield), input, output_path,
+                       writer);
     case TextLayout::kBytes:
       break;
   }
@@ -247,7 +265,7 @@ FileOutcome FileProcessor::Process(const std::string& input_path, const std::str
     state.buffer.reset();
     state.EnsureCapacity(state.block_size);
   }
-  return outcome;
+  return Completed(outcome, input, output_path, writer);
 }
 
 }  // namespace quendry

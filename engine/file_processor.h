@@ -22,6 +22,7 @@ struct FileOutcome {
   bool written = false;  // false: no line kept, nothing created, an existing target untouched
   std::uint64_t bytes_read = 0;
   std::uint64_t bytes_written = 0;
+  std::string warning;  // what of a replaced target's owner or attributes was not kept, or ""
 };
 
 // Streams one input file through an operation into its output file, atomically.
@@ -41,6 +42,9 @@ class FileProcessor {
   FileProcessor(const FileProcessor&) = delete;
   FileProcessor& operator=(const FileProcessor&) = delete;
 
+  // A new output gets the input's permission bits less the umask (as when the processor
+  // was made). When the output is the input itself, a file that keeps no line is emptied;
+  // anywhere else nothing is made for it.
   // Throws FileError (read or write stage) on failure, and passes on whatever the yield
   // hook throws; the target is then unchanged and no temporary file is left. Yields
   // about once per block, and for operations 0 to 3 at least every 4096 lines.

@@ -162,6 +162,14 @@ TEST_F(RunCliTest, InputInTheOutputFolderIsReplacedByItsResult) {
   EXPECT_EQ(TempFolder::Read(a_), "<a>\r\n<b/>\r\n</a>\r\n");
 }
 
+TEST_F(RunCliTest, InPlaceAFileThatKeepsNoLineIsEmptied) {
+  const std::string secrets = temp_.Write("t/only-secrets.txt", "password=1\nPassword: 2\n");
+  const CliRun run = RunWith({"-o", temp_.At("t"), "-p", "0", "-t", "password", secrets});
+  EXPECT_EQ(run.status, kExitDone);
+  EXPECT_EQ(run.err.rfind("quendry-cli: 1 file: 1 written, 0 empty, 0 failed; ", 0), 0u) << run.err;
+  EXPECT_EQ(TempFolder::Read(secrets), "");
+}
+
 TEST_F(RunCliTest, DryRunListsTheFilesAndWritesNothing) {
   const std::string missing = temp_.At("in/missing.xml");
   const CliRun run = RunWith({"--dry-run", "-o", out_, "-p", "2", "-t", "x", a_, missing, b_});

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <optional>
@@ -204,6 +205,55 @@ TEST_F(FileProcessorTest, ReplacesAnInputFileByItsResult) {
   processor.Process(path, path, Request(0, "DROP"), no_yield);
   EXPECT_EQ(ReadBytes(path), "keep\r\n");
   EXPECT_EQ(folder_.EntryCount(), 1);
+}
+
+mode_t PermissionsOf(const std::string& path) {
+  struct stat info;
+  EXPECT_EQ(stat(path.c_str(), &info), 0);
+  return info.st_mode & 07777;
+}
+
+TEST_F(FileProcessorTest, NewOutputTakesTheInputsPermissionsLessTheUmask) {
+  const mode_t mask = umask(022);
+  FileProcessor processor;  // reads the umask when made
+  umask(mask);
+  NoYield no_yield;
+  mkdir(folder_.Path("out").c_str(), 0755);
+  const std::string output = folder_.Path("out/in.txt");
+  const mode_t cases[][2] = {{0600, 0600}, {0640, 0640}, {0666, 0644}, {04755, 0755}};
+  for (const auto& [input_mode, output_mode] : cases) {
+    SCOPED_TRACE(input_mode);
+    const std::string input = folder_.Write("in.txt", "line\n");
+    chmod(input.c_str(), input_mode);
+    processor.Process(input, output, Request(5, ""), no_yield);
+    EXPECT_EQ(PermissionsOf(output), output_mode);
+    unlink(output.c_str());
+  }
+}
+
+TEST_F(FileProcessorTest, FileThatKeepsNoLineIsEmptiedInPlaceOnly) {
+  FileProcessor processor;
+  NoYield no_yield;
+  mkdir(folder_.Path("out").c_str(), 0755);
+  const std::string utf16_secrets("\xFF\xFEp\0w\0\r\0\n\0", 10);
+  for (const std::string& secrets : {std::string("pw=1\nPW: 2\n"), utf16_secrets}) {
+    const std::string path = folder_.Write("secrets.txt", secrets);
+    chmod(path.c_str(), 0640);
+    const std::string older = folder_.Write("out/secrets.txt", "older\r\n");
+
+    // Elsewhere no output is made and an older one is left alone.
+    EXPECT_FALSE(processor.Process(path, older, Request(0, "pw"), no_yield).written);
+    EXPECT_EQ(ReadBytes(older), "older\r\n");
+    EXPECT_EQ(ReadBytes(path), secrets);
+
+    // In place the result replaces the file: nothing.
+    const FileOutcome outcome = processor.Process(path, path, Request(0, "PW"), no_yield);
+    EXPECT_TRUE(outcome.written);
+    EXPECT_EQ(outcome.bytes_written, 0u);
+    EXPECT_EQ(ReadBytes(path), "");
+    EXPECT_EQ(PermissionsOf(path), 0640u);
+    EXPECT_EQ(folder_.EntryCount(), 2);
+  }
 }
 
 TEST_F(FileProcessorTest, ReadFailureNamesTheSystemError) {

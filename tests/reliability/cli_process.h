@@ -22,6 +22,7 @@ class CliProcess {
   CliProcess(const CliProcess&) = delete;
   CliProcess& operator=(const CliProcess&) = delete;
 
+  pid_t pid() const { return pid_; }
   void Kill();
   CliExit Wait();
 

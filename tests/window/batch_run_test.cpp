@@ -276,7 +276,7 @@ void BatchRunTest::outputFolderOfAnInputReplacesIt() {
   form->PushButton8->click();
 
   QCOMPARE(ReadBytes(In("a.xml")), QByteArray("keep\r\n"));
-  QCOMPARE(ReadBytes(In("b.xml")), QByteArray("overlay\n"));  // no line kept: left alone
+  QCOMPARE(ReadBytes(In("b.xml")), QByteArray());  // no line kept: emptied in place
   QCOMPARE(NamesIn(In("")), QStringList({"a.xml", "b.xml"}));
   QCOMPARE(Messages(), std::vector<QString>{"Done."});
 }
@@ -425,7 +425,8 @@ void BatchRunTest::closingMidFileStopsWithoutTrace() {
 
   QVERIFY(form->closed());
   QCOMPARE(turns_in_second, 400);
-  QCOMPARE(names_at_close.size(), 3);  // 1.xml, 2.xml and the unfinished result
+  // 1.xml and 2.xml: the unfinished result has no name until it is complete.
+  QCOMPARE(names_at_close, QStringList({"1.xml", "2.xml"}));
   QCOMPARE(NamesIn(Out()), QStringList({"1.xml", "2.xml"}));
   QCOMPARE(ReadBytes(Out("2.xml")), QByteArray("earlier\r\n"));
   QVERIFY(host_->shown().empty());  // neither a report nor "Done."
