@@ -15,16 +15,17 @@ zpty -r shell reply '*READY*'
 # Each candidate passes through compadd on its way to the list.
 zpty -w shell 'compadd() { builtin compadd -O __hits "$@"; print -rl -- $__hits >>$__file; builtin compadd "$@" }'
 zpty -r shell reply '*READY*'
+zpty -w shell 'complete-then-mark() { zle complete-word; BUFFER=; zle -I; print -n COMP""LETED }; zle -N complete-then-mark; bindkey "^X" complete-then-mark'
+zpty -r shell reply '*READY*'
 integer n=0
 for line in "$@"; do
   n+=1
   : >$out/$n
   zpty -w shell "__file=${(q)out}/$n"
   zpty -r shell reply '*READY*'
-  # Tab, then Ctrl-U to clear whatever it inserted; the keys are taken in order, so the
-  # marker is printed after the completion is done.
-  zpty -w -n shell "$line"$'\t\x15'
-  zpty -w shell 'print DO""NE'
-  zpty -r shell reply '*DONE*'
+  # One key completes, clears the line and only then prints the marker: typed-ahead
+  # keys would race the completion.
+  zpty -w -n shell "$line"$'\x18'
+  zpty -r shell reply '*COMPLETED*'
 done
 zpty -d shell
