@@ -42,6 +42,14 @@ const char* PieceEnd(const char* begin, const char* end, std::size_t limit) {
   return lf == nullptr ? end : lf + 1;
 }
 
+// Puts a result in place, if one was started, past the guard.
+void Commit(AtomicFileWriter& writer, const std::string& output_path, TargetGuard* guard) {
+  const bool guarded = guard != nullptr && writer.started();
+  if (guarded) guard->BeforeCommit(output_path);
+  writer.Commit();
+  if (guarded) guard->AfterCommit(output_path);
+}
+
 }  // namespace
 
 struct FileProcessor::State {
@@ -166,14 +174,17 @@ FileProcessor::FileProcessor(std::string_view encoding, std::size_t block_size)
 FileProcessor::~FileProcessor() = default;
 
 FileOutcome FileProcessor::Process(const std::string& input_path, const std::string& output_path,
-                                   const OperationRequest& request, YieldHook& yield) {
+                                   const OperationRequest& request, YieldHook& yield,
+                                   TargetGuard* guard) {
   InputFile input(input_path);
   AtomicFileWriter writer(output_path);
   State& state = *state_;
   const std::size_t first_block = state.ReadFirstBlock(input);
   if (StartsWithUtf16Mark(state.buffer.get(), first_block)) {
     input.Rewind();
-    return ProcessUtf16File(input, writer, request, yield);
+    const FileOutcome outcome = ProcessUtf16File(input, writer, request, yield);
+    Commit(writer, output_path, guard);
+    return outcome;
   }
   state.out.clear();
   FileOutcome outcome;
@@ -197,7 +208,7 @@ FileOutcome FileProcessor::Process(const std::string& input_path, const std::str
                yield, outcome);
   }
   outcome.written = writer.started();
-  writer.Commit();
+  Commit(writer, output_path, guard);
   // Give back memory a very long line took.
   if (state.buffer_capacity > 4 * state.block_size) {
     state.buffer_capacity = 0;

@@ -235,13 +235,19 @@ class ParallelRunTest : public ::testing::Test {
 TEST_F(ParallelRunTest, TwoJobsGiveTheSameFilesAndMessagesAsOne) {
   const auto [one_run, one_files] = RunList("1");
   EXPECT_EQ(one_run.status, kExitSomeFileFailed);
-  EXPECT_EQ(one_run.err,
-            "quendry-cli: missing2.txt: No such file or directory\n"
-            "quendry-cli: missing7.txt: No such file or directory\n");
+  // out/f0.txt is an input from the start: no other entry may replace it.
+  const std::string refused = ": would replace another input of this run: out/f0.txt\n";
+  EXPECT_EQ(one_run.err, "quendry-cli: in0/f0.txt" + refused +
+                             "quendry-cli: missing2.txt: No such file or directory\n"
+                             "quendry-cli: in4/f0.txt" +
+                             refused +
+                             "quendry-cli: missing7.txt: No such file or directory\n"
+                             "quendry-cli: in8/f0.txt" +
+                             refused);
   // in10/f2.txt, then out/f2.txt read back from it: lines 2 and 3 gone.
   EXPECT_EQ(one_files.at("f2.txt"), "10.0\r\n10.3\r\n10.4\r\n10.5\r\n");
-  // The last entry reads what in8/f0.txt left behind.
-  EXPECT_EQ(one_files.at("f0.txt"), "8.0\r\n8.3\r\n8.4\r\n8.5\r\n");
+  // Replaced by its own result twice.
+  EXPECT_EQ(one_files.at("f0.txt"), "old0\r\n");
   for (int round = 0; round < 5; ++round) {
     const auto [two_run, two_files] = RunList("2");
     EXPECT_EQ(two_run.status, one_run.status);
