@@ -10,11 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/run_cli.h"
@@ -292,21 +294,10 @@ TEST_F(FaultTest, KilledWhileWritingLeavesTheTargetWholeAndOneMarkedTemporaryFil
   EXPECT_EQ(TempFiles(out_), stray);
 }
 
-// Waits (a minute at most) until the watched file has been read `reads` times.
-bool AwaitReads(int watch_fd, int reads) {
-  alignas(inotify_event) char events[4096];
-  while (reads > 0) {
-    pollfd ready{watch_fd, POLLIN, 0};
-    if (poll(&ready, 1, 60000) != 1) return false;
-    const ssize_t got = read(watch_fd, events, sizeof events);
-    if (got <= 0) return false;
-    for (char* p = events; p < events + got;) {
-      const auto* event = reinterpret_cast<const inotify_event*>(p);
-      if ((event->mask & IN_ACCESS) != 0) --reads;
-      p += sizeof(inotify_event) + event->len;
-    }
-  }
-  return true;
+// Waits (a minute at most) until the watched file is being read.
+bool AwaitRead(int watch_fd) {
+  pollfd ready{watch_fd, POLLIN, 0};
+  return poll(&ready, 1, 60000) == 1;
 }
 
 TEST_F(FaultTest, StopSignalsEndTheRunWithoutATraceAndTellWhich) {
@@ -316,11 +307,11 @@ TEST_F(FaultTest, StopSignalsEndTheRunWithoutATraceAndTellWhich) {
   struct Round {
     int number;
     bool target_exists;  // an earlier result to replace, or a new target
-    int reads;           // how far the input is read when the signal comes
+    int delay_ms;        // from the first read of the input to the signal
   };
-  const Round rounds[] = {{SIGINT, true, 1},  {SIGTERM, true, 3},  {SIGHUP, true, 8},
-                          {SIGINT, false, 2}, {SIGTERM, false, 5}, {SIGHUP, false, 13},
-                          {SIGINT, true, 21}, {SIGTERM, false, 34}};
+  const Round rounds[] = {{SIGINT, true, 0},  {SIGTERM, true, 3},  {SIGHUP, true, 10},
+                          {SIGINT, false, 1}, {SIGTERM, false, 5}, {SIGHUP, false, 20},
+                          {SIGINT, true, 30}, {SIGTERM, false, 0}};
   for (const Round& round : rounds) {
     SCOPED_TRACE(strsignal(round.number) + std::string(round.target_exists ? ", replacing" : ""));
     fs::remove(out_ + "/large.txt");
@@ -333,7 +324,8 @@ TEST_F(FaultTest, StopSignalsEndTheRunWithoutATraceAndTellWhich) {
       CliProcess cli(
           {"-o", out_, "-p", "remove-lines-containing", "-t", "7 of", "-j", "1", input, later},
           folder_.At("err.txt"));
-      ASSERT_TRUE(AwaitReads(watch_fd, round.reads)) << TempFolder::Read(folder_.At("err.txt"));
+      ASSERT_TRUE(AwaitRead(watch_fd)) << TempFolder::Read(folder_.At("err.txt"));
+      std::this_thread::sleep_for(std::chrono::milliseconds(round.delay_ms));
       cli.Signal(round.number);
       exit = cli.Wait();
     }
