@@ -15,6 +15,7 @@
 #include "app/numeric_text.h"
 #include "engine/file_error.h"
 #include "engine/operation.h"
+#include "engine/run_inputs.h"
 #include "engine/text_encoding.h"
 #include "filelist/path_probes.h"
 #include "filelist/path_text.h"
@@ -148,7 +149,15 @@ void Form1::PushButton8_Click() {
 
   trap.Run(kStepHourglass, [&] { SetMousePointer(PointerCode::kHourglass); });
   int count = 0;
-  trap.Run(kStepCount, [&] { count = ListView1->topLevelItemCount(); });
+  // No result may replace another file of the run; entries are added again when their turn
+  // comes, in case the list changed meanwhile.
+  RunInputs run_inputs;
+  trap.Run(kStepCount, [&] {
+    count = ListView1->topLevelItemCount();
+    for (int i = 0; i < count; ++i) {
+      run_inputs.Add(ListView1->topLevelItem(i)->text(0).toStdString());
+    }
+  });
   for (int i = 1; i <= count; ++i) {
     QString entry;
     // The list may have shrunk while the event loop ran; the positions past its end are gone.
@@ -182,8 +191,10 @@ void Form1::PushButton8_Click() {
     // the step it belongs to, and nothing is written for the entry.
     const std::string operation = Combo1->currentText().toStdString();
     const std::string condition = Text1->text().toStdString();
+    run_inputs.Add(input);
+    RunInputs::EntryGuard guard(run_inputs, input);
     try {
-      file_processor_->Process(input, output, {operation, condition, row_number}, yield_);
+      file_processor_->Process(input, output, {operation, condition, row_number}, yield_, &guard);
     } catch (const Cancelled&) {
       throw;
     } catch (const FileError& failure) {

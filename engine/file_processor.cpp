@@ -46,15 +46,15 @@ const char* PieceEnd(const char* begin, const char* end, std::size_t limit) {
   return lf == nullptr ? end : lf + 1;
 }
 
-// A file that keeps no line has no result to write, except in place: there its result
-// replaces it, empty.
+// Puts the result in place past the guard. A file that keeps no line has no result to
+// write, except in place: there its result replaces it, empty.
 FileOutcome Completed(FileOutcome outcome, const InputFile& input, const std::string& output_path,
-                      AtomicFileWriter& writer) {
-  if (!outcome.written && input.IsAt(output_path)) {
-    writer.Start();
-    writer.Commit();
-    outcome.written = true;
-  }
+                      AtomicFileWriter& writer, TargetGuard* guard) {
+  if (!writer.started() && input.IsAt(output_path)) writer.Start();
+  outcome.written = writer.started();
+  if (outcome.written && guard != nullptr) guard->BeforeCommit(output_path);
+  writer.Commit();
+  if (outcome.written && guard != nullptr) guard->AfterCommit(output_path);
   outcome.warning = writer.warning();
   return outcome;
 }
@@ -213,7 +213,8 @@ FileProcessor::FileProcessor(std::string_view encoding, std::size_t block_size,
 FileProcessor::~FileProcessor() = default;
 
 FileOutcome FileProcessor::Process(const std::string& input_path, const std::string& output_path,
-                                   const OperationRequest& request, YieldHook& yield) {
+                                   const OperationRequest& request, YieldHook& yield,
+                                   TargetGuard* guard) {
   InputFile input(input_path);
   State& state = *state_;
   AtomicFileWriter writer(output_path, input.permissions() & ~state.creation_mask);
@@ -229,7 +230,7 @@ FileOutcome FileProcessor::Process(const std::string& input_path, const std::str
     case TextLayout::kUtf16BigEndian:
       input.Rewind();
       return Completed(ProcessUtf16File(input, writer, request, form, yield), input, output_path,
-                       writer);
+                       writer, guard);
     case TextLayout::kBytes:
       break;
   }
@@ -257,15 +258,13 @@ FileOutcome FileProcessor::Process(const std::string& input_path, const std::str
     state.Pass(input, state.ReadFirstBlock(input), writer, request, encoding.fallback(), false,
                yield, outcome);
   }
-  outcome.written = writer.started();
-  writer.Commit();
   // Give back memory a very long line took.
   if (state.buffer_capacity > 4 * state.block_size) {
     state.buffer_capacity = 0;
     state.buffer.reset();
     state.EnsureCapacity(state.block_size);
   }
-  return Completed(outcome, input, output_path, writer);
+  return Completed(outcome, input, output_path, writer, guard);
 }
 
 }  // namespace quendry

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/target_guard.h"
 #include "engine/text_detection.h"
 #include "engine/yield_hook.h"
 
@@ -46,10 +47,12 @@ class FileProcessor {
   // was made). When the output is the input itself, a file that keeps no line is emptied;
   // anywhere else nothing is made for it.
   // Throws FileError (read or write stage) on failure, and passes on whatever the yield
-  // hook throws; the target is then unchanged and no temporary file is left. Yields
-  // about once per block, and for operations 0 to 3 at least every 4096 lines.
+  // hook or the guard throws; the target is then unchanged and no temporary file is left.
+  // Yields about once per block, and for operations 0 to 3 at least every 4096 lines.
+  // The guard, when given, is asked just before a result is put in place.
   FileOutcome Process(const std::string& input_path, const std::string& output_path,
-                      const OperationRequest& request, YieldHook& yield);
+                      const OperationRequest& request, YieldHook& yield,
+                      TargetGuard* guard = nullptr);
 
  private:
   struct State;

@@ -277,7 +277,6 @@ FileOutcome ProcessUtf16File(InputFile& input, AtomicFileWriter& writer,
   run.Flush();
   outcome.bytes_written = run.bytes_written();
   outcome.written = writer.started();
-  writer.Commit();
   return outcome;
 }
 

@@ -13,7 +13,7 @@ namespace quendry {
 // point by code point (an unpaired surrogate matches only itself), kept lines are written in the
 // same byte order each followed by CR LF. A byte-order mark is the file's signature, not
 // text: it starts the output whenever any line is kept. A last byte that completes no unit
-// stays at the end of the last line as it is. Commits the writer; throws as
+// stays at the end of the last line as it is. Leaves the commit to the caller; throws as
 // FileProcessor::Process does.
 FileOutcome ProcessUtf16File(InputFile& input, AtomicFileWriter& writer,
                              const OperationRequest& request, const TextForm& form,

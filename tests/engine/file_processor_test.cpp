@@ -15,6 +15,7 @@
 #include "engine/file_error.h"
 #include "engine/line_splitter.h"
 #include "engine/operation.h"
+#include "engine/target_guard.h"
 #include "engine/text_detection.h"
 #include "engine/text_encoding.h"
 #include "tests/engine/temp_folder.h"
@@ -304,6 +305,44 @@ TEST_F(FileProcessorTest, AbandonedRunLeavesTheTargetAsItWas) {
   EXPECT_THROW(processor.Process(input, output, Request(0, "x"), yield), std::runtime_error);
   EXPECT_EQ(ReadBytes(output), "old");
   EXPECT_EQ(folder_.EntryCount(), 2);
+}
+
+// Records what it is told; refuses every target when asked to.
+class RecordingGuard final : public TargetGuard {
+ public:
+  explicit RecordingGuard(bool refuse) : refuse_(refuse) {}
+  void BeforeCommit(const std::string& output_path) override {
+    calls.push_back("before " + output_path);
+    if (refuse_) throw FileError(FileError::Stage::kWrite, "refused");
+  }
+  void AfterCommit(const std::string& output_path) override {
+    calls.push_back("after " + output_path);
+  }
+  std::vector<std::string> calls;
+
+ private:
+  bool refuse_;
+};
+
+TEST_F(FileProcessorTest, GuardIsAskedBeforeAnyResultIsPutInPlace) {
+  const std::string output = folder_.Write("out.txt", "old");
+  // Plain text, and UTF-16 text that takes its own way through the processor.
+  for (const std::string bytes : {std::string("kept\n"), std::string("\xFF\xFEk\0\n\0", 6)}) {
+    const std::string input = folder_.Write("in.txt", bytes);
+    FileProcessor processor;
+    NoYield no_yield;
+    RecordingGuard refusing(true);
+    EXPECT_THROW(processor.Process(input, output, Request(5, ""), no_yield, &refusing), FileError);
+    EXPECT_EQ(refusing.calls, std::vector<std::string>{"before " + output});
+    EXPECT_EQ(ReadBytes(output), "old");
+    EXPECT_EQ(folder_.EntryCount(), 2);
+
+    RecordingGuard allowing(false);
+    processor.Process(input, output, Request(5, ""), no_yield, &allowing);
+    EXPECT_EQ(allowing.calls, (std::vector<std::string>{"before " + output, "after " + output}));
+    EXPECT_NE(ReadBytes(output), "old");
+    folder_.Write("out.txt", "old");
+  }
 }
 
 }  // namespace

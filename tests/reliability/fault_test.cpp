@@ -9,11 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/run_cli.h"
@@ -288,6 +291,77 @@ TEST_F(FaultTest, KilledWhileWritingLeavesTheTargetWholeAndNoTemporaryFile) {
     if (line.find("7 of") == std::string::npos) expected_size += line.size() + 2;
   }
   EXPECT_EQ(fs::file_size(out_ + "/large.txt"), expected_size);
+  EXPECT_TRUE(TempFiles(out_).empty());
+}
+
+// Waits (a minute at most) until the watched file is being read.
+bool AwaitRead(int watch_fd) {
+  pollfd ready{watch_fd, POLLIN, 0};
+  return poll(&ready, 1, 60000) == 1;
+}
+
+TEST_F(FaultTest, StopSignalsEndTheRunWithoutATraceAndTellWhich) {
+  const std::string text = ManyLines(64 << 20);
+  const std::string input = folder_.Write("in/large.txt", text);
+  const std::string later = folder_.Write("in/later.txt", "later\n");
+  struct Round {
+    int number;
+    bool target_exists;  // an earlier result to replace, or a new target
+    int delay_ms;        // from the first read of the input to the signal
+  };
+  const Round rounds[] = {{SIGINT, true, 0},  {SIGTERM, true, 3},  {SIGHUP, true, 10},
+                          {SIGINT, false, 1}, {SIGTERM, false, 5}, {SIGHUP, false, 20},
+                          {SIGINT, true, 30}, {SIGTERM, false, 0}};
+  for (const Round& round : rounds) {
+    SCOPED_TRACE(strsignal(round.number) + std::string(round.target_exists ? ", replacing" : ""));
+    fs::remove(out_ + "/large.txt");
+    if (round.target_exists) folder_.Write("out/large.txt", "previous\r\n");
+    const int watch_fd = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch_fd, 0);
+    ASSERT_GE(inotify_add_watch(watch_fd, input.c_str(), IN_ACCESS), 0);
+    CliExit exit;
+    {
+      CliProcess cli(
+          {"-o", out_, "-p", "remove-lines-containing", "-t", "7 of", "-j", "1", input, later},
+          folder_.At("err.txt"));
+      ASSERT_TRUE(AwaitRead(watch_fd)) << TempFolder::Read(folder_.At("err.txt"));
+      std::this_thread::sleep_for(std::chrono::milliseconds(round.delay_ms));
+      cli.Signal(round.number);
+      exit = cli.Wait();
+    }
+    close(watch_fd);
+
+    EXPECT_EQ(exit.status, 128 + round.number);
+    EXPECT_EQ(TempFolder::Read(folder_.At("err.txt")), "quendry-cli: interrupted\n");
+    EXPECT_TRUE(TempFiles(out_).empty());
+    if (round.target_exists) {
+      EXPECT_EQ(TempFolder::Read(out_ + "/large.txt"), "previous\r\n");
+    } else {
+      EXPECT_FALSE(fs::exists(out_ + "/large.txt"));
+    }
+    EXPECT_FALSE(fs::exists(out_ + "/later.txt"));  // no file starts after the signal
+    EXPECT_EQ(fs::file_size(input), text.size());
+  }
+  EXPECT_EQ(TempFolder::Read(input), text);
+}
+
+TEST_F(FaultTest, FileSizeLimitFailsOnlyTheFileBeyondIt) {
+  const std::string small = folder_.Write("in/small.txt", "a\n\nb\n");
+  const std::string big = folder_.Write("in/big.txt", ManyLines(1 << 20));
+  const std::string last = folder_.Write("in/last.txt", "c\n");
+  folder_.Write("out/big.txt", "previous\r\n");
+
+  const CliExit exit =
+      RunCliProcess({"-o", out_, "-p", "remove-blank-lines", "-q", "-j", "1", small, big, last},
+                    folder_.At("err.txt"), rlim_t{256} << 10);
+
+  EXPECT_EQ(exit.signal, 0);
+  EXPECT_EQ(exit.status, kExitSomeFileFailed);
+  EXPECT_EQ(TempFolder::Read(folder_.At("err.txt")),
+            "quendry-cli: " + out_ + "/big.txt: File too large\n");
+  EXPECT_EQ(TempFolder::Read(out_ + "/small.txt"), "a\r\nb\r\n");
+  EXPECT_EQ(TempFolder::Read(out_ + "/big.txt"), "previous\r\n");
+  EXPECT_EQ(TempFolder::Read(out_ + "/last.txt"), "c\r\n");
   EXPECT_TRUE(TempFiles(out_).empty());
 }
 

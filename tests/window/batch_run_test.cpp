@@ -6,11 +6,14 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
+#include <csignal>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "app/error_report.h"
 #include "app/form1.h"
+#include "app/signal_closer.h"
 #include "case_files.h"
 #include "fake_host.h"
 #include "recording_store.h"
@@ -49,12 +52,15 @@ class BatchRunTest : public QObject {
   void rowNumberAnswerPicksTheLine_data();
   void rowNumberAnswerPicksTheLine();
   void outputFolderOfAnInputReplacesIt();
+  void anotherInputIsNeverReplaced();
   void failedEntriesAreReportedAndSkipped();
   void binaryFileIsReportedAndLeftAlone();
   void inputsAreReadAfreshForEachFile();
   void listChangesDuringRun();
   void secondPressDuringRunIsIgnored();
   void closingMidFileStopsWithoutTrace();
+  void stopSignalClosesLikeTheUser_data();
+  void stopSignalClosesLikeTheUser();
 
  private:
   std::unique_ptr<Form1> Start();
@@ -64,6 +70,9 @@ class BatchRunTest : public QObject {
   void Add(Form1& form, const QString& name, const QByteArray& bytes);
   std::vector<QString> Messages() const;
   void RecordTurns(Form1& form);
+  // Lists 1.xml, a big 2.xml whose earlier result is in the output folder, and 3.xml; calls
+  // stop at the 400th turn inside 2.xml, then checks that the run left no trace.
+  void StopMidFile(Form1& form, const std::function<void()>& stop);
 
   QTemporaryDir user_root_;
   std::unique_ptr<QTemporaryDir> case_dir_;
@@ -281,6 +290,28 @@ void BatchRunTest::outputFolderOfAnInputReplacesIt() {
   QCOMPARE(Messages(), std::vector<QString>{"Done."});
 }
 
+// An output folder that holds an input: that input takes its own result only, never
+// that of a file of the same name elsewhere in the list.
+void BatchRunTest::anotherInputIsNeverReplaced() {
+  auto form = Start();
+  Add(*form, "readme.xml", "top\n");
+  Add(*form, "sub/readme.xml", "sub\n");
+  Add(*form, "other.xml", "other\n");
+  form->Text2->setText(case_dir_->filePath("in"));
+
+  form->PushButton8->click();
+
+  const auto reports = host_->ErrorReports();
+  QCOMPARE(reports.size(), 1u);
+  const std::string refusal =
+      "would replace another input of this run: " + In("readme.xml").toStdString();
+  QCOMPARE(reports[0].text, ReportText(refusal.c_str(), 22));
+  QCOMPARE(ReadBytes(In("readme.xml")), QByteArray("top\r\n"));
+  QCOMPARE(ReadBytes(In("sub/readme.xml")), QByteArray("sub\n"));
+  QCOMPARE(ReadBytes(In("other.xml")), QByteArray("other\r\n"));
+  QCOMPARE(host_->shown().back().text, QStringLiteral("Done."));
+}
+
 void BatchRunTest::failedEntriesAreReportedAndSkipped() {
   auto form = Start();
   Add(*form, "a.xml", "a\n");
@@ -399,38 +430,66 @@ void BatchRunTest::secondPressDuringRunIsIgnored() {
   QCOMPARE(NamesIn(Out()), QStringList({"a.xml", "b.xml"}));
 }
 
-void BatchRunTest::closingMidFileStopsWithoutTrace() {
-  auto form = Start();
-  form->ShowCentred();
-  Add(*form, "1.xml", "one\n");
-  // Big enough that part of its result reaches a temporary file before the close.
+void BatchRunTest::StopMidFile(Form1& form, const std::function<void()>& stop) {
+  form.ShowCentred();
+  Add(form, "1.xml", "one\n");
+  // Big enough that part of its result reaches a temporary file before the stop.
   QByteArray big;
   for (int line = 0; line < 60000; ++line) {
     big += "a line that is kept, number " + QByteArray::number(line) + "\n";
   }
-  Add(*form, "2.xml", big);
-  Add(*form, "3.xml", "three\n");
-  // An earlier result that must survive the close untouched.
+  Add(form, "2.xml", big);
+  Add(form, "3.xml", "three\n");
+  // An earlier result that must survive the stop untouched.
   QVERIFY(WriteBytes(Out("2.xml"), "earlier\r\n"));
   int turns_in_second = 0;
-  QStringList names_at_close;
+  QStringList names_at_stop;
   host_->SetOnPump([&] {
-    if (form->ProgressBar1->text() == "Processing: 2.xml" && ++turns_in_second == 400) {
-      names_at_close = NamesIn(Out());
-      form->close();
+    if (form.ProgressBar1->text() == "Processing: 2.xml" && ++turns_in_second == 400) {
+      names_at_stop = NamesIn(Out());
+      stop();
     }
   });
 
-  form->PushButton8->click();
+  form.PushButton8->click();
 
-  QVERIFY(form->closed());
+  QVERIFY(form.closed());
   QCOMPARE(turns_in_second, 400);
   // 1.xml and 2.xml: the unfinished result has no name until it is complete.
-  QCOMPARE(names_at_close, QStringList({"1.xml", "2.xml"}));
+  QCOMPARE(names_at_stop, QStringList({"1.xml", "2.xml"}));
   QCOMPARE(NamesIn(Out()), QStringList({"1.xml", "2.xml"}));
   QCOMPARE(ReadBytes(Out("2.xml")), QByteArray("earlier\r\n"));
   QVERIFY(host_->shown().empty());  // neither a report nor "Done."
   QCOMPARE(ReadBytes(In("2.xml")), big);
+}
+
+void BatchRunTest::closingMidFileStopsWithoutTrace() {
+  auto form = Start();
+  QStringList names_at_close;
+  StopMidFile(*form, [&] {
+    names_at_close = NamesIn(Out());
+    form->close();
+  });
+  QCOMPARE(names_at_close.size(), 3);  // 1.xml, 2.xml and the unfinished result
+}
+
+void BatchRunTest::stopSignalClosesLikeTheUser_data() {
+  QTest::addColumn<int>("number");
+  QTest::newRow("SIGINT") << SIGINT;
+  QTest::newRow("SIGTERM") << SIGTERM;
+  QTest::newRow("SIGHUP") << SIGHUP;
+}
+
+void BatchRunTest::stopSignalClosesLikeTheUser() {
+  QFETCH(int, number);
+  auto form = Start();
+  const SignalCloser closer(*form);
+  StopMidFile(*form, [&] {
+    std::raise(number);
+    // The real host lets the event loop run here.
+    QCoreApplication::processEvents();
+  });
+  QCOMPARE(closer.signal(), number);
 }
 
 }  // namespace quendry
