@@ -1,7 +1,9 @@
 // Faults in the middle of a run: each fails its own file with a clear message, the run
 // goes on, and no input or earlier output is lost or left half written.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>

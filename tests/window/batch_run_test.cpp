@@ -443,20 +443,14 @@ void BatchRunTest::StopMidFile(Form1& form, const std::function<void()>& stop) {
   // An earlier result that must survive the stop untouched.
   QVERIFY(WriteBytes(Out("2.xml"), "earlier\r\n"));
   int turns_in_second = 0;
-  QStringList names_at_stop;
   host_->SetOnPump([&] {
-    if (form.ProgressBar1->text() == "Processing: 2.xml" && ++turns_in_second == 400) {
-      names_at_stop = NamesIn(Out());
-      stop();
-    }
+    if (form.ProgressBar1->text() == "Processing: 2.xml" && ++turns_in_second == 400) stop();
   });
 
   form.PushButton8->click();
 
   QVERIFY(form.closed());
   QCOMPARE(turns_in_second, 400);
-  // 1.xml and 2.xml: the unfinished result has no name until it is complete.
-  QCOMPARE(names_at_stop, QStringList({"1.xml", "2.xml"}));
   QCOMPARE(NamesIn(Out()), QStringList({"1.xml", "2.xml"}));
   QCOMPARE(ReadBytes(Out("2.xml")), QByteArray("earlier\r\n"));
   QVERIFY(host_->shown().empty());  // neither a report nor "Done."
@@ -470,7 +464,8 @@ void BatchRunTest::closingMidFileStopsWithoutTrace() {
     names_at_close = NamesIn(Out());
     form->close();
   });
-  QCOMPARE(names_at_close.size(), 3);  // 1.xml, 2.xml and the unfinished result
+  // 1.xml and 2.xml: the unfinished result has no name until it is complete.
+  QCOMPARE(names_at_close, QStringList({"1.xml", "2.xml"}));
 }
 
 void BatchRunTest::stopSignalClosesLikeTheUser_data() {
