@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <stdexcept>
 
 #include "app/companion_folder.h"
 
@@ -22,7 +21,6 @@ QString ProgramFolder() {
 QString DesktopFolderPath() {
   QString folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
   if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
-  if (folder.isEmpty()) throw std::runtime_error("The desktop folder cannot be found");
   return folder.endsWith('/') ? folder : folder + '/';
 }
 

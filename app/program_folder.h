@@ -8,8 +8,8 @@ namespace quendry {
 QString ProgramFolder();
 
 // The user's desktop folder followed by "/": the one named by XDG_DESKTOP_DIR in
-// user-dirs.dirs (else ~/Desktop) when that folder exists, else the home folder. Throws
-// std::runtime_error when neither can be found.
+// user-dirs.dirs (else ~/Desktop) when that folder exists, else the home folder ("/" when
+// HOME is not set).
 QString DesktopFolderPath();
 
 }  // namespace quendry
