@@ -41,6 +41,7 @@ stop_weston() {
   kill "$weston_pid" 2>/dev/null || true
   wait "$weston_pid" 2>/dev/null || true
 }
+trap 'stop_weston; cleanup' EXIT
 for _ in $(seq 100); do
   [ -S "$XDG_RUNTIME_DIR/$socket" ] && break
   kill -0 "$weston_pid" 2>/dev/null || break
@@ -51,12 +52,26 @@ protocol=$work/wayland.log
 env -u DISPLAY QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY="$socket" WAYLAND_DEBUG=client \
   "$quendry" 2>"$protocol" &
 pid=$!
+# True once the log shows a surface made a window (xdg_toplevel) titled Quendry, configured
+# by the compositor, acknowledged, and then given a picture.
+window_shown() {
+  local xdg surface toplevel acked
+  xdg=$(sed -n 's/.*get_xdg_surface(new id xdg_surface@\([0-9]*\), wl_surface@.*/\1/p' "$protocol" |
+    head -n 1)
+  [ -n "$xdg" ] || return 1
+  surface=$(sed -n "s/.*get_xdg_surface(new id xdg_surface@$xdg, wl_surface@\([0-9]*\)).*/\1/p" \
+    "$protocol")
+  toplevel=$(sed -n "s/.*xdg_surface@$xdg\.get_toplevel(new id xdg_toplevel@\([0-9]*\)).*/\1/p" \
+    "$protocol")
+  [ -n "$toplevel" ] || return 1
+  grep -q "xdg_toplevel@$toplevel\.set_title(\"Quendry\")" "$protocol" || return 1
+  acked=$(grep -n "xdg_surface@$xdg\.ack_configure" "$protocol" | head -n 1 | cut -d: -f1)
+  [ -n "$acked" ] || return 1
+  tail -n "+$acked" "$protocol" | grep -q "wl_surface@$surface\.attach(wl_buffer@"
+}
 shown=""
 for _ in $(seq 300); do
-  # Titled, configured, acknowledged, then a picture attached to the surface.
-  if grep -q 'xdg_toplevel@[0-9]*\.set_title("Quendry")' "$protocol" &&
-    grep -q 'xdg_surface@[0-9]*\.ack_configure' "$protocol" &&
-    grep -q 'wl_surface@[0-9]*\.attach(wl_buffer@' "$protocol"; then
+  if window_shown; then
     shown=yes
     break
   fi
@@ -64,7 +79,6 @@ for _ in $(seq 300); do
   sleep 0.1
 done
 if [ -z "$shown" ]; then
-  stop_weston
   fail "no window titled Quendry under Wayland; the program said: $(grep -v '^\[' "$protocol" | tail -n 5)"
 fi
 sleep 1  # let it paint
