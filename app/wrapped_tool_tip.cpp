@@ -15,13 +15,8 @@ constexpr int kTipFramePx = 16;
 // Qt places a tip this far right of the point it is given.
 constexpr int kTipOffsetPx = 2;
 
-}  // namespace
-
-WrappedToolTip::WrappedToolTip(QWidget* control) : QObject(control), control_(control) {
-  control->installEventFilter(this);
-}
-
-QString WrappedToolTip::Wrap(const QString& text, const QFontMetrics& metrics, int width) {
+// text broken at blanks into lines no wider than width (a longer word keeps a line).
+QString Wrap(const QString& text, const QFontMetrics& metrics, int width) {
   QStringList lines;
   QString line;
   for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
@@ -35,6 +30,12 @@ QString WrappedToolTip::Wrap(const QString& text, const QFontMetrics& metrics, i
   }
   if (!line.isEmpty()) lines << line;
   return lines.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
+WrappedToolTip::WrappedToolTip(QWidget* control) : QObject(control), control_(control) {
+  control->installEventFilter(this);
 }
 
 bool WrappedToolTip::eventFilter(QObject* watched, QEvent* event) {

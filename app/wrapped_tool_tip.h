@@ -1,9 +1,7 @@
 #pragma once
 
 #include <QObject>
-#include <QString>
 
-class QFontMetrics;
 class QWidget;
 
 namespace quendry {
@@ -14,9 +12,6 @@ class WrappedToolTip final : public QObject {
  public:
   // Watches control, which owns the filter; the text is the control's own tooltip.
   explicit WrappedToolTip(QWidget* control);
-
-  // text broken at blanks into lines no wider than width (a longer word keeps a line).
-  static QString Wrap(const QString& text, const QFontMetrics& metrics, int width);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
