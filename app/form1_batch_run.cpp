@@ -80,9 +80,16 @@ std::int16_t RowNumberOf(const std::optional<QString>& answer, QString& refusal)
   return 0;
 }
 
-// Runs a step whose failure is already caught, so that it is reported under its number.
-void ReportAsStep(Trap& trap, int step, std::exception_ptr failure) {
-  trap.Run(step, [&] { std::rethrow_exception(failure); });
+// Runs a step whose failure is already caught, so that it is reported under its number,
+// naming the file the failure concerns.
+void ReportAsStep(Trap& trap, int step, const std::string& path, std::exception_ptr failure) {
+  trap.Run(step, [&] {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& caught) {
+      throw std::runtime_error(std::string(caught.what()) + ": " + path);
+    }
+  });
 }
 
 }  // namespace
@@ -198,11 +205,11 @@ void Form1::PushButton8_Click() {
     } catch (const Cancelled&) {
       throw;
     } catch (const FileError& failure) {
-      ReportAsStep(trap,
-                   failure.stage() == FileError::Stage::kRead ? kStepReadFile : kStepWriteFile,
+      const bool read = failure.stage() == FileError::Stage::kRead;
+      ReportAsStep(trap, read ? kStepReadFile : kStepWriteFile, read ? input : output,
                    std::current_exception());
     } catch (...) {
-      ReportAsStep(trap, kStepOperate, std::current_exception());
+      ReportAsStep(trap, kStepOperate, input, std::current_exception());
     }
   }
   trap.Run(kStepDefaultPointer, [&] { SetMousePointer(PointerCode::kDefault); });

@@ -25,8 +25,8 @@ namespace {
 
 constexpr char kLocation[] = "in Quendry2021/08/31.Form1.PushButton8_Click ";
 
-QString ReportText(const char* failure, int step) {
-  return QString::fromStdString(ErrorReportText(failure, kLocation, step));
+QString ReportText(const QString& failure, int step) {
+  return QString::fromStdString(ErrorReportText(failure.toStdString(), kLocation, step));
 }
 
 // What the window showed at one turn of the event loop.
@@ -325,9 +325,10 @@ void BatchRunTest::failedEntriesAreReportedAndSkipped() {
 
   const auto reports = host_->ErrorReports();
   QCOMPARE(reports.size(), 2u);
-  QCOMPARE(reports[0].text, ReportText("No such file or directory", 20));
-  QVERIFY2(reports[1].text.contains(QString(kLocation) + "at line 22\r\r"),
-           qPrintable(reports[1].text));
+  // Each names the file it concerns: the input that could not be read, the output that
+  // could not be written.
+  QCOMPARE(reports[0].text, ReportText("No such file or directory: " + In("missing.xml"), 20));
+  QCOMPARE(reports[1].text, ReportText("Is a directory: " + Out("d.xml"), 22));
   QCOMPARE(NamesIn(Out()), QStringList({"a.xml", "c.xml", "d.xml", "e.xml"}));
   QVERIFY(QFileInfo(Out("d.xml")).isDir());
   QCOMPARE(ReadBytes(Out("c.xml")), QByteArray("c\r\n"));
