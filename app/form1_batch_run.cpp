@@ -204,6 +204,9 @@ void Form1::PushButton8_Click() {
       file_processor_->Process(input, output, {operation, condition, row_number}, yield_, &guard);
     } catch (const Cancelled&) {
       throw;
+    } catch (const InputTargetRefused&) {
+      // The message names the other input; the entry is the file this concerns.
+      ReportAsStep(trap, kStepWriteFile, input, std::current_exception());
     } catch (const FileError& failure) {
       const bool read = failure.stage() == FileError::Stage::kRead;
       ReportAsStep(trap, read ? kStepReadFile : kStepWriteFile, read ? input : output,

@@ -304,7 +304,8 @@ void BatchRunTest::anotherInputIsNeverReplaced() {
   const auto reports = host_->ErrorReports();
   QCOMPARE(reports.size(), 1u);
   const std::string refusal =
-      "would replace another input of this run: " + In("readme.xml").toStdString();
+      "would replace another input of this run: " + In("readme.xml").toStdString() + ": " +
+      In("sub/readme.xml").toStdString();
   QCOMPARE(reports[0].text, ReportText(refusal.c_str(), 22));
   QCOMPARE(ReadBytes(In("readme.xml")), QByteArray("top\r\n"));
   QCOMPARE(ReadBytes(In("sub/readme.xml")), QByteArray("sub\n"));
@@ -349,7 +350,7 @@ void BatchRunTest::binaryFileIsReportedAndLeftAlone() {
 
   const auto reports = host_->ErrorReports();
   QCOMPARE(reports.size(), 1u);
-  QCOMPARE(reports[0].text, ReportText("Binary file: not processed", 20));
+  QCOMPARE(reports[0].text, ReportText("Binary file: not processed: " + In("a.png"), 20));
   QCOMPARE(ReadBytes(In("a.png")), image);
   QCOMPARE(ReadBytes(In("b.xml")), QByteArray("keep\r\n"));
   QCOMPARE(NamesIn(In("")), QStringList({"a.png", "b.xml"}));
