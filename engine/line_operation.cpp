@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/crlf_copy.h"
+#include "engine/line_count.h"
 #include "engine/line_splitter.h"
 
 namespace quendry {
@@ -129,6 +130,8 @@ void LineOperation::Apply(const char* begin, const char* end, std::string& out) 
   const bool copies_most_lines =
       operation_ != Operation::kRemoveLinesNotContaining && operation_ != Operation::kKeepText;
   all_ends_crlf_ = copies_most_lines && FindBareLf(begin, end) == nullptr;
+  run_lines_ = LinesIn(begin, end);
+  lines_read_ += run_lines_;
   switch (operation_) {
     case Operation::kRemoveLinesContaining:
       return RemoveLinesContaining(begin, end, out);
@@ -145,26 +148,28 @@ void LineOperation::Apply(const char* begin, const char* end, std::string& out) 
   }
 }
 
-void LineOperation::RemoveLinesContaining(const char* begin, const char* end,
-                                          std::string& out) const {
+void LineOperation::RemoveLinesContaining(const char* begin, const char* end, std::string& out) {
   HitWalker walker(*needle_, begin, end);
   const char* kept_from = begin;
   while (walker.Next(kept_from)) {
     AppendLines(kept_from, walker.line().begin, out);
     kept_from = walker.line().next;
+    ++lines_removed_;
   }
   AppendLines(kept_from, end, out);
 }
 
-void LineOperation::RemoveLinesNotContaining(const char* begin, const char* end,
-                                             std::string& out) const {
+void LineOperation::RemoveLinesNotContaining(const char* begin, const char* end, std::string& out) {
   HitWalker walker(*needle_, begin, end);
+  std::uint64_t kept = 0;
   for (const char* from = begin; walker.Next(from); from = walker.line().next) {
     AppendLines(walker.line().begin, walker.line().next, out);
+    ++kept;
   }
+  lines_removed_ += run_lines_ - kept;
 }
 
-void LineOperation::RemoveText(const char* begin, const char* end, std::string& out) const {
+void LineOperation::RemoveText(const char* begin, const char* end, std::string& out) {
   HitWalker walker(*needle_, begin, end);
   const char* copied = begin;  // the input before this is dealt with
   LineSpan cut_line{nullptr, nullptr, nullptr};
@@ -180,6 +185,7 @@ void LineOperation::RemoveText(const char* begin, const char* end, std::string& 
       AppendLines(copied, walker.line().begin, out);
       copied = walker.line().begin;
       cut_line = walker.line();
+      ++lines_changed_;
     }
     out.append(copied, walker.hit().begin);
     copied = walker.hit().end;
@@ -188,17 +194,29 @@ void LineOperation::RemoveText(const char* begin, const char* end, std::string& 
   AppendLines(copied, end, out);
 }
 
-void LineOperation::KeepText(const char* begin, const char* end, std::string& out) const {
+void LineOperation::KeepText(const char* begin, const char* end, std::string& out) {
   HitWalker walker(*needle_, begin, end);
-  const char* kept_line = nullptr;
+  std::uint64_t kept = 0;
+  LineSpan kept_line{nullptr, nullptr, nullptr};
+  const char* unchanged_to = nullptr;  // the kept line's text is whole up to here
+  const auto finish_kept_line = [&] {
+    if (kept_line.begin == nullptr) return;
+    out.append(kCrLf);
+    ++kept;
+    if (unchanged_to != kept_line.content_end) ++lines_changed_;
+  };
   for (const char* from = begin; walker.Next(from); from = walker.hit().end) {
-    if (walker.line().begin != kept_line) {
-      if (kept_line != nullptr) out.append(kCrLf);
-      kept_line = walker.line().begin;
+    if (walker.line().begin != kept_line.begin) {
+      finish_kept_line();
+      kept_line = walker.line();
+      unchanged_to = kept_line.begin;
     }
+    // Text between two occurrences is left out: the line changed for good.
+    unchanged_to = walker.hit().begin == unchanged_to ? walker.hit().end : nullptr;
     out.append(walker.hit().begin, walker.hit().end);
   }
-  if (kept_line != nullptr) out.append(kCrLf);
+  finish_kept_line();
+  lines_removed_ += run_lines_ - kept;
 }
 
 void LineOperation::RemoveLineNumber(const char* begin, const char* end, std::string& out) {
@@ -219,13 +237,15 @@ void LineOperation::RemoveLineNumber(const char* begin, const char* end, std::st
   AppendLines(begin, p, out);
   AppendLines(LineAt(p, end).next, end, out);
   lines_before_ = wanted;
+  ++lines_removed_;
 }
 
-void LineOperation::RemoveBlankLines(const char* begin, const char* end, std::string& out) const {
+void LineOperation::RemoveBlankLines(const char* begin, const char* end, std::string& out) {
   const char* kept_from = begin;
   VisitBlankLines(begin, end, [&](const char* line_begin, const char* line_next) {
     AppendLines(kept_from, line_begin, out);
     kept_from = line_next;
+    ++lines_removed_;
   });
   AppendLines(kept_from, end, out);
 }

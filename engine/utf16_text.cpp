@@ -121,6 +121,13 @@ class Utf16Run {
     out_.clear();
   }
 
+  // Fills in the counts of the lines so far.
+  void CountLines(FileOutcome& outcome) const {
+    outcome.lines_read = lines_seen_;
+    outcome.lines_removed = lines_seen_ - lines_kept_;
+    outcome.lines_changed = lines_changed_;
+  }
+
   std::uint64_t bytes_written() const { return bytes_written_; }
 
  private:
@@ -135,6 +142,7 @@ class Utf16Run {
 
   void ProcessLine(const unsigned char* begin, const unsigned char* end) {
     const bool blank = begin == end;
+    ++lines_seen_;
     switch (operation_) {
       case Operation::kRemoveLinesContaining:
         if (blank || Find(begin, end).begin == nullptr) KeepLine(begin, end);
@@ -142,25 +150,34 @@ class Utf16Run {
       case Operation::kRemoveLinesNotContaining:
         if (!blank && Find(begin, end).begin != nullptr) KeepLine(begin, end);
         return;
-      case Operation::kRemoveText:
+      case Operation::kRemoveText: {
         StartLine();
+        const unsigned char* line_begin = begin;
         for (Occurrence hit = Find(begin, end); hit.begin != nullptr; hit = Find(begin, end)) {
           Append(begin, hit.begin);
           begin = hit.end;
         }
+        if (begin != line_begin) ++lines_changed_;
         Append(begin, end);
         EndLine();
         return;
-      case Operation::kKeepText:
+      }
+      case Operation::kKeepText: {
+        // The kept line's text is whole as long as its occurrences follow one another.
+        const unsigned char* unchanged_to = begin;
         for (Occurrence hit = Find(begin, end); hit.begin != nullptr; hit = Find(begin, end)) {
           if (!line_started_) StartLine();
           Append(hit.begin, hit.end);
+          unchanged_to = hit.begin == unchanged_to ? hit.end : nullptr;
           begin = hit.end;
         }
-        if (line_started_) EndLine();
+        if (line_started_) {
+          EndLine();
+          if (unchanged_to != end) ++lines_changed_;
+        }
         return;
+      }
       case Operation::kRemoveLineNumber:
-        ++lines_seen_;
         if (line_number_ < 1 || lines_seen_ != static_cast<std::uint64_t>(line_number_)) {
           KeepLine(begin, end);
         }
@@ -201,6 +218,7 @@ class Utf16Run {
     if (!mark_written_) out_.append(mark_);
     mark_written_ = true;
     line_started_ = true;
+    ++lines_kept_;
   }
 
   void Append(const unsigned char* begin, const unsigned char* end) {
@@ -222,6 +240,8 @@ class Utf16Run {
   std::string out_;
   std::uint64_t bytes_written_ = 0;
   std::uint64_t lines_seen_ = 0;
+  std::uint64_t lines_kept_ = 0;
+  std::uint64_t lines_changed_ = 0;
   bool mark_written_ = false;
   bool line_started_ = false;
 };
@@ -275,6 +295,7 @@ FileOutcome ProcessUtf16File(InputFile& input, AtomicFileWriter& writer,
     filled = rest;
   }
   run.Flush();
+  run.CountLines(outcome);
   outcome.bytes_written = run.bytes_written();
   outcome.written = writer.started();
   return outcome;
