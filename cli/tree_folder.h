@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "engine/unique_fd.h"
+
+namespace quendry {
+
+// Opens the folder below `root` (an open folder) that a file found in a folder tree goes
+// to: the folders of its path from `tree_start` on, each made when missing with the
+// permission bits of its source folder (read, write and search kept for the owner, so the
+// results can go in) less the umask. Works from descriptor to descriptor and refuses a
+// symbolic link among those folders, so nothing lands outside `root` through a link
+// someone planted in it. Throws FileError (write stage).
+UniqueFd OpenTreeFolder(int root, std::string_view path, std::size_t tree_start);
+
+}  // namespace quendry
