@@ -9,7 +9,7 @@
 
 namespace quendry {
 
-BatchRun::BatchRun(const OutputPlacement& placement, const OperationRequest& request,
+BatchRun::BatchRun(OutputPlacement& placement, const OperationRequest& request,
                    const std::vector<std::unique_ptr<FileProcessor>>& processors, RunInputs& inputs,
                    std::stop_token stop)
     : placement_(placement),

@@ -44,7 +44,7 @@ struct BatchTotals {
 // targets unchanged.
 class BatchRun {
  public:
-  BatchRun(const OutputPlacement& placement, const OperationRequest& request,
+  BatchRun(OutputPlacement& placement, const OperationRequest& request,
            const std::vector<std::unique_ptr<FileProcessor>>& processors, RunInputs& inputs,
            std::stop_token stop);
 
@@ -66,7 +66,7 @@ class BatchRun {
   FileResult ProcessOne(FileProcessor& processor, const ListedFile& input,
                         const std::string& output);
 
-  const OutputPlacement& placement_;
+  OutputPlacement& placement_;
   const OperationRequest request_;
   const std::vector<std::unique_ptr<FileProcessor>>& processors_;
   RunInputs& inputs_;

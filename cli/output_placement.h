@@ -1,6 +1,8 @@
 #pragma once
 
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "cli/input_list.h"
 #include "engine/unique_fd.h"
@@ -31,15 +33,22 @@ class OutputPlacement {
   std::string PathFor(const ListedFile& file) const;
 
   // Makes the folders the result needs and gives the path to write it to. Throws FileError
-  // (write stage).
-  PreparedOutput Prepare(const ListedFile& file) const;
+  // (write stage). Safe to call from several threads at once.
+  PreparedOutput Prepare(const ListedFile& file);
+
+  // Removes the folders Prepare made that are still empty: those of files that kept no
+  // line, or failed. Call once no Prepare runs any more.
+  void RemoveEmptyMadeFolders();
 
  private:
   bool InTree(const ListedFile& file) const { return kind_ == Kind::kTree && file.in_tree(); }
+  void NoteMadeFolders(const std::vector<std::string>& made);
 
   Kind kind_;
   std::string output_folder_;
   UniqueFd tree_root_;  // the output folder, for a tree
+  std::mutex made_mutex_;
+  std::vector<std::string> made_folders_;  // below the output folder
 };
 
 }  // namespace quendry

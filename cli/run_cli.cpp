@@ -100,7 +100,7 @@ int Run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
   // A dry run only needs the encoding checked.
   const std::vector<std::unique_ptr<FileProcessor>> processors =
       MakeProcessors(options, options.dry_run ? 1 : options.jobs);
-  const OutputPlacement placement = PlacementFor(options);
+  OutputPlacement placement = PlacementFor(options);
   const std::vector<std::string> paths = InputPaths(options, in);
   const auto start = std::chrono::steady_clock::now();
   const OperationRequest request{OperationText(options.operation), options.condition,
@@ -142,6 +142,7 @@ int Run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
     progress.SetDone(entry + 1);
   });
   progress.Clear();
+  placement.RemoveEmptyMadeFolders();
   // Stopped: some files were left out, and there is nothing to sum up.
   if (stop.stop_requested()) return kExitSomeFileFailed;
   if (!options.quiet) {

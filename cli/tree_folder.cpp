@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <string>
@@ -28,8 +29,7 @@ UniqueFd OpenPart(int parent, const std::string& name) {
   UniqueFd part(openat(parent, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (part.valid() || (errno != ENOTDIR && errno != ELOOP)) return part;
   struct stat status {};
-  if (fstatat(parent, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-      S_ISLNK(status.st_mode)) {
+  if (fstatat(parent, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode)) {
     throw FileError(FileError::Stage::kWrite,
                     "Refusing to follow a symbolic link on the way to a result");
   }
@@ -39,7 +39,9 @@ UniqueFd OpenPart(int parent, const std::string& name) {
 
 }  // namespace
 
-UniqueFd OpenTreeFolder(int root, std::string_view path, std::size_t tree_start) {
+UniqueFd OpenTreeFolder(int root, std::string_view path, std::size_t tree_start,
+                        std::vector<std::string>& made) {
+  const std::size_t below_root = tree_start;
   UniqueFd folder(openat(root, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!folder.valid()) ThrowWriteError(errno);
   for (std::size_t slash = path.find('/', tree_start); slash != std::string_view::npos;
@@ -51,7 +53,9 @@ UniqueFd OpenTreeFolder(int root, std::string_view path, std::size_t tree_start)
     if (!part.valid() && errno == ENOENT) {
       const std::string source(path.substr(0, slash));
       // Another worker may have made it meanwhile.
-      if (mkdirat(folder.get(), name.c_str(), ModeFor(source)) != 0 && errno != EEXIST) {
+      if (mkdirat(folder.get(), name.c_str(), ModeFor(source)) == 0) {
+        made.emplace_back(path.substr(below_root, slash - below_root));
+      } else if (errno != EEXIST) {
         ThrowWriteError(errno);
       }
       part = OpenPart(folder.get(), name);
@@ -60,6 +64,20 @@ UniqueFd OpenTreeFolder(int root, std::string_view path, std::size_t tree_start)
     folder = std::move(part);
   }
   return folder;
+}
+
+void RemoveTreeFolderIfEmpty(int root, std::string_view folder) {
+  UniqueFd parent(openat(root, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  std::size_t start = 0;
+  for (std::size_t slash = folder.find('/'); slash != std::string_view::npos && parent.valid();
+       start = slash + 1, slash = folder.find('/', start)) {
+    const std::string name(folder.substr(start, slash - start));
+    parent =
+        UniqueFd(openat(parent.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  }
+  // Fails, as it should, for a folder that holds anything and for a link.
+  if (parent.valid())
+    unlinkat(parent.get(), std::string(folder.substr(start)).c_str(), AT_REMOVEDIR);
 }
 
 }  // namespace quendry

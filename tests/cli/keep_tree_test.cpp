@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -24,6 +25,7 @@ TEST(KeepTreeTest, FilesOfAFolderKeepTheirPathsAtEveryJobCount) {
     temp.Write("tree/readme.txt", "top\n");
     temp.Write("tree/sub/readme.txt", "sub\n");
     temp.Write("tree/sub/deeper/readme.txt", "deeper\n");
+    temp.Write("tree/blank/lines/only.txt", "\n\r\n");
     chmod(temp.At("tree/sub").c_str(), 0750);
     const std::string direct = temp.Write("other/readme.txt", "direct\n");
     // The output folder inside the tree: what the run makes there is no input of it.
@@ -31,19 +33,23 @@ TEST(KeepTreeTest, FilesOfAFolderKeepTheirPathsAtEveryJobCount) {
     const std::string tree = temp.At("tree");
     const Args args = {"-j", jobs, "--keep-tree", "-o", out, "-p", "5"};
 
+    // A dry run lists the inputs as without --keep-tree, and makes nothing.
     const CliRun dry = RunWith(Concat(args, {"--dry-run", tree}));
-    EXPECT_EQ(dry.out, tree + "/readme.txt\n" + tree + "/sub/readme.txt\n" + tree +
-                           "/sub/deeper/readme.txt\n");
+    EXPECT_EQ(std::count(dry.out.begin(), dry.out.end(), '\n'), 4);
+    EXPECT_EQ(dry.out, RunWith({"-o", out, "-p", "5", "--dry-run", tree}).out);
+    EXPECT_TRUE(std::filesystem::is_empty(out));
 
     const CliRun run = RunWith(Concat(args, {tree, direct}));
     EXPECT_EQ(run.status, kExitDone) << run.err;
-    EXPECT_EQ(run.err.rfind("quendry-cli: 4 files: 4 written, ", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.rfind("quendry-cli: 5 files: 4 written, 1 empty, ", 0), 0u) << run.err;
     // The file given directly goes to the top and, later, wins there.
     EXPECT_EQ(Snapshot(out), (std::map<std::string, std::string>{
                                  {"readme.txt", "direct\r\n"},
                                  {"sub/readme.txt", "sub\r\n"},
                                  {"sub/deeper/readme.txt", "deeper\r\n"},
                              }));
+    // A file that keeps no line leaves no folder behind.
+    EXPECT_FALSE(std::filesystem::exists(out + "/blank"));
     struct stat status {};
     ASSERT_EQ(stat((out + "/sub").c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0750u & ~CurrentUmask());
