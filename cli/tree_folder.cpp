@@ -41,12 +41,11 @@ UniqueFd OpenPart(int parent, const std::string& name) {
 
 UniqueFd OpenTreeFolder(int root, std::string_view path, std::size_t tree_start,
                         std::vector<std::string>& made) {
-  const std::size_t below_root = tree_start;
   UniqueFd folder(openat(root, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!folder.valid()) ThrowWriteError(errno);
-  for (std::size_t slash = path.find('/', tree_start); slash != std::string_view::npos;
-       tree_start = slash + 1, slash = path.find('/', tree_start)) {
-    const std::string name(path.substr(tree_start, slash - tree_start));
+  for (std::size_t start = tree_start, slash = path.find('/', start);
+       slash != std::string_view::npos; start = slash + 1, slash = path.find('/', start)) {
+    const std::string name(path.substr(start, slash - start));
     // The walk gives plain names; anything else must not lead out of the output folder.
     if (name.empty() || name == "." || name == "..") ThrowWriteError(EINVAL);
     UniqueFd part = OpenPart(folder.get(), name);
@@ -54,7 +53,7 @@ UniqueFd OpenTreeFolder(int root, std::string_view path, std::size_t tree_start,
       const std::string source(path.substr(0, slash));
       // Another worker may have made it meanwhile.
       if (mkdirat(folder.get(), name.c_str(), ModeFor(source)) == 0) {
-        made.emplace_back(path.substr(below_root, slash - below_root));
+        made.emplace_back(path.substr(tree_start, slash - tree_start));
       } else if (errno != EEXIST) {
         ThrowWriteError(errno);
       }
