@@ -31,8 +31,8 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
   app.set_version_flag("--version", "quendry-cli " QUENDRY_VERSION);
   app.get_formatter()->column_width(32);
   app.footer(
-      "Exit status: 0 when every file was done, 1 when some file failed, 2 for a usage error or a "
-      "missing output folder.");
+      "Exit status: 0 when every file was done, 1 when some file failed, 2 for a usage error, a "
+      "missing output folder or an unreadable --files-from list.");
 
   CliOptions options;
   options.jobs = DefaultJobs();
@@ -72,7 +72,7 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
                "Print the files that would be processed, write nothing");
   CLI::Option* files_from_option =
       app.add_option("--files-from", files_from,
-                     "Also process the names FILE lists, one per line (-: standard input)")
+                     "Also process the names FILE lists, one per line ('-': standard input)")
           ->option_text("FILE");
   app.add_flag("-0,--null", options.null_terminated,
                "Names end with a NUL byte instead of a newline: the paths --dry-run prints "
