@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/operation.h"
+#include "engine/unit_search.h"
 #include "engine/utf8.h"
 
 namespace quendry {
@@ -171,24 +172,28 @@ class Utf16Run {
     }
   }
 
-  // The leftmost occurrence of the condition that starts at a character of [from, end).
+  // The leftmost occurrence of the condition that starts at a character of [from, end),
+  // reading each character once.
   Occurrence Find(const unsigned char* from, const unsigned char* end) const {
-    if (condition_.empty()) return {};
-    for (const unsigned char* p = from; p < end; p += codec_.CharAt(p, end).bytes) {
-      if (const unsigned char* match_end = MatchAt(p, end)) return {p, match_end};
+    const std::size_t wanted = condition_.size();
+    if (wanted == 0) return {};
+    std::size_t matched = 0;
+    for (const unsigned char* p = from; p < end;) {
+      const Utf16Char c = codec_.CharAt(p, end);
+      matched = condition_.Advance(matched, Fold(c.code));
+      p += c.bytes;
+      if (matched == wanted) {
+        // Every character of an occurrence is a whole unit or surrogate pair.
+        const unsigned char* start = p;
+        for (std::size_t count = 0; count < wanted; ++count) {
+          const bool pair = start - from >= 4 && U16_IS_TRAIL(codec_.UnitAt(start - 2)) &&
+                            U16_IS_LEAD(codec_.UnitAt(start - 4));
+          start -= pair ? 4 : 2;
+        }
+        return {start, p};
+      }
     }
     return {};
-  }
-
-  const unsigned char* MatchAt(const unsigned char* start, const unsigned char* end) const {
-    const unsigned char* p = start;
-    for (const std::int32_t wanted : condition_) {
-      if (p == end) return nullptr;
-      const Utf16Char c = codec_.CharAt(p, end);
-      if (Fold(c.code) != wanted) return nullptr;
-      p += c.bytes;
-    }
-    return p;
   }
 
   void KeepLine(const unsigned char* begin, const unsigned char* end) {
@@ -215,7 +220,7 @@ class Utf16Run {
 
   const Utf16Codec& codec_;
   Operation operation_;
-  std::vector<std::int32_t> condition_;
+  UnitSearch condition_;
   std::int16_t line_number_;
   AtomicFileWriter& writer_;
   std::string_view mark_;
