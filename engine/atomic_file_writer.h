@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace quendry {
@@ -29,6 +30,9 @@ class AtomicFileWriter {
 
   // Drops everything written so far; the next Write starts afresh.
   void Abandon();
+
+  // Cuts what was written back to its first `size` bytes; later writes follow them.
+  void CutBackTo(std::uint64_t size);
 
  private:
   void Start();

@@ -42,6 +42,17 @@ const char* PieceEnd(const char* begin, const char* end, std::size_t limit) {
   return lf == nullptr ? end : lf + 1;
 }
 
+// Where the bytes end once a UTF-8 sequence that the buffer cuts short is left out.
+const char* WholeCharactersEnd(const char* begin, const char* end) {
+  for (const char* p = end; p > begin && end - p < 4;) {
+    const auto byte = static_cast<unsigned char>(*--p);
+    if ((byte & 0xC0) == 0x80) continue;
+    const std::ptrdiff_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+    return end - p < length ? p : end;
+  }
+  return end;
+}
+
 }  // namespace
 
 struct FileProcessor::State {
@@ -59,6 +70,8 @@ struct FileProcessor::State {
   void EnsureCapacity(std::size_t capacity);
   const Needle& NeedleFor(std::string_view condition, const CodePage& code_page);
   void Flush(AtomicFileWriter& writer, FileOutcome& outcome);
+  // Takes back what was output since it had `size` bytes.
+  void CutBack(AtomicFileWriter& writer, FileOutcome& outcome, std::uint64_t size);
 
   struct CachedNeedle {
     const CodePage* code_page;
@@ -102,6 +115,21 @@ void FileProcessor::State::Flush(AtomicFileWriter& writer, FileOutcome& outcome)
   out.clear();
 }
 
+void FileProcessor::State::CutBack(AtomicFileWriter& writer, FileOutcome& outcome,
+                                   std::uint64_t size) {
+  if (size >= outcome.bytes_written) {
+    out.resize(static_cast<std::size_t>(size - outcome.bytes_written));
+    return;
+  }
+  out.clear();
+  if (size == 0) {
+    writer.Abandon();
+  } else {
+    writer.CutBackTo(size);
+  }
+  outcome.bytes_written = size;
+}
+
 std::size_t FileProcessor::State::ReadFirstBlock(InputFile& input) {
   EnsureCapacity(kUtf16MarkSize);  // a whole byte-order mark, however small the block
   return input.Read(buffer.get(), buffer_capacity);
@@ -116,6 +144,9 @@ bool FileProcessor::State::Pass(InputFile& input, std::size_t first_block, Atomi
                                per_line ? &NeedleFor(request.condition, code_page) : nullptr,
                                request.line_number);
   std::size_t filled = 0;
+  std::size_t validated = 0;  // leading bytes of the buffer known to be UTF-8
+  // Where the output stood when a line too long for the buffer began.
+  std::optional<std::uint64_t> long_line_start;
   std::size_t got = first_block;
   outcome.bytes_read = 0;
   for (bool first = true;; first = false) {
@@ -127,8 +158,21 @@ bool FileProcessor::State::Pass(InputFile& input, std::size_t first_block, Atomi
     const char* end = begin + filled;
     if (!at_end) {
       const auto* lf = static_cast<const char*>(memrchr(begin, '\n', filled));
-      if (lf == nullptr) {  // a line longer than the buffer
-        EnsureCapacity(buffer_capacity * 2);
+      if (lf == nullptr) {
+        // A line longer than the buffer goes on piece by piece, so that memory stays
+        // bounded whatever its length; the buffer grows only when a piece gets nowhere.
+        const char* piece_end = validate ? WholeCharactersEnd(begin, end) : end;
+        if (validate && !IsValidUtf8(begin + validated, piece_end)) return false;
+        if (!long_line_start) long_line_start = outcome.bytes_written + out.size();
+        const char* stop =
+            piece_end == begin ? begin : line_operation.ApplyLinePiece(begin, piece_end, out);
+        if (out.size() >= kFlushBytes) Flush(writer, outcome);
+        yield.Yield();
+        const auto consumed = static_cast<std::size_t>(stop - begin);
+        std::memmove(buffer.get(), stop, filled - consumed);
+        filled -= consumed;
+        validated = static_cast<std::size_t>(piece_end - stop);
+        if (consumed < filled) EnsureCapacity(buffer_capacity * 2);
         continue;
       }
       end = lf + 1;
@@ -138,7 +182,18 @@ bool FileProcessor::State::Pass(InputFile& input, std::size_t first_block, Atomi
       begin = kOneEmptyLine;
       end = begin + 1;
     }
-    if (validate && !IsValidUtf8(begin, end)) return false;
+    if (validate && !IsValidUtf8(begin + validated, end)) return false;
+    validated = 0;
+    if (long_line_start) {
+      const auto* lf =
+          static_cast<const char*>(std::memchr(begin, '\n', static_cast<std::size_t>(end - begin)));
+      const char* next = lf == nullptr ? end : lf + 1;
+      if (!line_operation.FinishLine(begin, next, out)) {
+        CutBack(writer, outcome, *long_line_start);
+      }
+      long_line_start.reset();
+      begin = next;
+    }
 
     const std::size_t piece_limit = per_line ? kYieldBytes : end - begin;
     for (const char* piece = begin; piece < end;) {

@@ -90,6 +90,7 @@ void Needle::PrepareBytes(std::string_view encoded, const FoldTable& fold_table)
   kind_ = Kind::kBytes;
   fold_table_ = &fold_table;
   min_length_ = encoded.size();
+  max_length_ = encoded.size();
   std::vector<std::vector<unsigned char>> bytes_at_offset;
   std::vector<std::int32_t> units;
   for (const char c : encoded) {
@@ -130,6 +131,7 @@ void Needle::PrepareCodePoints(std::string_view utf8) {
       longest = std::max(longest, variant.size());
     }
     min_length_ += shortest;
+    max_length_ += longest;
     if (!offsets_known) continue;
     const std::size_t known_bytes = shortest == longest ? shortest : 1;
     for (std::size_t offset = 0; offset < known_bytes; ++offset) {

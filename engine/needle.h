@@ -27,6 +27,9 @@ class Needle {
   // The leftmost occurrence that starts at or after from and lies wholly before end.
   Hit Find(const char* from, const char* end) const;
 
+  // Bytes in the longest possible occurrence; 0 when it occurs nowhere.
+  std::size_t max_length() const { return kind_ == Kind::kNowhere ? 0 : max_length_; }
+
  private:
   static constexpr int kMaxProbeBytes = 4;
 
@@ -70,6 +73,7 @@ class Needle {
   // starts with a lone continuation byte); then only candidates are confirmed.
   bool linear_ = true;
   std::size_t min_length_ = 0;  // bytes in the shortest possible occurrence
+  std::size_t max_length_ = 0;
   Probe first_;
   Probe second_;  // the first one again when there is only one
 };
