@@ -5,6 +5,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <type_traits>
 
@@ -91,18 +92,18 @@ void Needle::PrepareBytes(std::string_view encoded, const FoldTable& fold_table)
   fold_table_ = &fold_table;
   min_length_ = encoded.size();
   max_length_ = encoded.size();
+  std::array<std::vector<unsigned char>, 256> bytes_folding_to;
+  for (int byte = 0; byte < 256; ++byte) {
+    bytes_folding_to[fold_table[static_cast<std::size_t>(byte)]].push_back(
+        static_cast<unsigned char>(byte));
+  }
   std::vector<std::vector<unsigned char>> bytes_at_offset;
   std::vector<std::int32_t> units;
   for (const char c : encoded) {
     const unsigned char folded = fold_table[static_cast<unsigned char>(c)];
     folded_bytes_.push_back(static_cast<char>(folded));
     units.push_back(folded);
-    std::vector<unsigned char>& bytes = bytes_at_offset.emplace_back();
-    for (int byte = 0; byte < 256; ++byte) {
-      if (fold_table[static_cast<std::size_t>(byte)] == folded) {
-        bytes.push_back(static_cast<unsigned char>(byte));
-      }
-    }
+    bytes_at_offset.push_back(bytes_folding_to[folded]);
   }
   search_ = UnitSearch(std::move(units));
   ChooseProbes(bytes_at_offset);
