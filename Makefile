@@ -1,5 +1,5 @@
 # Thin wrapper over the CMake presets.
-.PHONY: setup run test bench build package asan fuzz format format-check clean
+.PHONY: setup run test bench build package screenshot asan fuzz format format-check clean
 
 setup:
 	./scripts/setup.sh
@@ -21,6 +21,12 @@ test: build format-check
 
 package: build
 	cd build/ci && cpack
+
+# Takes the README's picture of the window (docs/screenshot.png) anew from the end-to-end test.
+screenshot: build
+	ctest --preset ci -R '^window_e2e$$'
+	mkdir -p docs
+	cp build/ci/tests/e2e/quendry_after_run.png docs/screenshot.png
 
 bench: build
 	./bench/run.sh

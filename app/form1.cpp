@@ -19,14 +19,19 @@
 #include <QSignalBlocker>
 #include <QTreeWidget>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
 #include "app/application_title.h"
 #include "app/cursor_file.h"
 #include "app/numeric_text.h"
+#include "app/one_line_validator.h"
 #include "app/plain_text_progress_bar.h"
 #include "app/program_folder.h"
+#include "app/wheel_needs_focus.h"
+#include "app/window_palette.h"
+#include "app/wrapped_tool_tip.h"
 #include "engine/operation.h"
 #include "filelist/file_adders.h"
 #include "filelist/file_list_view.h"
@@ -108,6 +113,9 @@ Form1::Form1(Host& host, SettingsStore& settings, QString program_folder, QWidge
   setFixedSize(Px(8040), Px(7020));
   setFont(ArialBold(9));
   CreateControls();
+  // Set once the controls exist: a control made later takes its class's desktop palette.
+  setPalette(WindowPalette(QApplication::palette(), style()->standardPalette()));
+  SetBackground(this, Qt::white);
   SetTabOrder();
   WatchHover();
   file_list_view_ = new FileListView(*this);
@@ -125,13 +133,14 @@ Form1::Form1(Host& host, SettingsStore& settings, QString program_folder, QWidge
 }
 
 void Form1::CreateControls() {
-  SetBackground(this, Qt::white);
-
   ListView1 = Make<QTreeWidget>(this, "ListView1", Twips(120, 120, 7800, 2535));
   ListView1->setColumnCount(0);
   ListView1->setRootIsDecorated(false);
   ListView1->setUniformRowHeights(true);
   ListView1->setToolTip(QLatin1String(kListTooltip));
+  new WrappedToolTip(ListView1);
+  // The column keeps its own width; the user widens it by its divider.
+  ListView1->header()->setStretchLastSection(false);
 
   PushButton1 = MakeButton(this, "PushButton1", "Add XML Files", Twips(120, 2750, 3840, 405));
   PushButton5 =
@@ -145,13 +154,16 @@ void Form1::CreateControls() {
   Label1 = Make<QLabel>(Frame1, "Label1", Twips(240, 330, 1335, 255));
   Label1->setText("If file contains");
   Text1 = Make<QLineEdit>(Frame1, "Text1", Twips(1680, 300, 5895, 345));
+  new OneLineValidator(Text1);
   Label2 = Make<QLabel>(Frame1, "Label2", Twips(240, 780, 1455, 255));
   Label2->setText("Then");
   Combo1 = Make<QComboBox>(Frame1, "Combo1", Twips(1680, 720, 5895, 345));
+  new WheelNeedsFocus(Combo1);
 
   Frame4 = Make<QGroupBox>(this, "Frame4", Twips(120, 5040, 7800, 810));
   Frame4->setTitle("Save Results To This Folder");
   Text2 = Make<QLineEdit>(Frame4, "Text2", Twips(240, 300, 6630, 345));
+  new OneLineValidator(Text2);
   PushButton4 = MakeButton(Frame4, "PushButton4", "...", Twips(6960, 300, 600, 345));
 
   PushButton8 = MakeButton(this, "PushButton8", "Start Removing", Twips(120, 5970, 7800, 405));
@@ -241,7 +253,7 @@ void Form1::Form_Load() {
 void Form1::ApplySkin() {
   const QString skin = program_folder_ + "/x/o.cjs";
   if (!QFileInfo(skin).isFile()) return;
-  const QColor face = QApplication::palette().color(QPalette::Button);
+  const QColor face = palette().color(QPalette::Button);
   SetBackground(this, face);
   for (QWidget* control : {static_cast<QWidget*>(Frame1), static_cast<QWidget*>(Frame4),
                            static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label2)}) {
@@ -250,6 +262,16 @@ void Form1::ApplySkin() {
   QFile file(skin);
   if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
     throw std::runtime_error(file.errorString().toStdString() + ": " + skin.toStdString());
+  }
+  // Under a style sheet, controls stop inheriting the window's font and palette (a dark
+  // desktop's text would come back); each keeps its own copy of them.
+  for (QWidget* control : findChildren<QWidget*>()) {
+    QFont font = control->font();
+    font.setResolveMask(QFont::AllPropertiesResolved);
+    control->setFont(font);
+    QPalette own = control->palette();
+    own.setResolveMask(std::numeric_limits<QPalette::ResolveMask>::max());
+    control->setPalette(own);
   }
   // The skin names its own pictures as skin:NAME, found beside it.
   QDir::setSearchPaths(QStringLiteral("skin"), {QFileInfo(skin).absolutePath()});

@@ -15,6 +15,7 @@
 #include "app/numeric_text.h"
 #include "engine/file_error.h"
 #include "engine/operation.h"
+#include "engine/run_inputs.h"
 #include "engine/text_encoding.h"
 #include "filelist/path_probes.h"
 #include "filelist/path_text.h"
@@ -79,9 +80,16 @@ std::int16_t RowNumberOf(const std::optional<QString>& answer, QString& refusal)
   return 0;
 }
 
-// Runs a step whose failure is already caught, so that it is reported under its number.
-void ReportAsStep(Trap& trap, int step, std::exception_ptr failure) {
-  trap.Run(step, [&] { std::rethrow_exception(failure); });
+// Runs a step whose failure is already caught, so that it is reported under its number,
+// naming the file the failure concerns.
+void ReportAsStep(Trap& trap, int step, const std::string& path, std::exception_ptr failure) {
+  trap.Run(step, [&] {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& caught) {
+      throw std::runtime_error(std::string(caught.what()) + ": " + path);
+    }
+  });
 }
 
 }  // namespace
@@ -148,7 +156,15 @@ void Form1::PushButton8_Click() {
 
   trap.Run(kStepHourglass, [&] { SetMousePointer(PointerCode::kHourglass); });
   int count = 0;
-  trap.Run(kStepCount, [&] { count = ListView1->topLevelItemCount(); });
+  // No result may replace another file of the run; entries are added again when their turn
+  // comes, in case the list changed meanwhile.
+  RunInputs run_inputs;
+  trap.Run(kStepCount, [&] {
+    count = ListView1->topLevelItemCount();
+    for (int i = 0; i < count; ++i) {
+      run_inputs.Add(ListView1->topLevelItem(i)->text(0).toStdString());
+    }
+  });
   for (int i = 1; i <= count; ++i) {
     QString entry;
     // The list may have shrunk while the event loop ran; the positions past its end are gone.
@@ -182,16 +198,21 @@ void Form1::PushButton8_Click() {
     // the step it belongs to, and nothing is written for the entry.
     const std::string operation = Combo1->currentText().toStdString();
     const std::string condition = Text1->text().toStdString();
+    run_inputs.Add(input);
+    RunInputs::EntryGuard guard(run_inputs, input);
     try {
-      file_processor_->Process(input, output, {operation, condition, row_number}, yield_);
+      file_processor_->Process(input, output, {operation, condition, row_number}, yield_, &guard);
     } catch (const Cancelled&) {
       throw;
+    } catch (const InputTargetRefused&) {
+      // The message names the other input; the entry is the file this concerns.
+      ReportAsStep(trap, kStepWriteFile, input, std::current_exception());
     } catch (const FileError& failure) {
-      ReportAsStep(trap,
-                   failure.stage() == FileError::Stage::kRead ? kStepReadFile : kStepWriteFile,
+      const bool read = failure.stage() == FileError::Stage::kRead;
+      ReportAsStep(trap, read ? kStepReadFile : kStepWriteFile, read ? input : output,
                    std::current_exception());
     } catch (...) {
-      ReportAsStep(trap, kStepOperate, std::current_exception());
+      ReportAsStep(trap, kStepOperate, input, std::current_exception());
     }
   }
   trap.Run(kStepDefaultPointer, [&] { SetMousePointer(PointerCode::kDefault); });

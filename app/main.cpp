@@ -4,15 +4,20 @@
 #include "app/program_folder.h"
 #include "app/qt_host.h"
 #include "app/settings_store.h"
+#include "app/signal_closer.h"
+#include "app/stop_signal_pipe.h"
 
 int main(int argc, char* argv[]) {
+  quendry::IgnoreFileSizeSignal();
   QApplication application(argc, argv);
   // Lets Wayland desktops match the window to its desktop entry and icon.
   QGuiApplication::setDesktopFileName(QStringLiteral("org.ostrafell.Quendry"));
   quendry::QtHost host;
   quendry::SettingsStore settings(quendry::SettingsStore::DefaultPath());
   quendry::Form1 form(host, settings, quendry::ProgramFolder());
+  const quendry::SignalCloser signal_closer(form);
   form.Form_Load();
   form.ShowCentred();
-  return QApplication::exec();
+  const int status = QApplication::exec();
+  return signal_closer.signal() == 0 ? status : 128 + signal_closer.signal();
 }

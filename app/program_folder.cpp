@@ -1,9 +1,10 @@
 #include "app/program_folder.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
-#include <stdexcept>
 
 #include "app/companion_folder.h"
 
@@ -15,10 +16,12 @@ QString ProgramFolder() {
       QByteArray::fromStdString(CompanionFolder(executable_folder.toStdString())));
 }
 
+// Many Linux desktops have no desktop folder; proposing one that does not exist would make
+// the first run fail, so the home folder stands in for it.
 QString DesktopFolderPath() {
-  const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-  if (desktop.isEmpty()) throw std::runtime_error("The desktop folder cannot be found");
-  return desktop.endsWith('/') ? desktop : desktop + '/';
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
+  return folder.endsWith('/') ? folder : folder + '/';
 }
 
 }  // namespace quendry

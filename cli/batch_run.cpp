@@ -3,37 +3,21 @@
 #include <exception>
 #include <utility>
 
+#include "cli/message_name.h"
+#include "cli/stop_yield.h"
 #include "engine/file_error.h"
 #include "filelist/path_text.h"
 
 namespace quendry {
-namespace {
-
-FileResult ProcessOne(FileProcessor& processor, const std::string& input, const std::string& output,
-                      const OperationRequest& request) {
-  FileResult result;
-  NoYield no_yield;
-  try {
-    result.outcome = processor.Process(input, output, request, no_yield);
-  } catch (const FileError& failure) {
-    result.failure = failure.what();
-    result.output_failed = failure.stage() == FileError::Stage::kWrite;
-  } catch (const std::exception& failure) {
-    result.failure = failure.what();
-    if (result.failure.empty()) result.failure = "unknown failure";
-  } catch (...) {
-    result.failure = "unknown failure";
-  }
-  return result;
-}
-
-}  // namespace
 
 BatchRun::BatchRun(std::string output_folder, const OperationRequest& request,
-                   const std::vector<std::unique_ptr<FileProcessor>>& processors)
+                   const std::vector<std::unique_ptr<FileProcessor>>& processors, RunInputs& inputs,
+                   std::stop_token stop)
     : output_folder_(std::move(output_folder)),
       request_(request),
       processors_(processors),
+      inputs_(inputs),
+      stop_(std::move(stop)),
       run_(processors.size(),
            [this](std::size_t worker, std::size_t entry) { Work(worker, entry); }) {}
 
@@ -51,6 +35,31 @@ void BatchRun::Add(const std::string& input) {
   run_.Add(dependencies);
 }
 
+FileResult BatchRun::ProcessOne(FileProcessor& processor, const std::string& input,
+                                const std::string& output) {
+  FileResult result;
+  StopYield yield(stop_);
+  RunInputs::EntryGuard guard(inputs_, input);
+  try {
+    if (stop_.stop_requested()) throw Cancelled();
+    result.outcome = processor.Process(input, output, request_, yield, &guard);
+  } catch (const Cancelled&) {
+    result.stopped = true;
+  } catch (const InputTargetRefused& refused) {
+    // The entry is what failed; its target is named as the other input.
+    result.failure = InputTargetRefused::kReason + MessageName(refused.other_input());
+  } catch (const FileError& failure) {
+    result.failure = failure.what();
+    result.output_failed = failure.stage() == FileError::Stage::kWrite;
+  } catch (const std::exception& failure) {
+    result.failure = failure.what();
+    if (result.failure.empty()) result.failure = "unknown failure";
+  } catch (...) {
+    result.failure = "unknown failure";
+  }
+  return result;
+}
+
 void BatchRun::Work(std::size_t worker, std::size_t entry) {
   std::string input;
   std::string output;
@@ -59,7 +68,7 @@ void BatchRun::Work(std::size_t worker, std::size_t entry) {
     input = entries_[entry].input;
     output = entries_[entry].output;
   }
-  FileResult result = ProcessOne(*processors_[worker], input, output, request_);
+  FileResult result = ProcessOne(*processors_[worker], input, output);
   std::lock_guard lock(entries_mutex_);
   entries_[entry].result = std::move(result);
 }
@@ -72,6 +81,10 @@ BatchTotals BatchRun::Finish(
     {
       std::lock_guard lock(entries_mutex_);
       result = entries_[entry].result;
+    }
+    if (result.stopped) {
+      file_done(entry, result);
+      return;
     }
     ++totals.files;
     if (!result.failure.empty()) {

@@ -6,12 +6,14 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <vector>
 
 #include "cli/file_dependencies.h"
 #include "cli/ordered_scheduler.h"
 #include "engine/file_processor.h"
+#include "engine/run_inputs.h"
 
 namespace quendry {
 
@@ -20,6 +22,7 @@ struct FileResult {
   FileOutcome outcome;
   std::string failure;         // empty when the file was processed
   bool output_failed = false;  // the failure concerns the output file, not the input
+  bool stopped = false;        // left out or broken off because the run was stopped
 };
 
 struct BatchTotals {
@@ -32,13 +35,16 @@ struct BatchTotals {
 };
 
 // Processes inputs into the output folder, one processor per worker, with the same files
-// as a one-by-one run in list order. With more than one worker, entries start while later
-// ones are still being added.
+// as a one-by-one run in list order. No result replaces an input of `inputs` other than
+// its own. Once `stop` is requested no entry starts and running ones break off, their
+// targets unchanged.
 class BatchRun {
  public:
   BatchRun(std::string output_folder, const OperationRequest& request,
-           const std::vector<std::unique_ptr<FileProcessor>>& processors);
+           const std::vector<std::unique_ptr<FileProcessor>>& processors, RunInputs& inputs,
+           std::stop_token stop);
 
+  // Adds the next entry; with more than one worker it may start at once.
   void Add(const std::string& input);
 
   // Processes what is left; `file_done` is called on the calling thread for each entry in
@@ -53,10 +59,14 @@ class BatchRun {
   };
 
   void Work(std::size_t worker, std::size_t entry);
+  FileResult ProcessOne(FileProcessor& processor, const std::string& input,
+                        const std::string& output);
 
   const std::string output_folder_;
   const OperationRequest request_;
   const std::vector<std::unique_ptr<FileProcessor>>& processors_;
+  RunInputs& inputs_;
+  const std::stop_token stop_;
   FileIdentifier identifier_;
   OrderingTracker tracker_;
   std::mutex entries_mutex_;  // entries_ grows while workers use it

@@ -64,7 +64,12 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
       ->option_text("N");
   app.add_flag("--dry-run", options.dry_run,
                "Print the files that would be processed, write nothing");
+  app.add_flag("-0,--null", options.null_terminated,
+               "With --dry-run, end each path with a NUL byte instead of a newline");
   app.add_flag("-q,--quiet", options.quiet, "No summary line at the end");
+  app.add_flag("--binary", options.binary_as_text,
+               "Process binary files as text; guess no UTF-16 or UTF-32 without a "
+               "byte-order mark");
   app.add_option("PATH", options.paths, "Input files or folders (a folder adds its whole tree)")
       ->required();
 

@@ -21,7 +21,9 @@ struct CliOptions {
   std::string encoding;   // empty: QUENDRY_ENCODING, else auto
   std::size_t jobs = 1;
   bool dry_run = false;
+  bool null_terminated = false;  // dry-run paths end with NUL, not a newline
   bool quiet = false;
+  bool binary_as_text = false;  // process files that look binary as 8-bit text
   std::vector<std::string> paths;
 };
 

@@ -10,13 +10,17 @@
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include "cli/batch_run.h"
 #include "cli/cli_options.h"
 #include "cli/input_list.h"
 #include "cli/locale_text.h"
+#include "cli/message_name.h"
 #include "cli/progress_bar.h"
+#include "cli/stop_yield.h"
 #include "cli/usage_error.h"
+#include "engine/run_inputs.h"
 #include "engine/text_encoding.h"
 #include "filelist/path_text.h"
 
@@ -26,18 +30,21 @@ namespace {
 void RequireFolder(const std::string& path) {
   struct stat status {};
   if (stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
-    throw UsageError("-o: '" + path + "' is not an existing folder");
+    throw UsageError("-o: " + QuotedMessageName(path) + " is not an existing folder");
   }
 }
 
 // One processor per worker; the first one also checks the encoding.
-std::vector<std::unique_ptr<FileProcessor>> MakeProcessors(const std::string& encoding,
+std::vector<std::unique_ptr<FileProcessor>> MakeProcessors(const CliOptions& options,
                                                            std::size_t count) {
   std::vector<std::unique_ptr<FileProcessor>> processors;
+  const BinaryFiles binary_files =
+      options.binary_as_text ? BinaryFiles::kProcessAsBytes : BinaryFiles::kRefuse;
   try {
-    const std::string resolved = ResolveEncodingName(encoding);
+    const std::string resolved = ResolveEncodingName(options.encoding);
     for (std::size_t i = 0; i < count; ++i) {
-      processors.push_back(std::make_unique<FileProcessor>(resolved));
+      processors.push_back(
+          std::make_unique<FileProcessor>(resolved, FileProcessor::kBlockSize, binary_files));
     }
   } catch (const std::invalid_argument& error) {
     throw UsageError(std::string("--encoding: ") + error.what());
@@ -55,41 +62,52 @@ std::string SummaryLine(const BatchTotals& totals, double seconds) {
   return line.str();
 }
 
-int Run(const CliOptions& options, std::ostream& out, std::ostream& err) {
+int Run(const CliOptions& options, std::ostream& out, std::ostream& err, std::stop_token stop) {
   // A dry run only needs the encoding checked.
   const std::vector<std::unique_ptr<FileProcessor>> processors =
-      MakeProcessors(options.encoding, options.dry_run ? 1 : options.jobs);
+      MakeProcessors(options, options.dry_run ? 1 : options.jobs);
   RequireFolder(options.output_folder);
   const auto start = std::chrono::steady_clock::now();
   const OperationRequest request{OperationText(options.operation), options.condition,
                                  options.line_number};
-  // Files start while the folders are still being listed.
-  std::optional<BatchRun> batch;
-  if (!options.dry_run) batch.emplace(options.output_folder, request, processors);
+  // The whole list is made before the first write, so no file this run creates becomes one
+  // of its inputs, whatever the number of jobs.
+  RunInputs run_inputs;
+  StopYield stop_yield(stop);
   const InputList listed =
-      ListInputFiles(options.paths, options.extension, [&](const std::string& file) {
-        if (batch) batch->Add(file);
+      ListInputFiles(options.paths, options.extension, stop_yield, [&](const std::string& file) {
+        if (!options.dry_run) run_inputs.Add(file);
       });
   const std::vector<std::string>& inputs = listed.files;
   for (const std::string& failure : listed.failures) err << "quendry-cli: " << failure << '\n';
   const int listed_status = listed.failures.empty() ? kExitDone : kExitSomeFileFailed;
   if (options.dry_run) {
-    for (const std::string& input : inputs) out << input << '\n';
+    const char end = options.null_terminated ? '\0' : '\n';
+    for (const std::string& input : inputs) out << input << end;
     return listed_status;
   }
 
+  BatchRun batch(options.output_folder, request, processors, run_inputs, stop);
+  for (const std::string& input : inputs) batch.Add(input);
   ProgressBar progress(err, &err == &std::cerr && isatty(STDERR_FILENO) == 1, inputs.size());
-  const BatchTotals totals = batch->Finish([&](std::size_t entry, const FileResult& result) {
+  const BatchTotals totals = batch.Finish([&](std::size_t entry, const FileResult& result) {
     if (!result.failure.empty()) {
       // Name the file the failure concerns: the output when writing failed.
       const std::string path = result.output_failed
                                    ? OutputPathFor(options.output_folder, inputs[entry])
                                    : inputs[entry];
-      progress.PrintLine("quendry-cli: " + path + ": " + result.failure);
+      progress.PrintLine("quendry-cli: " + MessageName(path) + ": " + result.failure);
+    }
+    // Written, but without all of the replaced file's access: said, not failed.
+    if (!result.outcome.warning.empty()) {
+      progress.PrintLine("quendry-cli: " + OutputPathFor(options.output_folder, inputs[entry]) +
+                         ": " + result.outcome.warning);
     }
     progress.SetDone(entry + 1);
   });
   progress.Clear();
+  // Stopped: some files were left out, and there is nothing to sum up.
+  if (stop.stop_requested()) return kExitSomeFileFailed;
   if (!options.quiet) {
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     err << SummaryLine(totals, elapsed.count()) << '\n';
@@ -99,11 +117,14 @@ int Run(const CliOptions& options, std::ostream& out, std::ostream& err) {
 
 }  // namespace
 
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+           std::stop_token stop) {
   try {
     const std::optional<CliOptions> options = ParseCliOptions(args, LocaleCharset(), out);
     if (!options) return kExitDone;
-    return Run(*options, out, err);
+    return Run(*options, out, err, std::move(stop));
+  } catch (const Cancelled&) {
+    return kExitSomeFileFailed;  // stopped while listing
   } catch (const UsageError& error) {
     err << "quendry-cli: " << error.what() << "\nTry 'quendry-cli --help' for more information.\n";
     return kExitUsage;

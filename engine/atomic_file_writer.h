@@ -1,31 +1,42 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "engine/output_target.h"
+
 namespace quendry {
 
-// Replaces one file by new contents all at once: the bytes go to a temporary file
-// beside the target (created by the first Write; unnamed where the target is new), which
-// Commit names as the target or renames over it. Until
-// then, and after any failure, the target is as it was and no temporary file remains.
-// A symbolic link target is followed: the file it names is replaced. Failures throw
-// FileError (write stage).
+// Replaces one file by new contents all at once: the bytes go to an unnamed temporary
+// file, private to this user, beside the target (a named one where the file system has
+// no unnamed files). Commit gives it its final access and names it as the target, or
+// renames it over an existing target. Until then, and after any failure, the target is as
+// it was and no temporary file remains. A replaced target keeps its mode, owner, group
+// and extended attributes; a symbolic link as the target is followed only when it is the
+// user's own (see OutputTarget). Failures throw FileError (write stage).
 class AtomicFileWriter {
  public:
-  explicit AtomicFileWriter(std::string target_path);
+  // new_file_mode: the permission bits a target that does not exist yet gets.
+  AtomicFileWriter(std::string target_path, mode_t new_file_mode);
   ~AtomicFileWriter();
   AtomicFileWriter(const AtomicFileWriter&) = delete;
   AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
-  // Refuses a target that is read-only or not a regular file before creating anything.
+  // Creates the temporary file unless a Write already did, so that a Commit without any
+  // Write empties the target. Refuses a target that may not be replaced before creating
+  // anything.
+  void Start();
+
+  // Starts when needed.
   void Write(const char* data, std::size_t size);
 
-  // True once a Write created the temporary file.
+  // True once the temporary file was created.
   bool started() const { return fd_ >= 0; }
 
-  // Puts the written bytes in place of the target. Without a Write, does nothing.
+  // Puts the written bytes in place of the target. Without a Start, does nothing.
   void Commit();
 
   // Drops everything written so far; the next Write starts afresh.
@@ -34,17 +45,21 @@ class AtomicFileWriter {
   // Cuts what was written back to its first `size` bytes; later writes follow them.
   void CutBackTo(std::uint64_t size);
 
+  // After a Commit: what of the replaced target's access could not be kept, or "".
+  const std::string& warning() const { return warning_; }
+
  private:
-  void Start();
-  // Gives the unnamed temporary file the target's name, or a temporary name when the
-  // target has appeared since; returns an errno value or 0.
-  int NameUnnamed(bool& in_place);
+  // Finishes the temporary file and names it: as the target itself when that is new
+  // (setting `named_as_target`), else with a temporary name. Returns an errno value or 0.
+  int FinishAndName(bool& named_as_target);
+  int NameTemporary();
 
   std::string target_path_;
-  std::string resolved_path_;
-  std::string temp_path_;  // empty while the temporary file has no name
+  mode_t new_file_mode_;
+  OutputTarget target_;
+  std::string temp_name_;  // empty while the temporary file has no name
   int fd_ = -1;
-  bool target_exists_ = false;
+  std::string warning_;
 };
 
 }  // namespace quendry

@@ -1,15 +1,20 @@
 #include "engine/file_processor.h"
 
+#include <sys/types.h>
+
 #include <algorithm>
 #include <cstring>
 #include <optional>
 #include <vector>
 
 #include "engine/atomic_file_writer.h"
+#include "engine/file_error.h"
 #include "engine/input_file.h"
 #include "engine/line_operation.h"
 #include "engine/needle.h"
 #include "engine/operation.h"
+#include "engine/process_umask.h"
+#include "engine/text_detection.h"
 #include "engine/text_encoding.h"
 #include "engine/utf16_text.h"
 #include "engine/utf8.h"
@@ -20,7 +25,6 @@ namespace {
 // Operations 0 to 3 yield after at most this many bytes, so at least every this many
 // lines.
 constexpr std::size_t kYieldBytes = 4096;
-constexpr std::size_t kUtf16MarkSize = 2;
 constexpr std::size_t kFlushBytes = std::size_t{512} << 10;
 
 bool IsAscii(std::string_view text) {
@@ -53,24 +57,44 @@ const char* WholeCharactersEnd(const char* begin, const char* end) {
   return end;
 }
 
+// Puts the result in place past the guard. A file that keeps no line has no result to
+// write, except in place: there its result replaces it, empty.
+FileOutcome Completed(FileOutcome outcome, const InputFile& input, const std::string& output_path,
+                      AtomicFileWriter& writer, TargetGuard* guard) {
+  if (!writer.started() && input.IsAt(output_path)) writer.Start();
+  outcome.written = writer.started();
+  if (outcome.written && guard != nullptr) guard->BeforeCommit(output_path);
+  writer.Commit();
+  if (outcome.written && guard != nullptr) guard->AfterCommit(output_path);
+  outcome.warning = writer.warning();
+  return outcome;
+}
+
 }  // namespace
 
 struct FileProcessor::State {
-  State(std::string_view encoding_name, std::size_t block)
-      : encoding(encoding_name), block_size(block) {}
+  State(std::string_view encoding_name, std::size_t block, BinaryFiles binary)
+      : encoding(encoding_name), block_size(block), binary_files(binary) {}
 
   // Fills the buffer from the start of the input; returns the bytes read.
   std::size_t ReadFirstBlock(InputFile& input);
+  // The start of the input that decides how it is read: from the first block when that
+  // holds it all, else read apart (blocks smaller than it), the first block then read
+  // again.
+  std::string_view DetectionWindow(InputFile& input, std::size_t& first_block);
   // One pass over the input in one code page, starting with the first_block bytes
   // ReadFirstBlock left in the buffer. Returns false, having stopped early, when
-  // `validate` is set and the input turns out not to be UTF-8.
+  // `validate` is set and the input turns out not to be UTF-8. Read as UTF-8, a UTF-8
+  // mark of mark_size bytes is the file's signature, not text.
   bool Pass(InputFile& input, std::size_t first_block, AtomicFileWriter& writer,
             const OperationRequest& request, const CodePage& code_page, bool validate,
             YieldHook& yield, FileOutcome& outcome);
   void EnsureCapacity(std::size_t capacity);
   const Needle& NeedleFor(std::string_view condition, const CodePage& code_page);
   void Flush(AtomicFileWriter& writer, FileOutcome& outcome);
-  // Takes back what was output since it had `size` bytes.
+  // The output's size so far, a signature that will start it included.
+  std::uint64_t OutputSize(const FileOutcome& outcome) const;
+  // Back to an earlier OutputSize.
   void CutBack(AtomicFileWriter& writer, FileOutcome& outcome, std::uint64_t size);
 
   struct CachedNeedle {
@@ -81,8 +105,14 @@ struct FileProcessor::State {
 
   TextEncoding encoding;
   std::size_t block_size;
+  BinaryFiles binary_files;
+  mode_t creation_mask = ProcessUmask();
   std::unique_ptr<char[]> buffer;
   std::size_t buffer_capacity = 0;
+  std::string window;               // the detection window, for blocks smaller than it
+  std::size_t mark_size = 0;        // of the current file's UTF-8 mark
+  std::string_view pass_signature;  // this pass's, written or not
+  std::string_view signature;       // still to start the output
   std::string out;
   std::vector<CachedNeedle> needles;
 };
@@ -110,29 +140,51 @@ const Needle& FileProcessor::State::NeedleFor(std::string_view condition,
 
 void FileProcessor::State::Flush(AtomicFileWriter& writer, FileOutcome& outcome) {
   if (out.empty()) return;
+  out.insert(0, signature);
+  signature = {};
   writer.Write(out.data(), out.size());
   outcome.bytes_written += out.size();
   out.clear();
 }
 
+std::uint64_t FileProcessor::State::OutputSize(const FileOutcome& outcome) const {
+  return signature.size() + outcome.bytes_written + out.size();
+}
+
 void FileProcessor::State::CutBack(AtomicFileWriter& writer, FileOutcome& outcome,
                                    std::uint64_t size) {
-  if (size >= outcome.bytes_written) {
-    out.resize(static_cast<std::size_t>(size - outcome.bytes_written));
+  const std::uint64_t unwritten_start = signature.size() + outcome.bytes_written;
+  if (size >= unwritten_start) {
+    out.resize(static_cast<std::size_t>(size - unwritten_start));
     return;
   }
   out.clear();
-  if (size == 0) {
+  if (size <= pass_signature.size()) {
+    // Nothing kept after all: no output, and the signature waits for a kept line again.
     writer.Abandon();
+    outcome.bytes_written = 0;
+    signature = pass_signature;
   } else {
     writer.CutBackTo(size);
+    outcome.bytes_written = size;
   }
-  outcome.bytes_written = size;
 }
 
 std::size_t FileProcessor::State::ReadFirstBlock(InputFile& input) {
-  EnsureCapacity(kUtf16MarkSize);  // a whole byte-order mark, however small the block
+  EnsureCapacity(kUtf8Mark.size());  // a whole mark, however small the block
   return input.Read(buffer.get(), buffer_capacity);
+}
+
+std::string_view FileProcessor::State::DetectionWindow(InputFile& input, std::size_t& first_block) {
+  if (first_block >= kDetectionSize || first_block < buffer_capacity) {
+    return {buffer.get(), std::min(first_block, kDetectionSize)};
+  }
+  window.resize(kDetectionSize);
+  input.Rewind();
+  window.resize(input.Read(window.data(), window.size()));
+  input.Rewind();
+  first_block = ReadFirstBlock(input);
+  return window;
 }
 
 bool FileProcessor::State::Pass(InputFile& input, std::size_t first_block, AtomicFileWriter& writer,
@@ -143,6 +195,10 @@ bool FileProcessor::State::Pass(InputFile& input, std::size_t first_block, Atomi
   LineOperation line_operation(operation,
                                per_line ? &NeedleFor(request.condition, code_page) : nullptr,
                                request.line_number);
+  const std::size_t signature_size = code_page.is_utf8() ? mark_size : 0;
+  pass_signature = kUtf8Mark.substr(0, signature_size);
+  signature = pass_signature;
+  std::size_t skip = signature_size;  // the mark before the first line
   std::size_t filled = 0;
   std::size_t validated = 0;  // leading bytes of the buffer known to be UTF-8
   // Where the output stood when a line too long for the buffer began.
@@ -154,30 +210,31 @@ bool FileProcessor::State::Pass(InputFile& input, std::size_t first_block, Atomi
     const bool at_end = got < buffer_capacity - filled;
     filled += got;
     outcome.bytes_read += got;
-    const char* begin = buffer.get();
-    const char* end = begin + filled;
+    const char* begin = buffer.get() + skip;
+    const char* end = buffer.get() + filled;
     if (!at_end) {
-      const auto* lf = static_cast<const char*>(memrchr(begin, '\n', filled));
+      const auto* lf = static_cast<const char*>(memrchr(begin, '\n', filled - skip));
       if (lf == nullptr) {
         // A line longer than the buffer goes on piece by piece, so that memory stays
         // bounded whatever its length; the buffer grows only when a piece gets nowhere.
         const char* piece_end = validate ? WholeCharactersEnd(begin, end) : end;
         if (validate && !IsValidUtf8(begin + validated, piece_end)) return false;
-        if (!long_line_start) long_line_start = outcome.bytes_written + out.size();
+        if (!long_line_start) long_line_start = OutputSize(outcome);
         const char* stop =
             piece_end == begin ? begin : line_operation.ApplyLinePiece(begin, piece_end, out);
         if (out.size() >= kFlushBytes) Flush(writer, outcome);
         yield.Yield();
-        const auto consumed = static_cast<std::size_t>(stop - begin);
+        const auto consumed = static_cast<std::size_t>(stop - buffer.get());
         std::memmove(buffer.get(), stop, filled - consumed);
         filled -= consumed;
         validated = static_cast<std::size_t>(piece_end - stop);
+        skip = 0;
         if (consumed < filled) EnsureCapacity(buffer_capacity * 2);
         continue;
       }
       end = lf + 1;
-    } else if (outcome.bytes_read == 0) {
-      // No bytes at all: one empty line.
+    } else if (outcome.bytes_read == signature_size) {
+      // No bytes after the mark: one empty line.
       static constexpr char kOneEmptyLine[] = "\n";
       begin = kOneEmptyLine;
       end = begin + 1;
@@ -203,6 +260,7 @@ bool FileProcessor::State::Pass(InputFile& input, std::size_t first_block, Atomi
       yield.Yield();
       piece = piece_end;
     }
+    skip = 0;
     if (at_end) break;
     const std::size_t rest = static_cast<std::size_t>(buffer.get() + filled - end);
     std::memmove(buffer.get(), end, rest);
@@ -212,8 +270,10 @@ bool FileProcessor::State::Pass(InputFile& input, std::size_t first_block, Atomi
   return true;
 }
 
-FileProcessor::FileProcessor(std::string_view encoding, std::size_t block_size)
-    : state_(std::make_unique<State>(encoding, std::max<std::size_t>(block_size, 1))) {
+FileProcessor::FileProcessor(std::string_view encoding, std::size_t block_size,
+                             BinaryFiles binary_files)
+    : state_(
+          std::make_unique<State>(encoding, std::max<std::size_t>(block_size, 1), binary_files)) {
   state_->EnsureCapacity(state_->block_size);
   state_->out.reserve(2 * kFlushBytes);
 }
@@ -221,22 +281,37 @@ FileProcessor::FileProcessor(std::string_view encoding, std::size_t block_size)
 FileProcessor::~FileProcessor() = default;
 
 FileOutcome FileProcessor::Process(const std::string& input_path, const std::string& output_path,
-                                   const OperationRequest& request, YieldHook& yield) {
+                                   const OperationRequest& request, YieldHook& yield,
+                                   TargetGuard* guard) {
   InputFile input(input_path);
-  AtomicFileWriter writer(output_path);
   State& state = *state_;
-  const std::size_t first_block = state.ReadFirstBlock(input);
-  if (StartsWithUtf16Mark(state.buffer.get(), first_block)) {
-    input.Rewind();
-    return ProcessUtf16File(input, writer, request, yield);
+  AtomicFileWriter writer(output_path, input.permissions() & ~state.creation_mask);
+  std::size_t first_block = state.ReadFirstBlock(input);
+  const TextForm form =
+      DetectTextForm(state.DetectionWindow(input, first_block), state.binary_files);
+  switch (form.layout) {
+    case TextLayout::kBinary:
+      throw FileError(FileError::Stage::kRead, "Binary file: not processed");
+    case TextLayout::kUtf32:
+      throw FileError(FileError::Stage::kRead, "UTF-32 text is not supported");
+    case TextLayout::kUtf16LittleEndian:
+    case TextLayout::kUtf16BigEndian:
+      input.Rewind();
+      return Completed(ProcessUtf16File(input, writer, request, form, yield), input, output_path,
+                       writer, guard);
+    case TextLayout::kBytes:
+      break;
   }
+  state.mark_size = form.mark_size;
   state.out.clear();
   FileOutcome outcome;
 
   const TextEncoding& encoding = state.encoding;
+  // A UTF-8 mark is a signature only if the whole file is UTF-8.
   const bool same_in_both =
-      !UsesCondition(OperationFromText(request.operation_text)) ||
-      (IsAscii(request.condition) && encoding.fallback().matches_ascii_like_utf8());
+      state.mark_size == 0 &&
+      (!UsesCondition(OperationFromText(request.operation_text)) ||
+       (IsAscii(request.condition) && encoding.fallback().matches_ascii_like_utf8()));
   if (!encoding.is_auto()) {
     state.Pass(input, first_block, writer, request, encoding.fallback(), false, yield, outcome);
   } else if (same_in_both) {
@@ -251,15 +326,13 @@ FileOutcome FileProcessor::Process(const std::string& input_path, const std::str
     state.Pass(input, state.ReadFirstBlock(input), writer, request, encoding.fallback(), false,
                yield, outcome);
   }
-  outcome.written = writer.started();
-  writer.Commit();
   // Give back memory a very long line took.
   if (state.buffer_capacity > 4 * state.block_size) {
     state.buffer_capacity = 0;
     state.buffer.reset();
     state.EnsureCapacity(state.block_size);
   }
-  return outcome;
+  return Completed(outcome, input, output_path, writer, guard);
 }
 
 }  // namespace quendry

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/target_guard.h"
+#include "engine/text_detection.h"
 #include "engine/yield_hook.h"
 
 namespace quendry {
@@ -21,6 +23,7 @@ struct FileOutcome {
   bool written = false;  // false: no line kept, nothing created, an existing target untouched
   std::uint64_t bytes_read = 0;
   std::uint64_t bytes_written = 0;
+  std::string warning;  // what of a replaced target's owner or attributes was not kept, or ""
 };
 
 // Streams one input file through an operation into its output file, atomically.
@@ -32,16 +35,24 @@ class FileProcessor {
   // encoding: "auto" or the name of UTF-8 or a single-byte code page.
   // Throws std::invalid_argument naming an unsupported encoding.
   // block_size: how much is read at once; tests make it small to cross block ends.
-  explicit FileProcessor(std::string_view encoding = "auto", std::size_t block_size = kBlockSize);
+  // binary_files: whether a file that looks binary is refused (a read-stage FileError)
+  // or processed as 8-bit text.
+  explicit FileProcessor(std::string_view encoding = "auto", std::size_t block_size = kBlockSize,
+                         BinaryFiles binary_files = BinaryFiles::kRefuse);
   ~FileProcessor();
   FileProcessor(const FileProcessor&) = delete;
   FileProcessor& operator=(const FileProcessor&) = delete;
 
+  // A new output gets the input's permission bits less the umask (as when the processor
+  // was made). When the output is the input itself, a file that keeps no line is emptied;
+  // anywhere else nothing is made for it.
   // Throws FileError (read or write stage) on failure, and passes on whatever the yield
-  // hook throws; the target is then unchanged and no temporary file is left. Yields
-  // about once per block, and for operations 0 to 3 at least every 4096 lines.
+  // hook or the guard throws; the target is then unchanged and no temporary file is left.
+  // Yields about once per block, and for operations 0 to 3 at least every 4096 lines.
+  // The guard, when given, is asked just before a result is put in place.
   FileOutcome Process(const std::string& input_path, const std::string& output_path,
-                      const OperationRequest& request, YieldHook& yield);
+                      const OperationRequest& request, YieldHook& yield,
+                      TargetGuard* guard = nullptr);
 
  private:
   struct State;

@@ -31,6 +31,9 @@ InputFile::InputFile(const std::string& path)
     throw FileError(FileError::Stage::kRead, "Not a regular file");
   }
   size_ = status.st_size;
+  permissions_ = status.st_mode & 0777;
+  device_ = status.st_dev;
+  inode_ = status.st_ino;
 }
 
 InputFile::~InputFile() { close(fd_); }
@@ -51,6 +54,11 @@ std::size_t InputFile::Read(char* buffer, std::size_t size) {
     if (filled < size && position_ == size_) break;
   }
   return filled;
+}
+
+bool InputFile::IsAt(const std::string& path) const {
+  struct stat status;
+  return stat(path.c_str(), &status) == 0 && status.st_dev == device_ && status.st_ino == inode_;
 }
 
 void InputFile::Rewind() {

@@ -22,9 +22,18 @@ class InputFile {
   // Back to the first byte.
   void Rewind();
 
+  // The file's permission bits, without setuid, setgid and sticky.
+  mode_t permissions() const { return permissions_; }
+
+  // True when the path names this very file (same device and inode).
+  bool IsAt(const std::string& path) const;
+
  private:
   int fd_;
-  off_t size_;          // as opened
+  off_t size_;  // as opened
+  mode_t permissions_;
+  dev_t device_;
+  ino_t inode_;
   off_t position_ = 0;  // bytes read since the start
 };
 

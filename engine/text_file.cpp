@@ -3,6 +3,7 @@
 #include "engine/atomic_file_writer.h"
 #include "engine/input_file.h"
 #include "engine/line_splitter.h"
+#include "engine/process_umask.h"
 
 namespace quendry {
 
@@ -21,7 +22,7 @@ std::vector<std::string> ReadFileLines(const std::string& path) {
 }
 
 void WriteResultFile(const std::string& path, std::string_view text) {
-  AtomicFileWriter writer(path);
+  AtomicFileWriter writer(path, 0666 & ~ProcessUmask());
   writer.Write(text.data(), text.size());
   writer.Write("\r\n", 2);
   writer.Commit();

@@ -327,20 +327,14 @@ const unsigned char* AfterLastLf(const Utf16Codec& codec, const unsigned char* b
 
 }  // namespace
 
-bool StartsWithUtf16Mark(const char* bytes, std::size_t size) {
-  if (size < 2) return false;
-  const auto first = static_cast<unsigned char>(bytes[0]);
-  const auto second = static_cast<unsigned char>(bytes[1]);
-  return (first == 0xFF && second == 0xFE) || (first == 0xFE && second == 0xFF);
-}
-
 FileOutcome ProcessUtf16File(InputFile& input, AtomicFileWriter& writer,
-                             const OperationRequest& request, YieldHook& yield) {
+                             const OperationRequest& request, const TextForm& form,
+                             YieldHook& yield) {
   char mark[2];
   FileOutcome outcome;
-  outcome.bytes_read = input.Read(mark, sizeof mark);
-  const Utf16Codec codec(static_cast<unsigned char>(mark[0]) == 0xFE);
-  Utf16Run run(codec, request, writer, std::string_view(mark, sizeof mark));
+  outcome.bytes_read = input.Read(mark, form.mark_size);
+  const Utf16Codec codec(form.layout == TextLayout::kUtf16BigEndian);
+  Utf16Run run(codec, request, writer, std::string_view(mark, outcome.bytes_read));
 
   std::vector<unsigned char> buffer(kBlockSize);
   std::size_t filled = 0;
@@ -366,7 +360,7 @@ FileOutcome ProcessUtf16File(InputFile& input, AtomicFileWriter& writer,
         if (consumed < filled) buffer.resize(buffer.size() * 2);
         continue;
       }
-    } else if (outcome.bytes_read == sizeof mark) {
+    } else if (outcome.bytes_read == form.mark_size) {
       // Nothing after the mark: one empty line.
       begin = reinterpret_cast<const unsigned char*>(codec.LfBytes().data());
       end = begin + codec.LfBytes().size();
@@ -381,7 +375,6 @@ FileOutcome ProcessUtf16File(InputFile& input, AtomicFileWriter& writer,
   run.Flush();
   outcome.bytes_written = run.bytes_written();
   outcome.written = writer.started();
-  writer.Commit();
   return outcome;
 }
 

@@ -9,7 +9,8 @@ packages=(
   libicu-dev libcli11-dev libgtest-dev libgmock-dev
   clang clang-14 libclang-rt-14-dev clang-format
   xvfb xauth xdotool x11-utils libx11-dev fonts-liberation
-  dpkg-dev file desktop-file-utils appstream groff-base
+  weston qt6-wayland qt6ct
+  dpkg-dev file desktop-file-utils appstream groff-base lintian zsh fish
 )
 
 missing=()

@@ -85,8 +85,10 @@ QProgressBar {
   border-radius: 4px;
   text-align: center;
 }
+/* Light enough for the bar's dark text to stay readable over the filled part. */
 QProgressBar::chunk {
-  background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #8fbbe6, stop: 1 #3b6ea8);
+  background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #cfe2f6, stop: 1 #9cc3ea);
+  border-right: 1px solid #7f93ab;
   border-radius: 3px;
 }
 
@@ -94,4 +96,9 @@ QToolTip {
   color: #1d2b3a;
   background: #fffbe6;
   border: 1px solid #b8a860;
+}
+
+/* The program's dialogs wear the skin too; their buttons carry words, not pictures. */
+QDialogButtonBox {
+  dialogbuttonbox-buttons-have-icons: 0;
 }

@@ -33,7 +33,7 @@ std::string UsageMessage(const Args& args) {
 TEST(CliOptionsTest, ReadsEveryOption) {
   const CliOptions options =
       Parse({"-o", "out", "-p", "remove-text", "-t", "Overlay", "-e", "xml", "--encoding",
-             "windows-1252", "-j", "3", "--dry-run", "-q", "a.xml", "b.xml"});
+             "windows-1252", "-j", "3", "--dry-run", "-q", "--binary", "a.xml", "b.xml"});
   EXPECT_EQ(options.output_folder, "out");
   EXPECT_EQ(options.operation, Operation::kRemoveText);
   EXPECT_EQ(options.condition, "Overlay");
@@ -42,6 +42,7 @@ TEST(CliOptionsTest, ReadsEveryOption) {
   EXPECT_EQ(options.jobs, 3u);
   EXPECT_TRUE(options.dry_run);
   EXPECT_TRUE(options.quiet);
+  EXPECT_TRUE(options.binary_as_text);
   EXPECT_EQ(options.paths, (Args{"a.xml", "b.xml"}));
 }
 
@@ -55,6 +56,7 @@ TEST(CliOptionsTest, LongNamesAndDefaults) {
   EXPECT_EQ(options.jobs, std::max(1u, std::thread::hardware_concurrency()));
   EXPECT_FALSE(options.dry_run);
   EXPECT_FALSE(options.quiet);
+  EXPECT_FALSE(options.binary_as_text);
   EXPECT_EQ(options.paths, Args{"-starts-with-dash"});
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <sstream>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -22,10 +23,10 @@ struct CliRun {
   std::string err;
 };
 
-CliRun RunWith(const Args& args) {
+CliRun RunWith(const Args& args, std::stop_token stop = {}) {
   std::ostringstream out;
   std::ostringstream err;
-  const int status = RunCli(args, out, err);
+  const int status = RunCli(args, out, err, std::move(stop));
   return {status, out.str(), err.str()};
 }
 
@@ -162,6 +163,106 @@ TEST_F(RunCliTest, InputInTheOutputFolderIsReplacedByItsResult) {
   EXPECT_EQ(TempFolder::Read(a_), "<a>\r\n<b/>\r\n</a>\r\n");
 }
 
+TEST_F(RunCliTest, InPlaceAFileThatKeepsNoLineIsEmptied) {
+  const std::string secrets = temp_.Write("t/only-secrets.txt", "password=1\nPassword: 2\n");
+  const CliRun run = RunWith({"-o", temp_.At("t"), "-p", "0", "-t", "password", secrets});
+  EXPECT_EQ(run.status, kExitDone);
+  EXPECT_EQ(run.err.rfind("quendry-cli: 1 file: 1 written, 0 empty, 0 failed; ", 0), 0u) << run.err;
+  EXPECT_EQ(TempFolder::Read(secrets), "");
+}
+
+TEST_F(RunCliTest, AnotherInputIsNeverReplacedByAResult) {
+  const std::string top = temp_.Write("tree/readme.txt", "top\n");
+  const std::string sub = temp_.Write("tree/sub/readme.txt", "sub\n");
+  const std::string tree = temp_.At("tree");
+  const std::string refused = "quendry-cli: " + sub +
+                              ": would replace another input of this run: " + tree +
+                              "/readme.txt\n";
+  for (const std::string jobs : {"1", "2"}) {
+    SCOPED_TRACE(jobs);
+    // The walk lists the top file first: it takes its own result only.
+    CliRun run = RunWith({"-q", "-j", jobs, "-o", tree, "-p", "0", "-t", "zzz", tree});
+    EXPECT_EQ(run.status, kExitSomeFileFailed);
+    EXPECT_EQ(run.err, refused);
+    EXPECT_EQ(TempFolder::Read(top), "top\r\n");
+    EXPECT_EQ(TempFolder::Read(sub), "sub\n");
+    // Listed the other way round, or twice.
+    run = RunWith({"-q", "-j", jobs, "-o", tree, "-p", "0", "-t", "zzz", sub, top, top});
+    EXPECT_EQ(run.status, kExitSomeFileFailed);
+    EXPECT_EQ(run.err, refused);
+    EXPECT_EQ(TempFolder::Read(top), "top\r\n");
+  }
+}
+
+TEST_F(RunCliTest, TargetThatIsAnotherInputUnderAnotherNameIsRefused) {
+  // out/a.xml is b.xml under a second name; out/b.xml a link to a.xml.
+  std::filesystem::create_hard_link(b_, out_ + "/a.xml");
+  std::filesystem::create_symlink(a_, out_ + "/b.xml");
+  const CliRun run = RunWith({"-q", "-o", out_, "-p", "5", a_, b_});
+  EXPECT_EQ(run.status, kExitSomeFileFailed);
+  EXPECT_EQ(run.err, "quendry-cli: " + a_ + ": would replace another input of this run: " + out_ +
+                         "/a.xml\n" + "quendry-cli: " + b_ +
+                         ": would replace another input of this run: " + out_ + "/b.xml\n");
+  EXPECT_EQ(TempFolder::Read(a_), "<a>\nOverlay one\n<b/>\n</a>\n");
+  EXPECT_EQ(TempFolder::Read(b_), "<x>\r\n<overlay/>\r\n</x>\r\n");
+}
+
+TEST_F(RunCliTest, OutputFolderInsideTheTreeGivesTheSameFilesAtEveryJobCount) {
+  std::map<std::string, std::string> expected;
+  for (int i = 0; i < 200; ++i) {
+    const std::string name = "f" + std::to_string(i) + ".txt";
+    temp_.Write("tree/" + std::string(i % 2 == 0 ? "" : "sub/") + name, "one\ntwo\nthree\n");
+    expected[name] = "two\r\nthree\r\n";
+  }
+  const std::string tree = temp_.At("tree");
+  for (const std::string jobs : {"1", "2", "4", "1"}) {
+    SCOPED_TRACE(jobs);
+    std::filesystem::remove_all(tree + "/out");
+    temp_.MakeFolder("tree/out");
+    const CliRun run = RunWith({"-j", jobs, "-o", tree + "/out", "-p", "4", "-n", "1", tree});
+    EXPECT_EQ(run.status, kExitDone);
+    EXPECT_EQ(run.err.rfind("quendry-cli: 200 files: 200 written, ", 0), 0u) << run.err;
+    EXPECT_EQ(Snapshot(tree + "/out"), expected);
+  }
+}
+
+TEST_F(RunCliTest, NamesWithControlCharactersAreQuotedInEveryMessage) {
+  const std::string folder = temp_.At("in");
+  const std::string newline = folder + "/a\nquendry-cli: fake.xml: done";
+  const std::string escape = folder + "/\x1b]0;title\x07.xml";
+  const CliRun run = RunWith({"-q", "-o", out_, "-p", "5", newline, escape, a_});
+  EXPECT_EQ(run.status, kExitSomeFileFailed);
+  EXPECT_EQ(run.err, "quendry-cli: '" + folder +
+                         "/a'$'\\n''quendry-cli: fake.xml: done': No such file or directory\n"
+                         "quendry-cli: '" +
+                         folder + "/'$'\\033'']0;title'$'\\a''.xml': No such file or directory\n");
+
+  const CliRun output = RunWith({"-o", out_ + "/x\ny", "-p", "5", a_});
+  EXPECT_EQ(output.status, kExitUsage);
+  EXPECT_EQ(output.err.substr(0, output.err.find('\n', output.err.find("folder"))),
+            "quendry-cli: -o: '" + out_ + "/x'$'\\n''y' is not an existing folder");
+}
+
+TEST_F(RunCliTest, DryRunWithNullEndsEachPathWithNul) {
+  const std::string odd = temp_.Write("in/two\nlines.xml", "x\n");
+  const CliRun run = RunWith({"--dry-run", "-0", "-o", out_, "-p", "5", a_, odd});
+  EXPECT_EQ(run.status, kExitDone);
+  EXPECT_EQ(run.out, a_ + '\0' + odd + '\0');
+  EXPECT_EQ(RunWith({"--dry-run", "--null", "-o", out_, "-p", "5", a_}).out, a_ + '\0');
+}
+
+TEST_F(RunCliTest, StoppedRunStartsNoFileAndSumsNothingUp) {
+  std::stop_source stop;
+  stop.request_stop();
+  for (const std::string jobs : {"1", "2"}) {
+    const CliRun run =
+        RunWith({"-j", jobs, "-o", out_, "-p", "5", a_, b_, temp_.At("in")}, stop.get_token());
+    EXPECT_EQ(run.status, kExitSomeFileFailed);
+    EXPECT_EQ(run.err, "");
+  }
+  EXPECT_TRUE(Snapshot(out_).empty());
+}
+
 TEST_F(RunCliTest, DryRunListsTheFilesAndWritesNothing) {
   const std::string missing = temp_.At("in/missing.xml");
   const CliRun run = RunWith({"--dry-run", "-o", out_, "-p", "2", "-t", "x", a_, missing, b_});
@@ -235,13 +336,19 @@ class ParallelRunTest : public ::testing::Test {
 TEST_F(ParallelRunTest, TwoJobsGiveTheSameFilesAndMessagesAsOne) {
   const auto [one_run, one_files] = RunList("1");
   EXPECT_EQ(one_run.status, kExitSomeFileFailed);
-  EXPECT_EQ(one_run.err,
-            "quendry-cli: missing2.txt: No such file or directory\n"
-            "quendry-cli: missing7.txt: No such file or directory\n");
+  // out/f0.txt is an input from the start: no other entry may replace it.
+  const std::string refused = ": would replace another input of this run: out/f0.txt\n";
+  EXPECT_EQ(one_run.err, "quendry-cli: in0/f0.txt" + refused +
+                             "quendry-cli: missing2.txt: No such file or directory\n"
+                             "quendry-cli: in4/f0.txt" +
+                             refused +
+                             "quendry-cli: missing7.txt: No such file or directory\n"
+                             "quendry-cli: in8/f0.txt" +
+                             refused);
   // in10/f2.txt, then out/f2.txt read back from it: lines 2 and 3 gone.
   EXPECT_EQ(one_files.at("f2.txt"), "10.0\r\n10.3\r\n10.4\r\n10.5\r\n");
-  // The last entry reads what in8/f0.txt left behind.
-  EXPECT_EQ(one_files.at("f0.txt"), "8.0\r\n8.3\r\n8.4\r\n8.5\r\n");
+  // Replaced by its own result twice.
+  EXPECT_EQ(one_files.at("f0.txt"), "old0\r\n");
   for (int round = 0; round < 5; ++round) {
     const auto [two_run, two_files] = RunList("2");
     EXPECT_EQ(two_run.status, one_run.status);

@@ -32,7 +32,7 @@ start_x_server() {
   local display=$((100 + RANDOM % 900))
   [ -e "/tmp/.X$display-lock" ] && return 1
   : >"$work/display"
-  Xvfb ":$display" -displayfd 3 -screen 0 1024x768x24 -nolisten tcp \
+  Xvfb ":$display" -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
     3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
   for _ in $(seq 100); do
@@ -114,7 +114,7 @@ eval "$(xdotool getwindowgeometry --shell "$wid")"
 "$tool" grab "$wid" "$shots/quendry_first_start.png"
 [ -s "$shots/quendry_first_start.png" ] || fail "no screenshot"
 wait_for_setting "Combo1=0"
-wait_for_setting "Text2=$HOME/Desktop/"
+wait_for_setting "Text2=$HOME/"  # no desktop folder: the home folder
 grep -q '^Snapshot=.' "$settings" || fail "the sample list was not recorded"
 
 # Typing into the condition box stores it at once; a kill loses nothing already shown.
@@ -175,6 +175,9 @@ dialog=$(xdotool search --onlyvisible --name '^Quendry$' | grep -vx "$wid" | hea
 "$tool" grab "$dialog" "$shots/quendry_done.png"
 xdotool key Return
 wait_for_dialog_closed '"Done." message'
+# The README's picture of the window (make screenshot), once it has repainted.
+sleep 0.5
+"$tool" grab "$wid" "$shots/quendry_after_run.png"
 count=0
 for input in "$tree/a.xml" "$tree/sub/b.xml" "$samples"/*; do
   name=${input##*/}
@@ -198,4 +201,5 @@ status=0
 wait "$pid" || status=$?
 pid=""
 [ "$status" = 0 ] || fail "program ended with status $status"
+source "$(dirname "$0")/desktop_variants.sh"
 echo "window_e2e: passed; screenshots in $shots"

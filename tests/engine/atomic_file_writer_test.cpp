@@ -1,12 +1,19 @@
 #include "engine/atomic_file_writer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/file_error.h"
 #include "tests/engine/temp_folder.h"
@@ -14,8 +21,11 @@
 namespace quendry {
 namespace {
 
-void WriteAll(const std::string& path, const std::string& bytes) {
-  AtomicFileWriter writer(path);
+constexpr mode_t kNewFileMode = 0644;
+constexpr uid_t kNobody = 65534;
+
+void WriteAll(const std::string& path, const std::string& bytes, mode_t mode = kNewFileMode) {
+  AtomicFileWriter writer(path, mode);
   writer.Write(bytes.data(), bytes.size());
   writer.Commit();
 }
@@ -52,18 +62,65 @@ TEST(AtomicFileWriterTest, ReplacesTheTargetKeepingItsPermissions) {
   EXPECT_EQ(folder.EntryCount(), 1);
 }
 
-TEST(AtomicFileWriterTest, NewFileGetsTheUsualPermissions) {
+TEST(AtomicFileWriterTest, NewFileGetsTheModeItIsGivenWithoutSpecialBits) {
   TempFolder folder;
-  const mode_t mask = umask(022);
-  WriteAll(folder.Path("new.txt"), "x");
+  const mode_t mask = umask(0);
+  WriteAll(folder.Path("private.txt"), "x", 0600);
+  WriteAll(folder.Path("shared.txt"), "x", 0666);
+  WriteAll(folder.Path("setuid.txt"), "x", 06755);
   umask(mask);
-  EXPECT_EQ(PermissionsOf(folder.Path("new.txt")), 0644u);
+  EXPECT_EQ(PermissionsOf(folder.Path("private.txt")), 0600u);
+  EXPECT_EQ(PermissionsOf(folder.Path("shared.txt")), 0666u);
+  struct stat info;
+  ASSERT_EQ(stat(folder.Path("setuid.txt").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0755u);
+}
+
+// The descriptors this process has open for writing on files in the folder.
+std::vector<int> WritableDescriptorsIn(const std::string& folder) {
+  const std::string prefix = std::filesystem::canonical(folder).string() + "/";
+  std::vector<int> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    const std::string file = std::filesystem::read_symlink(entry.path(), error).string();
+    if (error || !file.starts_with(prefix)) continue;
+    const int fd = std::stoi(entry.path().filename().string());
+    if ((fcntl(fd, F_GETFL) & O_ACCMODE) == O_WRONLY) found.push_back(fd);
+  }
+  return found;
+}
+
+TEST(AtomicFileWriterTest, TemporaryFileIsPrivateUntilItIsComplete) {
+  for (const bool target_exists : {false, true}) {
+    SCOPED_TRACE(target_exists ? "existing target" : "new target");
+    TempFolder folder;
+    const std::string target = folder.Path("t.txt");
+    if (target_exists) {
+      folder.Write("t.txt", "old");
+      chmod(target.c_str(), 0666);
+    }
+    // With no umask, only the mode the temporary file is created with keeps it private.
+    const mode_t mask = umask(0);
+    AtomicFileWriter writer(target, 0666);
+    writer.Write("secret", 6);
+    umask(mask);
+    const std::vector<int> temporary = WritableDescriptorsIn(folder.Path("."));
+    ASSERT_EQ(temporary.size(), 1u);
+    struct stat info;
+    ASSERT_EQ(fstat(temporary[0], &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    // A replaced target, too, is only named once written.
+    EXPECT_EQ(folder.EntryCount(), target_exists ? 1 : 0);
+    writer.Commit();
+    EXPECT_EQ(PermissionsOf(target), 0666u);
+    EXPECT_EQ(ReadBytes(target), "secret");
+  }
 }
 
 TEST(AtomicFileWriterTest, NothingIsCreatedUntilTheFirstWrite) {
   TempFolder folder;
   {
-    AtomicFileWriter writer(folder.Path("t.txt"));
+    AtomicFileWriter writer(folder.Path("t.txt"), kNewFileMode);
     EXPECT_EQ(folder.EntryCount(), 0);
     writer.Write("a", 1);
     EXPECT_TRUE(writer.started());
@@ -78,7 +135,7 @@ TEST(AtomicFileWriterTest, NothingIsCreatedUntilTheFirstWrite) {
 TEST(AtomicFileWriterTest, TargetAppearingBeforeTheCommitIsReplaced) {
   TempFolder folder;
   const std::string target = folder.Path("t.txt");
-  AtomicFileWriter writer(target);
+  AtomicFileWriter writer(target, kNewFileMode);
   writer.Write("new", 3);
   folder.Write("t.txt", "old");
   writer.Commit();
@@ -90,23 +147,45 @@ TEST(AtomicFileWriterTest, UncommittedWorkLeavesTheTargetAsItWas) {
   TempFolder folder;
   const std::string target = folder.Write("t.txt", "old");
   {
-    AtomicFileWriter writer(target);
+    AtomicFileWriter writer(target, kNewFileMode);
     writer.Write("new", 3);
   }
   EXPECT_EQ(ReadBytes(target), "old");
   EXPECT_EQ(folder.EntryCount(), 1);
 }
 
-TEST(AtomicFileWriterTest, WritesThroughASymbolicLink) {
+TEST(AtomicFileWriterTest, WritesThroughALinkOfTheUsersOwn) {
+  TempFolder folder;
+  mkdir(folder.Path("out").c_str(), 0755);
+  mkdir(folder.Path("elsewhere").c_str(), 0755);
+  const std::string real = folder.Write("elsewhere/real.txt", "old");
+  chmod(real.c_str(), 0640);
+  ASSERT_EQ(symlink("../elsewhere/real.txt", folder.Path("out/link.txt").c_str()), 0);
+  WriteAll(folder.Path("out/link.txt"), "new");
+  EXPECT_EQ(ReadBytes(real), "new");
+  EXPECT_EQ(PermissionsOf(real), 0640u);
+  EXPECT_TRUE(std::filesystem::is_symlink(folder.Path("out/link.txt")));
+  EXPECT_EQ(folder.EntryCount(), 2);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path("out")), {}), 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path("elsewhere")), {}), 1);
+}
+
+TEST(AtomicFileWriterTest, LinkOfAnotherUserIsNeverFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user";
   TempFolder folder;
   const std::string real = folder.Write("real.txt", "old");
-  ASSERT_EQ(symlink("real.txt", folder.Path("link.txt").c_str()), 0);
-  WriteAll(folder.Path("link.txt"), "new");
-  EXPECT_EQ(ReadBytes(real), "new");
-  struct stat info;
-  ASSERT_EQ(lstat(folder.Path("link.txt").c_str(), &info), 0);
-  EXPECT_TRUE(S_ISLNK(info.st_mode));
-  EXPECT_EQ(folder.EntryCount(), 2);
+  for (const char* points_to : {"real.txt", "missing.txt"}) {
+    SCOPED_TRACE(points_to);
+    const std::string link = folder.Path("link.txt");
+    ASSERT_EQ(symlink(points_to, link.c_str()), 0);
+    ASSERT_EQ(lchown(link.c_str(), kNobody, kNobody), 0);
+    EXPECT_EQ(WriteFailure(link, "new"),
+              "Refusing to follow a symbolic link owned by another user");
+    EXPECT_EQ(ReadBytes(real), "old");
+    EXPECT_FALSE(PathExists(folder.Path("missing.txt")));
+    EXPECT_EQ(folder.EntryCount(), 2);
+    unlink(link.c_str());
+  }
 }
 
 TEST(AtomicFileWriterTest, RefusedTargetsStayUntouched) {
@@ -116,12 +195,15 @@ TEST(AtomicFileWriterTest, RefusedTargetsStayUntouched) {
   mkdir(folder.Path("sub").c_str(), 0755);
   mkfifo(folder.Path("fifo").c_str(), 0644);
   ASSERT_EQ(symlink("/dev/full", folder.Path("device").c_str()), 0);
+  ASSERT_EQ(symlink("missing.txt", folder.Path("dangling").c_str()), 0);
   const int entries = folder.EntryCount();
 
   EXPECT_EQ(WriteFailure(read_only, "new"), "Permission denied");
   EXPECT_EQ(WriteFailure(folder.Path("sub"), "new"), "Is a directory");
   EXPECT_EQ(WriteFailure(folder.Path("fifo"), "new"), "Not a regular file");
   EXPECT_EQ(WriteFailure(folder.Path("device"), "new"), "Not a regular file");
+  EXPECT_EQ(WriteFailure(folder.Path("dangling"), "new"),
+            "Refusing to follow a symbolic link to a missing file");
   EXPECT_EQ(WriteFailure(folder.Path("missing/t.txt"), "new"), "No such file or directory");
 
   EXPECT_EQ(ReadBytes(read_only), "old");
@@ -149,6 +231,75 @@ TEST(AtomicFileWriterTest, FailedWriteRemovesTheTemporaryFile) {
     if (target_exists) EXPECT_EQ(ReadBytes(target), "old");
     EXPECT_EQ(folder.EntryCount(), target_exists ? 1 : 0);
   }
+}
+
+// An extended attribute's value, or "" when it has none.
+std::string AttributeOf(const std::string& path, const char* name) {
+  char value[256];
+  const ssize_t size = getxattr(path.c_str(), name, value, sizeof value);
+  return size < 0 ? "" : std::string(value, static_cast<std::size_t>(size));
+}
+
+// A POSIX ACL in its extended attribute form: rw for the owner, r for user `reader`,
+// nothing for the group and others.
+std::string AclGrantingRead(uid_t reader) {
+  struct Entry {
+    std::uint16_t tag;
+    std::uint16_t permissions;
+    std::uint32_t id;
+  };
+  constexpr std::uint32_t kVersion = 2;
+  constexpr std::uint32_t kNoId = 0xFFFFFFFF;
+  const Entry entries[] = {
+      {0x01, 6, kNoId}, {0x02, 4, reader}, {0x04, 0, kNoId}, {0x10, 4, kNoId}, {0x20, 0, kNoId}};
+  std::string acl(reinterpret_cast<const char*>(&kVersion), sizeof kVersion);
+  acl.append(reinterpret_cast<const char*>(entries), sizeof entries);
+  return acl;
+}
+
+TEST(AtomicFileWriterTest, ReplacedTargetKeepsItsOwnerGroupAndAttributes) {
+  TempFolder folder;
+  const std::string target = folder.Write("t.txt", "old");
+  chmod(target.c_str(), 0640);
+  const bool as_root = geteuid() == 0;
+  if (as_root) ASSERT_EQ(chown(target.c_str(), kNobody, kNobody), 0);
+  if (setxattr(target.c_str(), "user.origin", "mail", 4, 0) != 0) {
+    GTEST_SKIP() << "no extended attributes here: " << std::strerror(errno);
+  }
+  const std::string acl = AclGrantingRead(kNobody);
+  const bool has_acl =
+      setxattr(target.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
+  struct stat before;
+  ASSERT_EQ(stat(target.c_str(), &before), 0);
+
+  AtomicFileWriter writer(target, kNewFileMode);
+  writer.Write("new", 3);
+  writer.Commit();
+
+  EXPECT_EQ(writer.warning(), "");
+  EXPECT_EQ(ReadBytes(target), "new");
+  struct stat after;
+  ASSERT_EQ(stat(target.c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_gid, before.st_gid);
+  EXPECT_EQ(AttributeOf(target, "user.origin"), "mail");
+  if (has_acl) EXPECT_EQ(AttributeOf(target, "system.posix_acl_access"), acl);
+  EXPECT_EQ(folder.EntryCount(), 1);
+}
+
+TEST(AtomicFileWriterTest, ReplacedTargetGainsNoAclFromItsFolder) {
+  TempFolder folder;
+  const std::string target = folder.Write("t.txt", "old");
+  chmod(target.c_str(), 0600);
+  const std::string acl = AclGrantingRead(kNobody);
+  const std::string folder_path = folder.Path(".");
+  if (setxattr(folder_path.c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) != 0) {
+    GTEST_SKIP() << "no ACLs here: " << std::strerror(errno);
+  }
+  WriteAll(target, "new");
+  EXPECT_EQ(AttributeOf(target, "system.posix_acl_access"), "");
+  EXPECT_EQ(PermissionsOf(target), 0600u);
 }
 
 }  // namespace

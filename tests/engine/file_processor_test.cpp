@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <optional>
@@ -14,6 +15,8 @@
 #include "engine/file_error.h"
 #include "engine/line_splitter.h"
 #include "engine/operation.h"
+#include "engine/target_guard.h"
+#include "engine/text_detection.h"
 #include "engine/text_encoding.h"
 #include "tests/engine/temp_folder.h"
 
@@ -21,14 +24,18 @@ namespace quendry {
 namespace {
 
 // The output of the whole-file model: line array, operation, kept lines joined with CR LF.
+// Read as UTF-8, a UTF-8 mark is set aside and starts the output.
 std::optional<std::string> ModelOutput(const std::string& bytes, const OperationRequest& request,
                                        std::string_view encoding) {
   NoYield no_yield;
+  const CodePage& code_page = TextEncoding(encoding).ForFile(bytes);
+  const std::string_view signature =
+      code_page.is_utf8() && bytes.starts_with(kUtf8Mark) ? kUtf8Mark : "";
   const std::vector<std::string> kept =
-      ApplyOperation(request.operation_text, SplitLines(bytes), request.condition,
-                     request.line_number, TextEncoding(encoding).ForFile(bytes), no_yield);
+      ApplyOperation(request.operation_text, SplitLines(bytes.substr(signature.size())),
+                     request.condition, request.line_number, code_page, no_yield);
   if (kept.empty()) return std::nullopt;
-  std::string text;
+  std::string text(signature);
   for (const std::string& line : kept) text += line + "\r\n";
   return text;
 }
@@ -91,11 +98,10 @@ TEST_F(FileProcessorTest, LineEndsAndKeptBytes) {
       {"", Request(5, "x"), std::nullopt},
       {"x\nx\n", Request(0, "X"), std::nullopt},
       {"\xEF\xBB\xBFline1\nline2\n", Request(0, "zzz"), "\xEF\xBB\xBFline1\r\nline2\r\n"},
-      {"\xEF\xBB\xBFline1\nline2\n", Request(4, "x", 1), "line2\r\n"},
       {"a\r\r\nb\rc\n", Request(3, "\r"), "\r\r\n\r\r\n"},
       {"a\r\n", Request(1, "\r"), std::nullopt},  // the CR of CR LF is no character
       {"ab\ncd\n", Request(1, "b\nc"), std::nullopt},
-      {std::string("x\0y\x80\xFF\n", 6), Request(2, "X"), std::string("\0y\x80\xFF\r\n", 6)},
+      {"x\x01y\x80\xFF\n", Request(2, "X"), "\x01y\x80\xFF\r\n"},
       {"<ITEM id=1/>\n<b/>\n", Request(2, "Item"), "< id=1/>\r\n<b/>\r\n"},
       {"Gr\xC3\x9C\xC3\x9F\n\xC3\xBC\n", Request(1, "ü"), "Gr\xC3\x9C\xC3\x9F\r\n\xC3\xBC\r\n"},
       {"Gr\xDC\xDF\n\xFC\n-\n", Request(0, "ü"), "-\r\n"},  // not UTF-8: windows-1252
@@ -108,6 +114,49 @@ TEST_F(FileProcessorTest, LineEndsAndKeptBytes) {
           << "'" << c.bytes << "' " << c.request.operation_text << " block " << block_size;
     }
     EXPECT_EQ(ModelOutput(c.bytes, c.request, "auto"), c.output) << c.bytes;
+  }
+}
+
+TEST_F(FileProcessorTest, Utf8MarkIsASignatureUnderAUtf8Reading) {
+  const std::string mark(kUtf8Mark);
+  const struct {
+    std::string bytes;
+    OperationRequest request;
+    const char* encoding;
+    std::optional<std::string> output;
+  } kCases[] = {
+      {mark + "line1\nline2\n", Request(4, "x", 1), "auto", mark + "line2\r\n"},
+      {mark + "line1\nline2\n", Request(4, "x", 1), "utf-8", mark + "line2\r\n"},
+      {mark + "drop\nkeep\n", Request(0, "DROP"), "auto", mark + "keep\r\n"},
+      {mark + "drop\ndrop\n", Request(0, "drop"), "auto", std::nullopt},
+      {mark + "\nx\n", Request(5, ""), "auto", mark + "x\r\n"},
+      {mark + "\r\n", Request(5, ""), "utf-8", std::nullopt},
+      {mark, Request(0, "x"), "auto", mark + "\r\n"},
+      {mark, Request(5, ""), "auto", std::nullopt},
+      {mark + "abc\n", Request(2, "A"), "auto", mark + "bc\r\n"},
+      {mark + "abc\n",
+       Request(2,
+               "\xEF\xBB\xBF"
+               "a"),
+       "auto", mark + "abc\r\n"},
+      {mark + "abc\n", Request(3, "b"), "utf-8", mark + "b\r\n"},
+      {mark + "abc\n", Request(1, mark), "utf-8", std::nullopt},
+      {"a\n" + mark + "\n", Request(5, ""), "utf-8", "a\r\n" + mark + "\r\n"},  // text inside
+      // Under a single-byte code page the mark is the text at the start of line 1.
+      {mark + "line1\nline2\n", Request(4, "x", 1), "windows-1252", "line2\r\n"},
+      {mark + "\nx\n", Request(5, ""), "windows-1252", mark + "\r\nx\r\n"},
+      {mark + "line1\n\xE4\n", Request(4, "x", 1), "auto", "\xE4\r\n"},  // not UTF-8
+      {mark + "\xEF\n\xE4\n", Request(2, "\xC3\xAF"), "auto", "\xBB\xBF\r\n\xE4\r\n"},
+  };
+  for (const auto& c : kCases) {
+    for (const std::size_t block_size :
+         {std::size_t{1}, std::size_t{3}, std::size_t{4}, FileProcessor::kBlockSize}) {
+      FileProcessor processor(c.encoding, block_size);
+      EXPECT_EQ(Stream(processor, c.bytes, c.request), c.output)
+          << "'" << c.bytes << "' " << c.request.operation_text << " " << c.encoding << " block "
+          << block_size;
+    }
+    EXPECT_EQ(ModelOutput(c.bytes, c.request, c.encoding), c.output) << c.bytes;
   }
 }
 
@@ -124,9 +173,9 @@ TEST_F(FileProcessorTest, StreamingMatchesTheWholeFileModel) {
     for (const std::size_t block_size :
          {std::size_t{1}, std::size_t{2}, std::size_t{5}, std::size_t{16}, std::size_t{64},
           FileProcessor::kBlockSize}) {
-      FileProcessor processor(encoding, block_size);
+      FileProcessor processor(encoding, block_size, BinaryFiles::kProcessAsBytes);
       for (int round = 0; round < 300; ++round) {
-        std::string bytes;
+        std::string bytes(round % 5 == 0 ? kUtf8Mark : "");
         const std::size_t length = pick(round % 2 == 0 ? 40 : 160);
         for (std::size_t i = 0; i < length; ++i) bytes.push_back(kAlphabet[pick(sizeof kAlphabet)]);
         std::string condition;
@@ -202,6 +251,55 @@ TEST_F(FileProcessorTest, ReplacesAnInputFileByItsResult) {
   EXPECT_EQ(folder_.EntryCount(), 1);
 }
 
+mode_t PermissionsOf(const std::string& path) {
+  struct stat info;
+  EXPECT_EQ(stat(path.c_str(), &info), 0);
+  return info.st_mode & 07777;
+}
+
+TEST_F(FileProcessorTest, NewOutputTakesTheInputsPermissionsLessTheUmask) {
+  const mode_t mask = umask(022);
+  FileProcessor processor;  // reads the umask when made
+  umask(mask);
+  NoYield no_yield;
+  mkdir(folder_.Path("out").c_str(), 0755);
+  const std::string output = folder_.Path("out/in.txt");
+  const mode_t cases[][2] = {{0600, 0600}, {0640, 0640}, {0666, 0644}, {04755, 0755}};
+  for (const auto& [input_mode, output_mode] : cases) {
+    SCOPED_TRACE(input_mode);
+    const std::string input = folder_.Write("in.txt", "line\n");
+    chmod(input.c_str(), input_mode);
+    processor.Process(input, output, Request(5, ""), no_yield);
+    EXPECT_EQ(PermissionsOf(output), output_mode);
+    unlink(output.c_str());
+  }
+}
+
+TEST_F(FileProcessorTest, FileThatKeepsNoLineIsEmptiedInPlaceOnly) {
+  FileProcessor processor;
+  NoYield no_yield;
+  mkdir(folder_.Path("out").c_str(), 0755);
+  const std::string utf16_secrets("\xFF\xFEp\0w\0\r\0\n\0", 10);
+  for (const std::string& secrets : {std::string("pw=1\nPW: 2\n"), utf16_secrets}) {
+    const std::string path = folder_.Write("secrets.txt", secrets);
+    chmod(path.c_str(), 0640);
+    const std::string older = folder_.Write("out/secrets.txt", "older\r\n");
+
+    // Elsewhere no output is made and an older one is left alone.
+    EXPECT_FALSE(processor.Process(path, older, Request(0, "pw"), no_yield).written);
+    EXPECT_EQ(ReadBytes(older), "older\r\n");
+    EXPECT_EQ(ReadBytes(path), secrets);
+
+    // In place the result replaces the file: nothing.
+    const FileOutcome outcome = processor.Process(path, path, Request(0, "PW"), no_yield);
+    EXPECT_TRUE(outcome.written);
+    EXPECT_EQ(outcome.bytes_written, 0u);
+    EXPECT_EQ(ReadBytes(path), "");
+    EXPECT_EQ(PermissionsOf(path), 0640u);
+    EXPECT_EQ(folder_.EntryCount(), 2);
+  }
+}
+
 TEST_F(FileProcessorTest, ReadFailureNamesTheSystemError) {
   FileProcessor processor;
   NoYield no_yield;
@@ -250,6 +348,44 @@ TEST_F(FileProcessorTest, AbandonedRunLeavesTheTargetAsItWas) {
   EXPECT_THROW(processor.Process(input, output, Request(0, "x"), yield), std::runtime_error);
   EXPECT_EQ(ReadBytes(output), "old");
   EXPECT_EQ(folder_.EntryCount(), 2);
+}
+
+// Records what it is told; refuses every target when asked to.
+class RecordingGuard final : public TargetGuard {
+ public:
+  explicit RecordingGuard(bool refuse) : refuse_(refuse) {}
+  void BeforeCommit(const std::string& output_path) override {
+    calls.push_back("before " + output_path);
+    if (refuse_) throw FileError(FileError::Stage::kWrite, "refused");
+  }
+  void AfterCommit(const std::string& output_path) override {
+    calls.push_back("after " + output_path);
+  }
+  std::vector<std::string> calls;
+
+ private:
+  bool refuse_;
+};
+
+TEST_F(FileProcessorTest, GuardIsAskedBeforeAnyResultIsPutInPlace) {
+  const std::string output = folder_.Write("out.txt", "old");
+  // Plain text, and UTF-16 text that takes its own way through the processor.
+  for (const std::string bytes : {std::string("kept\n"), std::string("\xFF\xFEk\0\n\0", 6)}) {
+    const std::string input = folder_.Write("in.txt", bytes);
+    FileProcessor processor;
+    NoYield no_yield;
+    RecordingGuard refusing(true);
+    EXPECT_THROW(processor.Process(input, output, Request(5, ""), no_yield, &refusing), FileError);
+    EXPECT_EQ(refusing.calls, std::vector<std::string>{"before " + output});
+    EXPECT_EQ(ReadBytes(output), "old");
+    EXPECT_EQ(folder_.EntryCount(), 2);
+
+    RecordingGuard allowing(false);
+    processor.Process(input, output, Request(5, ""), no_yield, &allowing);
+    EXPECT_EQ(allowing.calls, (std::vector<std::string>{"before " + output, "after " + output}));
+    EXPECT_NE(ReadBytes(output), "old");
+    folder_.Write("out.txt", "old");
+  }
 }
 
 }  // namespace

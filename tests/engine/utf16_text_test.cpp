@@ -7,24 +7,10 @@
 #include "engine/file_processor.h"
 #include "engine/operation.h"
 #include "tests/engine/temp_folder.h"
+#include "tests/engine/wide_text.h"
 
 namespace quendry {
 namespace {
-
-// UTF-16 bytes of a text in one byte order; `odd_tail` adds one byte that completes no
-// unit.
-std::string Utf16Bytes(std::u16string_view text, bool big_endian, bool with_mark = true) {
-  std::string bytes;
-  const auto put = [&](char16_t unit) {
-    const auto high = static_cast<char>(unit >> 8);
-    const auto low = static_cast<char>(unit & 0xFF);
-    bytes.push_back(big_endian ? high : low);
-    bytes.push_back(big_endian ? low : high);
-  };
-  if (with_mark) put(u'\uFEFF');
-  for (const char16_t unit : text) put(unit);
-  return bytes;
-}
 
 struct Utf16Case {
   const char* name;

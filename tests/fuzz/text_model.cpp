@@ -171,11 +171,11 @@ std::optional<std::string> Operate(const std::vector<std::string>& lines, int op
   return output;
 }
 
-// UTF-16 text of one byte order after its mark.
+// UTF-16 text of one byte order, without its mark.
 class Utf16Model {
  public:
-  Utf16Model(std::string_view bytes, bool big_endian)
-      : content_(bytes.substr(2)), big_endian_(big_endian) {}
+  Utf16Model(std::string_view content, bool big_endian)
+      : content_(content), big_endian_(big_endian) {}
 
   std::uint16_t UnitAt(const std::string& text, std::size_t at) const {
     const auto first = static_cast<unsigned char>(text[at]);
@@ -229,6 +229,78 @@ class Utf16Model {
   bool big_endian_;
 };
 
+constexpr std::size_t kWindow = std::size_t{256} * 1024;
+
+// A code point a text file may hold.
+bool IsTextCodePoint(UChar32 c) {
+  if (c == '\t' || c == '\n' || c == '\f' || c == '\r') return true;
+  return c >= 0x20 && (c < 0x7F || c > 0x9F) && !U_IS_SURROGATE(c) && c != 0xFFFE && c != 0xFFFF &&
+         c <= 0x10FFFF;
+}
+
+std::vector<std::uint32_t> UnitsOfWidth(std::string_view bytes, std::size_t width,
+                                        bool big_endian) {
+  std::vector<std::uint32_t> units;
+  for (std::size_t at = 0; at + width <= bytes.size(); at += width) {
+    std::uint32_t unit = 0;
+    for (std::size_t k = 0; k < width; ++k) {
+      const auto byte = static_cast<unsigned char>(bytes[at + k]);
+      unit |= static_cast<std::uint32_t>(byte) << (8 * (big_endian ? width - 1 - k : k));
+    }
+    units.push_back(unit);
+  }
+  return units;
+}
+
+bool ReadsAsUtf16(std::string_view window, bool big_endian) {
+  const std::vector<std::uint32_t> units = UnitsOfWidth(window, 2, big_endian);
+  std::size_t latin = 0;
+  std::size_t nul_low = 0;
+  std::size_t line_feeds = 0;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    if (U16_IS_LEAD(units[i]) && i + 1 == units.size()) break;
+    if (U16_IS_LEAD(units[i]) && U16_IS_TRAIL(units[i + 1])) {
+      ++i;
+      continue;
+    }
+    if (!IsTextCodePoint(static_cast<UChar32>(units[i]))) return false;
+    latin += units[i] < 0x100 ? 1 : 0;
+    nul_low += (units[i] & 0xFF) == 0 ? 1 : 0;
+    line_feeds += units[i] == '\n' ? 1 : 0;
+  }
+  return latin > nul_low && (2 * latin >= units.size() || line_feeds >= 2);
+}
+
+bool ReadsAsUtf32(std::string_view window, bool big_endian) {
+  const std::vector<std::uint32_t> units = UnitsOfWidth(window, 4, big_endian);
+  for (const std::uint32_t unit : units) {
+    if (unit >= 0x40000 || !IsTextCodePoint(static_cast<UChar32>(unit))) return false;
+  }
+  return !units.empty();
+}
+
+ModelResult Refused(std::string refusal) {
+  ModelResult result;
+  result.refusal = std::move(refusal);
+  return result;
+}
+
+ModelResult Utf16Output(std::string_view bytes, bool big_endian, std::size_t mark_size,
+                        int operation, const std::string& condition_text, std::int16_t n) {
+  const Utf16Model model(bytes.substr(mark_size), big_endian);
+  Units needle = Utf8Units(condition_text, true);
+  for (const Unit& unit : needle) {
+    if (unit.folded < 0) needle.clear();
+  }
+  const std::string crlf = model.UnitBytes(0x0D) + model.UnitBytes(0x0A);
+  ModelResult result;
+  result.output = Operate(
+      model.Lines(), operation, needle, n,
+      [&](const std::string& line) { return model.UnitsOf(line); }, crlf,
+      bytes.substr(0, mark_size));
+  return result;
+}
+
 }  // namespace
 
 std::vector<std::string> ModelLines(std::string_view bytes) {
@@ -247,26 +319,38 @@ std::vector<std::string> ModelLines(std::string_view bytes) {
   return lines;
 }
 
-std::optional<std::string> ModelOutput(std::string_view bytes, int operation,
-                                       std::string_view condition, std::int16_t n,
-                                       std::string_view encoding, std::string_view legacy) {
+ModelResult ModelOutput(std::string_view bytes, int operation, std::string_view condition,
+                        std::int16_t n, std::string_view encoding, std::string_view legacy,
+                        bool binary_as_bytes) {
+  using namespace std::string_view_literals;
   const std::string condition_text(condition);
-  if (bytes.size() >= 2 &&
-      ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'))) {
-    const Utf16Model model(bytes, bytes[0] == '\xFE');
-    Units needle = Utf8Units(condition_text, true);
-    for (const Unit& unit : needle) {
-      if (unit.folded < 0) needle.clear();
+  const auto starts_with = [&](std::string_view start) { return bytes.starts_with(start); };
+  if (starts_with("\0\0\xFE\xFF"sv) || starts_with("\xFF\xFE\0\0"sv)) {
+    return Refused("UTF-32 text is not supported");
+  }
+  if (starts_with("\xFF\xFE"sv) || starts_with("\xFE\xFF"sv)) {
+    return Utf16Output(bytes, bytes[0] == '\xFE', 2, operation, condition_text, n);
+  }
+  const std::string_view window = bytes.substr(0, kWindow);
+  if (!binary_as_bytes && window.find('\0') != std::string_view::npos) {
+    for (const bool big_endian : {false, true}) {
+      if (ReadsAsUtf16(window, big_endian)) {
+        return Utf16Output(bytes, big_endian, 0, operation, condition_text, n);
+      }
     }
-    const std::string crlf = model.UnitBytes(0x0D) + model.UnitBytes(0x0A);
-    return Operate(
-        model.Lines(), operation, needle, n,
-        [&](const std::string& line) { return model.UnitsOf(line); }, crlf, bytes.substr(0, 2));
+    if (ReadsAsUtf32(window, false) || ReadsAsUtf32(window, true)) {
+      return Refused("UTF-32 text is not supported");
+    }
+    return Refused("Binary file: not processed");
   }
 
   std::string page(encoding);
   if (page == "auto") page = IsValidUtf8(bytes) ? "utf-8" : std::string(legacy);
-  const std::vector<std::string> lines = ModelLines(bytes);
+  ModelResult result;
+  result.eight_bit = true;
+  if (page == "utf-8" && starts_with("\xEF\xBB\xBF"sv)) result.signature_size = 3;
+  const std::string_view signature = bytes.substr(0, result.signature_size);
+  const std::vector<std::string> lines = ModelLines(bytes.substr(result.signature_size));
   if (page == "utf-8") {
     bool ascii = true;
     for (const char c : condition) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
@@ -278,7 +362,9 @@ std::optional<std::string> ModelOutput(std::string_view bytes, int operation,
       }
       return units;
     };
-    return Operate(lines, operation, units_of(condition_text), n, units_of, "\r\n", "");
+    result.output =
+        Operate(lines, operation, units_of(condition_text), n, units_of, "\r\n", signature);
+    return result;
   }
 
   const SingleBytePage& code_page = PageNamed(page);
@@ -291,9 +377,10 @@ std::optional<std::string> ModelOutput(std::string_view bytes, int operation,
     if (byte) encoded.push_back(static_cast<char>(*byte));
   }
   const Units needle = representable ? code_page.UnitsOf(encoded) : Units();
-  return Operate(
+  result.output = Operate(
       lines, operation, needle, n, [&](const std::string& line) { return code_page.UnitsOf(line); },
       "\r\n", "");
+  return result;
 }
 
 }  // namespace quendry::fuzz

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -8,16 +9,26 @@
 
 namespace quendry::fuzz {
 
+// What the model makes of one file.
+struct ModelResult {
+  std::string refusal;                // why the file is not processed, or empty
+  std::optional<std::string> output;  // the output file's bytes; nothing when no line is kept
+  bool eight_bit = false;             // read as UTF-8 or a single-byte code page
+  std::size_t signature_size = 0;     // bytes of a UTF-8 mark that were set aside
+};
+
 // A plain whole-file model of the six operations, written apart from the engine to check
 // it: the file is split into a line array, each line is folded into a sequence of units
-// and occurrences are found by trying every position. Returns the output file's bytes,
-// or nothing when no line is kept.
+// and occurrences are found by trying every position.
 //
 // encoding: "utf-8", a single-byte code page name, or "auto" (UTF-8 when the whole file
-// is valid UTF-8, else legacy). A file that starts with a UTF-16 mark is UTF-16 text.
-std::optional<std::string> ModelOutput(std::string_view bytes, int operation,
-                                       std::string_view condition, std::int16_t n,
-                                       std::string_view encoding, std::string_view legacy);
+// is valid UTF-8, else legacy). A file that starts with a UTF-16 mark is UTF-16 text, one
+// with a UTF-32 mark is refused; without a mark, NUL bytes in the first 256 KiB make it
+// UTF-16, UTF-32 (refused) or binary (refused) unless binary_as_bytes. Read as UTF-8, a
+// UTF-8 mark is set aside and starts the output.
+ModelResult ModelOutput(std::string_view bytes, int operation, std::string_view condition,
+                        std::int16_t n, std::string_view encoding, std::string_view legacy,
+                        bool binary_as_bytes);
 
 // The line array: lines end at LF or CR LF, a final line end starts no further line, no
 // bytes give one empty line.

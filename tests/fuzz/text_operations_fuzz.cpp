@@ -1,5 +1,6 @@
 // The streaming engine against the whole-file model, on arbitrary bytes: every encoding,
-// every operation, block sizes that cut lines anywhere, buffers reused from file to file.
+// every operation, block sizes that cut lines anywhere, binary files refused or taken as
+// bytes, buffers reused from file to file.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -13,9 +14,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "engine/apply_operation.h"
+#include "engine/file_error.h"
 #include "engine/file_processor.h"
 #include "engine/line_splitter.h"
 #include "engine/operation.h"
@@ -59,12 +62,15 @@ std::string ReadAll(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-quendry::FileProcessor& ProcessorFor(std::size_t encoding, std::size_t block) {
-  static std::map<std::pair<std::size_t, std::size_t>, std::unique_ptr<quendry::FileProcessor>>
+quendry::FileProcessor& ProcessorFor(std::size_t encoding, std::size_t block, bool binary) {
+  static std::map<std::tuple<std::size_t, std::size_t, bool>,
+                  std::unique_ptr<quendry::FileProcessor>>
       processors;
-  auto& processor = processors[{encoding, block}];
+  auto& processor = processors[{encoding, block, binary}];
   if (!processor) {
-    processor = std::make_unique<quendry::FileProcessor>(kEncodings[encoding], kBlockSizes[block]);
+    processor = std::make_unique<quendry::FileProcessor>(
+        kEncodings[encoding], kBlockSizes[block],
+        binary ? quendry::BinaryFiles::kProcessAsBytes : quendry::BinaryFiles::kRefuse);
   }
   return *processor;
 }
@@ -91,11 +97,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int operation = data[1] % 6;
   const auto line_number = static_cast<std::int16_t>(static_cast<std::int8_t>(data[2]));
   const std::size_t block = data[3] % kBlockSizes.size();
+  const bool binary = data[3] / kBlockSizes.size() % 2 == 1;
   const std::size_t condition_size = std::min<std::size_t>(data[4] % 8, size - 5);
   const std::string condition =
       ConditionText({reinterpret_cast<const char*>(data + 5), condition_size});
   const std::string bytes(reinterpret_cast<const char*>(data + 5 + condition_size),
                           size - 5 - condition_size);
+
+  if (quendry::SplitLines(bytes) != quendry::fuzz::ModelLines(bytes)) Fail("line splitter");
 
   const std::filesystem::path input = folder / "in";
   const std::filesystem::path output = folder / "out";
@@ -104,11 +113,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const quendry::OperationRequest request{
       quendry::kOperationTexts[static_cast<std::size_t>(operation)], condition, line_number};
   quendry::NoYield no_yield;
-  const quendry::FileOutcome outcome =
-      ProcessorFor(encoding, block).Process(input, output, request, no_yield);
-
-  const std::optional<std::string> expected = quendry::fuzz::ModelOutput(
-      bytes, operation, condition, line_number, kEncodings[encoding], kLegacy);
+  const quendry::fuzz::ModelResult model = quendry::fuzz::ModelOutput(
+      bytes, operation, condition, line_number, kEncodings[encoding], kLegacy, binary);
+  quendry::FileOutcome outcome;
+  try {
+    outcome = ProcessorFor(encoding, block, binary).Process(input, output, request, no_yield);
+  } catch (const quendry::FileError& error) {
+    if (error.stage() != quendry::FileError::Stage::kRead || model.refusal != error.what()) {
+      Fail("refusal");
+    }
+    if (std::filesystem::exists(output)) Fail("refused file written");
+    return 0;
+  }
+  if (!model.refusal.empty()) Fail("not refused");
+  const std::optional<std::string>& expected = model.output;
   if (outcome.written != std::filesystem::exists(output)) Fail("written flag");
   const std::optional<std::string> streamed =
       outcome.written ? std::optional(ReadAll(output)) : std::nullopt;
@@ -118,16 +136,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto entries = std::distance(std::filesystem::directory_iterator(folder), {});
   if (entries != (outcome.written ? 2 : 1)) Fail("temporary file left");
 
-  const std::vector<std::string> lines = quendry::SplitLines(bytes);
-  if (lines != quendry::fuzz::ModelLines(bytes)) Fail("line splitter");
-  const bool utf16 = bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') ||
-                                           (bytes[0] == '\xFE' && bytes[1] == '\xFF'));
-  if (!utf16) {
-    // The whole-line engine path too.
+  if (model.eight_bit) {
+    // The whole-line engine path too, the mark set aside as the model does.
+    const std::string signature = bytes.substr(0, model.signature_size);
     const std::vector<std::string> kept = quendry::ApplyOperation(
-        request.operation_text, lines, condition, line_number,
-        quendry::TextEncoding(kEncodings[encoding]).ForFile(bytes), no_yield);
-    std::string joined;
+        request.operation_text, quendry::SplitLines(bytes.substr(signature.size())), condition,
+        line_number, quendry::TextEncoding(kEncodings[encoding]).ForFile(bytes), no_yield);
+    std::string joined = signature;
     for (const std::string& line : kept) joined += line + "\r\n";
     if ((kept.empty() ? std::nullopt : std::optional(joined)) != expected) {
       Fail("whole-line operation");

@@ -25,7 +25,10 @@ fail() {
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
 share=$prefix/share/quendry
 
-expected=(bin/quendry-cli share/man/man1/quendry-cli.1.gz share/quendry/Samples)
+expected=(bin/quendry-cli share/man/man1/quendry-cli.1.gz share/quendry/Samples
+  share/doc/quendry/copyright share/doc/quendry/changelog.Debian.gz
+  share/bash-completion/completions/quendry-cli share/zsh/vendor-completions/_quendry-cli
+  share/fish/vendor_completions.d/quendry-cli.fish)
 if [ "$with_window" = 1 ]; then
   app_id=org.ostrafell.Quendry
   expected+=(bin/quendry share/man/man1/quendry.1.gz

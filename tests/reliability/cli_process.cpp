@@ -2,9 +2,9 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <sstream>
 #include <stdexcept>
@@ -13,21 +13,29 @@
 
 namespace quendry {
 
-CliProcess::CliProcess(const std::vector<std::string>& args, const std::string& stderr_path) {
+CliProcess::CliProcess(const std::vector<std::string>& args, const std::string& stderr_path,
+                       std::optional<rlim_t> file_size_limit) {
   std::vector<std::string> argv_strings{QUENDRY_CLI_PATH};
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& arg : argv_strings) argv.push_back(arg.data());
   argv.push_back(nullptr);
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  const int error = posix_spawn(&pid_, QUENDRY_CLI_PATH, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) throw std::runtime_error("cannot start quendry-cli");
+  // Everything the child needs is ready before the fork: between fork and exec it only
+  // makes system calls.
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("cannot start quendry-cli");
+  if (pid_ == 0) {
+    const int out = open("/dev/null", O_WRONLY);
+    const int err = open(stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
+    if (file_size_limit) {
+      const rlimit limit{*file_size_limit, *file_size_limit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+    }
+    execv(QUENDRY_CLI_PATH, argv.data());
+    _exit(127);
+  }
 }
 
 CliProcess::~CliProcess() {
@@ -36,7 +44,9 @@ CliProcess::~CliProcess() {
   Wait();
 }
 
-void CliProcess::Kill() { kill(pid_, SIGKILL); }
+void CliProcess::Kill() { Signal(SIGKILL); }
+
+void CliProcess::Signal(int number) { kill(pid_, number); }
 
 CliExit CliProcess::Wait() {
   int status = 0;
@@ -50,8 +60,9 @@ CliExit CliProcess::Wait() {
   return exit;
 }
 
-CliExit RunCliProcess(const std::vector<std::string>& args, const std::string& stderr_path) {
-  CliProcess process(args, stderr_path);
+CliExit RunCliProcess(const std::vector<std::string>& args, const std::string& stderr_path,
+                      std::optional<rlim_t> file_size_limit) {
+  CliProcess process(args, stderr_path, file_size_limit);
   return process.Wait();
 }
 

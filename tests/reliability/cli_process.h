@@ -2,6 +2,9 @@
 
 #include <sys/types.h>
 
+#include <sys/resource.h>
+
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,15 +17,19 @@ struct CliExit {
   long peak_rss_kb = 0;  // its peak resident memory
 };
 
-// quendry-cli run as a child process, its standard output and error going to files.
+// quendry-cli run as a child process, its standard output and error going to files,
+// optionally under a file size limit (as `ulimit -f` sets it).
 class CliProcess {
  public:
-  CliProcess(const std::vector<std::string>& args, const std::string& stderr_path);
+  CliProcess(const std::vector<std::string>& args, const std::string& stderr_path,
+             std::optional<rlim_t> file_size_limit = std::nullopt);
   ~CliProcess();
   CliProcess(const CliProcess&) = delete;
   CliProcess& operator=(const CliProcess&) = delete;
 
+  pid_t pid() const { return pid_; }
   void Kill();
+  void Signal(int number);
   CliExit Wait();
 
  private:
@@ -33,6 +40,7 @@ class CliProcess {
 int RunCliInProcess(const std::vector<std::string>& args, std::string& err);
 
 // Runs quendry-cli to its end.
-CliExit RunCliProcess(const std::vector<std::string>& args, const std::string& stderr_path);
+CliExit RunCliProcess(const std::vector<std::string>& args, const std::string& stderr_path,
+                      std::optional<rlim_t> file_size_limit = std::nullopt);
 
 }  // namespace quendry

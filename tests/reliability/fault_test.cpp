@@ -1,5 +1,6 @@
 // Faults in the middle of a run: each fails its own file with a clear message, the run
 // goes on, and no input or earlier output is lost or left half written.
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
@@ -10,10 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/run_cli.h"
@@ -227,11 +232,12 @@ TEST_F(FaultTest, HostileOutputTargetsAreRefusedOrFollowedAndTheRunGoesOn) {
   };
   EXPECT_EQ(err, failure(0, "Permission denied") + failure(1, "Is a directory") +
                      failure(2, "Not a regular file") +
+                     failure(4, "Refusing to follow a symbolic link to a missing file") +
                      failure(5, "Too many levels of symbolic links") +
                      failure(6, "Not a regular file"));
   EXPECT_EQ(TempFolder::Read(out_ + "/read-only.txt"), "old\r\n");
   EXPECT_EQ(TempFolder::Read(elsewhere + "/real.txt"), "link.txt\r\n");
-  EXPECT_EQ(TempFolder::Read(elsewhere + "/new.txt"), "dangling.txt\r\n");
+  EXPECT_FALSE(fs::exists(elsewhere + "/new.txt"));
   EXPECT_TRUE(fs::is_symlink(out_ + "/link.txt"));
   EXPECT_TRUE(fs::is_symlink(out_ + "/dangling.txt"));
   EXPECT_EQ(TempFolder::Read(out_ + "/plain.txt"), "plain.txt\r\n");
@@ -239,48 +245,47 @@ TEST_F(FaultTest, HostileOutputTargetsAreRefusedOrFollowedAndTheRunGoesOn) {
   EXPECT_TRUE(TempFiles(elsewhere).empty());
 }
 
-// Waits (a minute at most) until a name appears in the watched folder that the writer
-// gives its temporary files.
-bool AwaitTempFile(int watch_fd) {
-  alignas(inotify_event) char events[4096];
-  for (;;) {
-    pollfd ready{watch_fd, POLLIN, 0};
-    if (poll(&ready, 1, 60000) != 1) return false;
-    const ssize_t got = read(watch_fd, events, sizeof events);
-    if (got <= 0) return false;
-    for (char* p = events; p < events + got;) {
-      const auto* event = reinterpret_cast<const inotify_event*>(p);
-      if (event->len > 0 && std::string_view(event->name).starts_with(".quendry-")) return true;
-      p += sizeof(inotify_event) + event->len;
+// Waits (a minute at most) until a process has a file in the folder open for writing.
+bool AwaitFileBeingWritten(pid_t pid, const std::string& folder) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  const std::string prefix = fs::canonical(folder).string() + "/";
+  for (int wait = 0; wait < 60000; ++wait) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(fds, error)) {
+      const std::string file = fs::read_symlink(entry.path(), error).string();
+      if (error || !file.starts_with(prefix)) continue;
+      std::ifstream info("/proc/" + std::to_string(pid) + "/fdinfo/" +
+                         entry.path().filename().string());
+      std::string flags_label;
+      int flags = 0;
+      info >> flags_label >> flags_label >> flags_label >> std::oct >> flags;
+      if ((flags & O_ACCMODE) == O_WRONLY) return true;
     }
+    usleep(1000);
   }
+  return false;
 }
 
-TEST_F(FaultTest, KilledWhileWritingLeavesTheTargetWholeAndOneMarkedTemporaryFile) {
+TEST_F(FaultTest, KilledWhileWritingLeavesTheTargetWholeAndNoTemporaryFile) {
   const std::string text = ManyLines(64 << 20);
   const std::string input = folder_.Write("in/large.txt", text);
   folder_.Write("out/large.txt", "previous\r\n");
   const std::vector<std::string> args = {"-o", out_,   "-p", "remove-lines-containing",
                                          "-t", "7 of", "-q", input};
-
-  const int watch_fd = inotify_init1(IN_CLOEXEC);
-  ASSERT_GE(watch_fd, 0);
-  ASSERT_GE(inotify_add_watch(watch_fd, out_.c_str(), IN_CREATE), 0);
   {
     CliProcess cli(args, folder_.At("err.txt"));
-    ASSERT_TRUE(AwaitTempFile(watch_fd)) << TempFolder::Read(folder_.At("err.txt"));
+    ASSERT_TRUE(AwaitFileBeingWritten(cli.pid(), out_)) << TempFolder::Read(folder_.At("err.txt"));
+    // The result being written has no name yet: a kill now leaves nothing behind.
+    EXPECT_TRUE(TempFiles(out_).empty());
     cli.Kill();
     EXPECT_EQ(cli.Wait().signal, SIGKILL);
   }
-  close(watch_fd);
 
   EXPECT_EQ(TempFolder::Read(out_ + "/large.txt"), "previous\r\n");
   EXPECT_EQ(TempFolder::Read(input), text);
-  const std::vector<std::string> stray = TempFiles(out_);
-  ASSERT_EQ(stray.size(), 1u);
-  EXPECT_EQ(stray[0].size(), std::string(".quendry-XXXXXX.tmp").size());
+  EXPECT_TRUE(TempFiles(out_).empty());
 
-  // A run to its end replaces the target and leaves no temporary file of its own.
+  // A run to its end replaces the target and leaves no temporary file either.
   EXPECT_EQ(RunCliProcess(args, folder_.At("err.txt")).status, kExitDone);
   std::uintmax_t expected_size = 0;
   std::istringstream lines(text);
@@ -288,7 +293,78 @@ TEST_F(FaultTest, KilledWhileWritingLeavesTheTargetWholeAndOneMarkedTemporaryFil
     if (line.find("7 of") == std::string::npos) expected_size += line.size() + 2;
   }
   EXPECT_EQ(fs::file_size(out_ + "/large.txt"), expected_size);
-  EXPECT_EQ(TempFiles(out_), stray);
+  EXPECT_TRUE(TempFiles(out_).empty());
+}
+
+// Waits (a minute at most) until the watched file is being read.
+bool AwaitRead(int watch_fd) {
+  pollfd ready{watch_fd, POLLIN, 0};
+  return poll(&ready, 1, 60000) == 1;
+}
+
+TEST_F(FaultTest, StopSignalsEndTheRunWithoutATraceAndTellWhich) {
+  const std::string text = ManyLines(64 << 20);
+  const std::string input = folder_.Write("in/large.txt", text);
+  const std::string later = folder_.Write("in/later.txt", "later\n");
+  struct Round {
+    int number;
+    bool target_exists;  // an earlier result to replace, or a new target
+    int delay_ms;        // from the first read of the input to the signal
+  };
+  const Round rounds[] = {{SIGINT, true, 0},  {SIGTERM, true, 3},  {SIGHUP, true, 10},
+                          {SIGINT, false, 1}, {SIGTERM, false, 5}, {SIGHUP, false, 20},
+                          {SIGINT, true, 30}, {SIGTERM, false, 0}};
+  for (const Round& round : rounds) {
+    SCOPED_TRACE(strsignal(round.number) + std::string(round.target_exists ? ", replacing" : ""));
+    fs::remove(out_ + "/large.txt");
+    if (round.target_exists) folder_.Write("out/large.txt", "previous\r\n");
+    const int watch_fd = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch_fd, 0);
+    ASSERT_GE(inotify_add_watch(watch_fd, input.c_str(), IN_ACCESS), 0);
+    CliExit exit;
+    {
+      CliProcess cli(
+          {"-o", out_, "-p", "remove-lines-containing", "-t", "7 of", "-j", "1", input, later},
+          folder_.At("err.txt"));
+      ASSERT_TRUE(AwaitRead(watch_fd)) << TempFolder::Read(folder_.At("err.txt"));
+      std::this_thread::sleep_for(std::chrono::milliseconds(round.delay_ms));
+      cli.Signal(round.number);
+      exit = cli.Wait();
+    }
+    close(watch_fd);
+
+    EXPECT_EQ(exit.status, 128 + round.number);
+    EXPECT_EQ(TempFolder::Read(folder_.At("err.txt")), "quendry-cli: interrupted\n");
+    EXPECT_TRUE(TempFiles(out_).empty());
+    if (round.target_exists) {
+      EXPECT_EQ(TempFolder::Read(out_ + "/large.txt"), "previous\r\n");
+    } else {
+      EXPECT_FALSE(fs::exists(out_ + "/large.txt"));
+    }
+    EXPECT_FALSE(fs::exists(out_ + "/later.txt"));  // no file starts after the signal
+    EXPECT_EQ(fs::file_size(input), text.size());
+  }
+  EXPECT_EQ(TempFolder::Read(input), text);
+}
+
+TEST_F(FaultTest, FileSizeLimitFailsOnlyTheFileBeyondIt) {
+  const std::string small = folder_.Write("in/small.txt", "a\n\nb\n");
+  const std::string big = folder_.Write("in/big.txt", ManyLines(1 << 20));
+  const std::string last = folder_.Write("in/last.txt", "c\n");
+  folder_.Write("out/big.txt", "previous\r\n");
+
+  const CliExit exit =
+      RunCliProcess({"-o", out_, "-p", "remove-blank-lines", "-q", "-j", "1", small, big, last},
+                    folder_.At("err.txt"), rlim_t{256} << 10);
+
+  EXPECT_EQ(exit.signal, 0);
+  EXPECT_EQ(exit.status, kExitSomeFileFailed);
+  EXPECT_EQ(TempFolder::Read(folder_.At("err.txt")),
+            "quendry-cli: " + out_ + "/big.txt: File too large\n");
+  EXPECT_EQ(TempFolder::Read(out_ + "/small.txt"), "a\r\nb\r\n");
+  EXPECT_EQ(TempFolder::Read(out_ + "/big.txt"), "previous\r\n");
+  EXPECT_EQ(TempFolder::Read(out_ + "/last.txt"), "c\r\n");
+  EXPECT_TRUE(TempFiles(out_).empty());
 }
 
 }  // namespace

@@ -100,18 +100,28 @@ TEST_F(HostileInputTest, GigabyteFileStreamsInBoundedMemory) {
   RecordProperty("peak_rss_kb", std::to_string(exit.peak_rss_kb));
 }
 
-TEST_F(HostileInputTest, BinaryBytesFullOfNulAndCrComeOutExact) {
+TEST_F(HostileInputTest, BinaryBytesFullOfNulAndCrAreRefusedOrComeOutExactWithBinary) {
   std::mt19937 random(7);
   const std::string alphabet("\0\r\n\r\0xX", 7);
   std::string bytes;
   for (int i = 0; i < 65536; ++i) bytes.push_back(alphabet[random() % alphabet.size()]);
   const std::string input = folder_.Write("in/binary.bin", bytes);
+  const std::string in_place = folder_.Write("in/copy.bin", bytes);
 
   std::string err;
-  ASSERT_EQ(Cli({"-o", out_, "-p", "remove-blank-lines", input}, err), kExitDone) << err;
+  EXPECT_EQ(Cli({"-o", out_, "-p", "remove-blank-lines", "-q", input}, err), kExitSomeFileFailed);
+  EXPECT_EQ(err, "quendry-cli: " + input + ": Binary file: not processed\n");
+  EXPECT_FALSE(fs::exists(out_ + "/binary.bin"));
+  EXPECT_EQ(Cli({"-o", folder_.At("in"), "-p", "remove-text", "-t", "x", in_place}, err),
+            kExitSomeFileFailed);
+  EXPECT_EQ(TempFolder::Read(in_place), bytes) << "a binary file was changed in place";
+
+  ASSERT_EQ(Cli({"-o", out_, "-p", "remove-blank-lines", "--binary", input}, err), kExitDone)
+      << err;
   EXPECT_EQ(TempFolder::Read(out_ + "/binary.bin"), WithoutBlankLines(bytes));
 
-  ASSERT_EQ(Cli({"-o", out_, "-p", "remove-text", "-t", "x", input}, err), kExitDone) << err;
+  ASSERT_EQ(Cli({"-o", out_, "-p", "remove-text", "-t", "x", "--binary", input}, err), kExitDone)
+      << err;
   // Removing text drops no line, blank or not; a CR before the cut stays in its line.
   std::string expected;
   std::size_t start = 0;

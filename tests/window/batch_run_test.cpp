@@ -6,11 +6,14 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
+#include <csignal>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "app/error_report.h"
 #include "app/form1.h"
+#include "app/signal_closer.h"
 #include "case_files.h"
 #include "fake_host.h"
 #include "recording_store.h"
@@ -22,8 +25,8 @@ namespace {
 
 constexpr char kLocation[] = "in Quendry2021/08/31.Form1.PushButton8_Click ";
 
-QString ReportText(const char* failure, int step) {
-  return QString::fromStdString(ErrorReportText(failure, kLocation, step));
+QString ReportText(const QString& failure, int step) {
+  return QString::fromStdString(ErrorReportText(failure.toStdString(), kLocation, step));
 }
 
 // What the window showed at one turn of the event loop.
@@ -49,11 +52,15 @@ class BatchRunTest : public QObject {
   void rowNumberAnswerPicksTheLine_data();
   void rowNumberAnswerPicksTheLine();
   void outputFolderOfAnInputReplacesIt();
+  void anotherInputIsNeverReplaced();
   void failedEntriesAreReportedAndSkipped();
+  void binaryFileIsReportedAndLeftAlone();
   void inputsAreReadAfreshForEachFile();
   void listChangesDuringRun();
   void secondPressDuringRunIsIgnored();
   void closingMidFileStopsWithoutTrace();
+  void stopSignalClosesLikeTheUser_data();
+  void stopSignalClosesLikeTheUser();
 
  private:
   std::unique_ptr<Form1> Start();
@@ -63,6 +70,9 @@ class BatchRunTest : public QObject {
   void Add(Form1& form, const QString& name, const QByteArray& bytes);
   std::vector<QString> Messages() const;
   void RecordTurns(Form1& form);
+  // Lists 1.xml, a big 2.xml whose earlier result is in the output folder, and 3.xml; calls
+  // stop at the 400th turn inside 2.xml, then checks that the run left no trace.
+  void StopMidFile(Form1& form, const std::function<void()>& stop);
 
   QTemporaryDir user_root_;
   std::unique_ptr<QTemporaryDir> case_dir_;
@@ -275,9 +285,32 @@ void BatchRunTest::outputFolderOfAnInputReplacesIt() {
   form->PushButton8->click();
 
   QCOMPARE(ReadBytes(In("a.xml")), QByteArray("keep\r\n"));
-  QCOMPARE(ReadBytes(In("b.xml")), QByteArray("overlay\n"));  // no line kept: left alone
+  QCOMPARE(ReadBytes(In("b.xml")), QByteArray());  // no line kept: emptied in place
   QCOMPARE(NamesIn(In("")), QStringList({"a.xml", "b.xml"}));
   QCOMPARE(Messages(), std::vector<QString>{"Done."});
+}
+
+// An output folder that holds an input: that input takes its own result only, never
+// that of a file of the same name elsewhere in the list.
+void BatchRunTest::anotherInputIsNeverReplaced() {
+  auto form = Start();
+  Add(*form, "readme.xml", "top\n");
+  Add(*form, "sub/readme.xml", "sub\n");
+  Add(*form, "other.xml", "other\n");
+  form->Text2->setText(case_dir_->filePath("in"));
+
+  form->PushButton8->click();
+
+  const auto reports = host_->ErrorReports();
+  QCOMPARE(reports.size(), 1u);
+  const std::string refusal =
+      "would replace another input of this run: " + In("readme.xml").toStdString() + ": " +
+      In("sub/readme.xml").toStdString();
+  QCOMPARE(reports[0].text, ReportText(refusal.c_str(), 22));
+  QCOMPARE(ReadBytes(In("readme.xml")), QByteArray("top\r\n"));
+  QCOMPARE(ReadBytes(In("sub/readme.xml")), QByteArray("sub\n"));
+  QCOMPARE(ReadBytes(In("other.xml")), QByteArray("other\r\n"));
+  QCOMPARE(host_->shown().back().text, QStringLiteral("Done."));
 }
 
 void BatchRunTest::failedEntriesAreReportedAndSkipped() {
@@ -293,15 +326,35 @@ void BatchRunTest::failedEntriesAreReportedAndSkipped() {
 
   const auto reports = host_->ErrorReports();
   QCOMPARE(reports.size(), 2u);
-  QCOMPARE(reports[0].text, ReportText("No such file or directory", 20));
-  QVERIFY2(reports[1].text.contains(QString(kLocation) + "at line 22\r\r"),
-           qPrintable(reports[1].text));
+  // Each names the file it concerns: the input that could not be read, the output that
+  // could not be written.
+  QCOMPARE(reports[0].text, ReportText("No such file or directory: " + In("missing.xml"), 20));
+  QCOMPARE(reports[1].text, ReportText("Is a directory: " + Out("d.xml"), 22));
   QCOMPARE(NamesIn(Out()), QStringList({"a.xml", "c.xml", "d.xml", "e.xml"}));
   QVERIFY(QFileInfo(Out("d.xml")).isDir());
   QCOMPARE(ReadBytes(Out("c.xml")), QByteArray("c\r\n"));
   QCOMPARE(ReadBytes(Out("e.xml")), QByteArray("e\r\n"));
   QCOMPARE(host_->shown().back().text, QStringLiteral("Done."));
   QCOMPARE(form->MousePointer(), PointerCode::kDefault);
+}
+
+// A folder run in place reports images and archives and leaves them as they are.
+void BatchRunTest::binaryFileIsReportedAndLeftAlone() {
+  auto form = Start();
+  const QByteArray image("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16);
+  Add(*form, "a.png", image);
+  Add(*form, "b.xml", "keep\noverlay\n");
+  form->Text2->setText(case_dir_->filePath("in"));
+
+  form->PushButton8->click();
+
+  const auto reports = host_->ErrorReports();
+  QCOMPARE(reports.size(), 1u);
+  QCOMPARE(reports[0].text, ReportText("Binary file: not processed: " + In("a.png"), 20));
+  QCOMPARE(ReadBytes(In("a.png")), image);
+  QCOMPARE(ReadBytes(In("b.xml")), QByteArray("keep\r\n"));
+  QCOMPARE(NamesIn(In("")), QStringList({"a.png", "b.xml"}));
+  QCOMPARE(host_->shown().back().text, QStringLiteral("Done."));
 }
 
 // The output folder, the operation and the condition in force when each file's turn comes.
@@ -379,37 +432,61 @@ void BatchRunTest::secondPressDuringRunIsIgnored() {
   QCOMPARE(NamesIn(Out()), QStringList({"a.xml", "b.xml"}));
 }
 
-void BatchRunTest::closingMidFileStopsWithoutTrace() {
-  auto form = Start();
-  form->ShowCentred();
-  Add(*form, "1.xml", "one\n");
-  // Big enough that part of its result reaches a temporary file before the close.
+void BatchRunTest::StopMidFile(Form1& form, const std::function<void()>& stop) {
+  form.ShowCentred();
+  Add(form, "1.xml", "one\n");
+  // Big enough that part of its result reaches a temporary file before the stop.
   QByteArray big;
   for (int line = 0; line < 60000; ++line) {
     big += "a line that is kept, number " + QByteArray::number(line) + "\n";
   }
-  Add(*form, "2.xml", big);
-  Add(*form, "3.xml", "three\n");
-  // An earlier result that must survive the close untouched.
+  Add(form, "2.xml", big);
+  Add(form, "3.xml", "three\n");
+  // An earlier result that must survive the stop untouched.
   QVERIFY(WriteBytes(Out("2.xml"), "earlier\r\n"));
   int turns_in_second = 0;
-  QStringList names_at_close;
   host_->SetOnPump([&] {
-    if (form->ProgressBar1->text() == "Processing: 2.xml" && ++turns_in_second == 400) {
-      names_at_close = NamesIn(Out());
-      form->close();
-    }
+    if (form.ProgressBar1->text() == "Processing: 2.xml" && ++turns_in_second == 400) stop();
   });
 
-  form->PushButton8->click();
+  form.PushButton8->click();
 
-  QVERIFY(form->closed());
+  QVERIFY(form.closed());
   QCOMPARE(turns_in_second, 400);
-  QCOMPARE(names_at_close.size(), 3);  // 1.xml, 2.xml and the unfinished result
   QCOMPARE(NamesIn(Out()), QStringList({"1.xml", "2.xml"}));
   QCOMPARE(ReadBytes(Out("2.xml")), QByteArray("earlier\r\n"));
   QVERIFY(host_->shown().empty());  // neither a report nor "Done."
   QCOMPARE(ReadBytes(In("2.xml")), big);
+}
+
+void BatchRunTest::closingMidFileStopsWithoutTrace() {
+  auto form = Start();
+  QStringList names_at_close;
+  StopMidFile(*form, [&] {
+    names_at_close = NamesIn(Out());
+    form->close();
+  });
+  // 1.xml and 2.xml: the unfinished result has no name until it is complete.
+  QCOMPARE(names_at_close, QStringList({"1.xml", "2.xml"}));
+}
+
+void BatchRunTest::stopSignalClosesLikeTheUser_data() {
+  QTest::addColumn<int>("number");
+  QTest::newRow("SIGINT") << SIGINT;
+  QTest::newRow("SIGTERM") << SIGTERM;
+  QTest::newRow("SIGHUP") << SIGHUP;
+}
+
+void BatchRunTest::stopSignalClosesLikeTheUser() {
+  QFETCH(int, number);
+  auto form = Start();
+  const SignalCloser closer(*form);
+  StopMidFile(*form, [&] {
+    std::raise(number);
+    // The real host lets the event loop run here.
+    QCoreApplication::processEvents();
+  });
+  QCOMPARE(closer.signal(), number);
 }
 
 }  // namespace quendry

@@ -1,14 +1,18 @@
 #include "app/form1.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
@@ -42,6 +46,8 @@ class Form1Test : public QObject {
   void initTestCase();
   void init();
   void firstStartStoresAndShowsDefaults();
+  void firstStartProposesAnExistingFolder_data();
+  void firstStartProposesAnExistingFolder();
   void layoutFollowsTable_data();
   void layoutFollowsTable();
   void restartRestoresOperation_data();
@@ -50,6 +56,10 @@ class Form1Test : public QObject {
   void restartRestoresTexts();
   void chosenOperationSurvivesRestart();
   void typingWritesEveryChange();
+  void oneLineBoxesCutInsertionsAtLineBreak_data();
+  void oneLineBoxesCutInsertionsAtLineBreak();
+  void restoredTextIsCutAtLineBreak();
+  void wheelChangesOperationOnlyWithFocus();
   void unwritableStoreIsToldOnce();
   void busyPointerFreezesHoverRules();
   void missingHandCursorFallsBackToPointingHand();
@@ -64,7 +74,8 @@ class Form1Test : public QObject {
   std::unique_ptr<Form1> Start(std::function<void()> sample_recorder = {});
   void CopyAsset(const QString& name);
   QString SettingsPath() const { return case_dir_->filePath("Quendry.conf"); }
-  QString DesktopWithSlash() const { return qEnvironmentVariable("HOME") + "/Desktop/"; }
+  // The test user has no desktop folder, so its home stands in.
+  QString DesktopWithSlash() const { return qEnvironmentVariable("HOME") + '/'; }
 
   QTemporaryDir user_root_;
   std::unique_ptr<QTemporaryDir> case_dir_;
@@ -114,6 +125,10 @@ void Form1Test::firstStartStoresAndShowsDefaults() {
   QCOMPARE(form->ListView1->columnCount(), 1);
   QCOMPARE(form->ListView1->headerItem()->text(0), QStringLiteral("XML File(s)"));
   QCOMPARE(form->ListView1->columnWidth(0), 467);
+  form->ShowCentred();
+  QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+  QCOMPARE(form->ListView1->columnWidth(0), 467);  // not stretched to the list's width
+  form->hide();
   QCOMPARE(form->ListView1->topLevelItemCount(), 0);
   QCOMPARE(form->ProgressBar1->text(), QStringLiteral("Progress Bar"));
   QCOMPARE(form->Text1->text(), QString());
@@ -135,6 +150,52 @@ void Form1Test::firstStartStoresAndShowsDefaults() {
 
   // Start-up shows nothing by itself.
   for (QWidget* top : QApplication::topLevelWidgets()) QVERIFY(!top->isVisible());
+}
+
+void Form1Test::firstStartProposesAnExistingFolder_data() {
+  QTest::addColumn<QString>("user_dirs");  // the line of user-dirs.dirs, if any
+  QTest::addColumn<QString>("make");       // the folder made under home, if any
+  QTest::addColumn<QString>("expected");   // under home
+  QTest::newRow("no desktop folder") << ""
+                                     << ""
+                                     << "";
+  QTest::newRow("~/Desktop") << ""
+                             << "Desktop"
+                             << "Desktop/";
+  QTest::newRow("configured desktop") << "XDG_DESKTOP_DIR=\"$HOME/Bureau\""
+                                      << "Bureau"
+                                      << "Bureau/";
+  QTest::newRow("configured desktop missing") << "XDG_DESKTOP_DIR=\"$HOME/Bureau\""
+                                              << "Desktop"
+                                              << "";
+  QTest::newRow("desktop turned off") << "XDG_DESKTOP_DIR=\"$HOME/\""
+                                      << "Desktop"
+                                      << "";
+}
+
+void Form1Test::firstStartProposesAnExistingFolder() {
+  QFETCH(QString, user_dirs);
+  QFETCH(QString, make);
+  QFETCH(QString, expected);
+  const QDir home(qEnvironmentVariable("HOME"));
+  const QString user_dirs_file = qEnvironmentVariable("XDG_CONFIG_HOME") + "/user-dirs.dirs";
+  const auto tidy = qScopeGuard([&] {
+    QFile::remove(user_dirs_file);
+    if (!make.isEmpty()) QDir(home.filePath(make)).removeRecursively();
+  });
+  if (!make.isEmpty()) QVERIFY(home.mkpath(make));
+  if (!user_dirs.isEmpty()) {
+    QFile file(user_dirs_file);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(user_dirs.toUtf8() + "\n");
+  }
+
+  auto form = Start();
+
+  const QString proposed = home.path() + '/' + expected;
+  QCOMPARE(form->Text2->text(), proposed);
+  QCOMPARE(store_->ReadSetting("Text2"), proposed);
+  QVERIFY(host_->ErrorReports().empty());
 }
 
 void Form1Test::layoutFollowsTable_data() {
@@ -284,6 +345,113 @@ void Form1Test::typingWritesEveryChange() {
   auto restarted = Start();
   QCOMPARE(restarted->Text1->text(), QStringLiteral("ab"));
   QCOMPARE(restarted->Text2->text(), QString());
+}
+
+void Form1Test::oneLineBoxesCutInsertionsAtLineBreak_data() {
+  QTest::addColumn<QString>("box");
+  QTest::addColumn<QString>("before");
+  QTest::addColumn<int>("cursor");
+  QTest::addColumn<QString>("inserted");
+  QTest::addColumn<bool>("dropped");  // else pasted
+  QTest::addColumn<QString>("after");
+  QTest::newRow("LF after a word") << "Text1"
+                                   << "" << 0 << "Overlay\n"
+                                   << false << "Overlay";
+  QTest::newRow("CR LF, more lines") << "Text1"
+                                     << "" << 0 << "Over\r\nlay\r\n"
+                                     << false << "Over";
+  QTest::newRow("into the middle") << "Text1"
+                                   << "abcd" << 2 << "XY\nZ" << false << "abXYcd";
+  QTest::newRow("repeated letters") << "Text1"
+                                    << "aa" << 1 << "a\na" << false << "aaa";
+  QTest::newRow("break first") << "Text1"
+                               << "ab" << 1 << "\nxyz" << false << "ab";
+  QTest::newRow("unicode line separator")
+      << "Text1"
+      << "" << 0 << QString::fromUtf8("a\u2028b") << false << "a";
+  QTest::newRow("tab stays") << "Text1"
+                             << "" << 0 << "a\tb" << false << "a\tb";
+  QTest::newRow("folder") << "Text2"
+                          << "" << 0 << "/data/out/\n"
+                          << false << "/data/out/";
+  QTest::newRow("folder dropped") << "Text2"
+                                  << "" << 0 << "/data/out\n/other\n"
+                                  << true << "/data/out";
+}
+
+// A one-line box holds one line: what a paste or drop brings is cut at its first line
+// break, and only the cut text is stored.
+void Form1Test::oneLineBoxesCutInsertionsAtLineBreak() {
+  QFETCH(QString, box);
+  QFETCH(QString, before);
+  QFETCH(int, cursor);
+  QFETCH(QString, inserted);
+  QFETCH(bool, dropped);
+  QFETCH(QString, after);
+  auto form = Start();
+  form->ShowCentred();
+  QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+  auto* edit = form->findChild<QLineEdit*>(box);
+  QVERIFY(edit != nullptr);
+  edit->setText(before);
+  edit->setCursorPosition(cursor);
+  store_->ClearLog();
+
+  if (dropped) {
+    QMimeData data;
+    data.setText(inserted);
+    const QPoint at = edit->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit, &enter);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit, &drop);
+  } else {
+    QGuiApplication::clipboard()->setText(inserted);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+  }
+
+  QCOMPARE(edit->text(), after);
+  QCOMPARE(store_->WritesOf(box), std::vector<QString>{after});
+  if (!dropped) QCOMPARE(edit->cursorPosition(), after.size() - (before.size() - cursor));
+}
+
+// A value stored with a line break (by an earlier version) comes back as its first line.
+void Form1Test::restoredTextIsCutAtLineBreak() {
+  store_->WriteSetting("Text1", "Overlay\n");
+  store_->WriteSetting("Text2", "/data/out/\r\nmore");
+  auto form = Start();
+  QCOMPARE(form->Text1->text(), QStringLiteral("Overlay"));
+  QCOMPARE(form->Text2->text(), QStringLiteral("/data/out/"));
+  QCOMPARE(store_->ReadSetting("Text1"), QStringLiteral("Overlay"));
+  QCOMPARE(store_->ReadSetting("Text2"), QStringLiteral("/data/out/"));
+}
+
+// Only a focused chooser takes the wheel; the wheel does not give it the focus.
+void Form1Test::wheelChangesOperationOnlyWithFocus() {
+  auto form = Start();
+  form->ShowCentred();
+  QVERIFY(QTest::qWaitForWindowActive(form.get()));
+  form->Text1->setFocus();
+  store_->ClearLog();
+  const auto turn_wheel_down = [&] {
+    const QPointF at = QPointF(form->Combo1->rect().center());
+    QWheelEvent wheel(at, form->Combo1->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(form->Combo1, &wheel);
+  };
+  // The desktop's wheel gives the focus only to controls with the wheel focus policy.
+  QVERIFY((form->Combo1->focusPolicy() & Qt::WheelFocus) != Qt::WheelFocus);
+
+  turn_wheel_down();
+  QCOMPARE(form->Combo1->currentIndex(), 0);
+  QVERIFY(!form->Combo1->hasFocus());
+  QVERIFY(store_->writes().empty());
+
+  form->Combo1->setFocus();
+  turn_wheel_down();
+  QCOMPARE(form->Combo1->currentIndex(), 1);
+  QCOMPARE(store_->WritesOf("Combo1"), std::vector<QString>{"1"});
 }
 
 void Form1Test::unwritableStoreIsToldOnce() {

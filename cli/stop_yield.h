@@ -1,0 +1,25 @@
+#pragma once
+
+#include <stop_token>
+#include <utility>
+
+#include "app/cancelled.h"
+#include "engine/yield_hook.h"
+
+namespace quendry {
+
+// The yield hook of work that can be stopped: throws Cancelled once a stop is requested,
+// so the work stops there and cleans up as after any failure.
+class StopYield final : public YieldHook {
+ public:
+  explicit StopYield(std::stop_token stop) : stop_(std::move(stop)) {}
+
+  void Yield() override {
+    if (stop_.stop_requested()) throw Cancelled();
+  }
+
+ private:
+  std::stop_token stop_;
+};
+
+}  // namespace quendry

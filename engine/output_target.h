@@ -1,0 +1,28 @@
+#pragma once
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "engine/unique_fd.h"
+
+namespace quendry {
+
+// The file a write is to land in, found without ever building a path from link text:
+// the folder that holds it and its name there. A symbolic link as the target is followed
+// only when it belongs to the user running the program, and then by the kernel. Refuses,
+// by throwing FileError (write stage), a link of another user, a link to a missing file,
+// a folder, anything else that is not a regular file, and a file whose owner may not
+// write it.
+struct OutputTarget {
+  UniqueFd folder;        // the folder holding the file, opened as a path
+  std::string name;       // the file's name in that folder
+  UniqueFd file;          // the existing file opened as a path; none for a new target
+  struct stat status {};  // the existing file's status
+
+  bool exists() const { return file.valid(); }
+};
+
+OutputTarget OpenOutputTarget(const std::string& path);
+
+}  // namespace quendry

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <unordered_set>
+#include <utility>
+
+#include "engine/file_error.h"
+#include "engine/target_guard.h"
+
+namespace quendry {
+
+// The files one run reads, by device and inode, so that no entry's result replaces
+// another input of the same run. An entry may still replace its own input.
+// Safe to use from several threads at once.
+class RunInputs {
+ public:
+  using FileId = std::pair<dev_t, ino_t>;
+
+  // Adds the file a listed path names, following links as reading does; a path that names
+  // nothing adds nothing.
+  void Add(const std::string& path);
+
+  // Guards the results of the entry that reads input_path.
+  class EntryGuard final : public TargetGuard {
+   public:
+    EntryGuard(RunInputs& inputs, std::string input_path)
+        : inputs_(inputs), input_path_(std::move(input_path)) {}
+    // Throws InputTargetRefused when the target is an input of the run other than this
+    // entry's own file.
+    void BeforeCommit(const std::string& output_path) override;
+    // A result that replaced the entry's own file is an input of the run from now on.
+    void AfterCommit(const std::string& output_path) override;
+
+   private:
+    RunInputs& inputs_;
+    std::string input_path_;
+    bool replaces_own_file_ = false;
+    // The replaced file goes when this was its last name; the system may then give its
+    // inode to a new file, which must not pass for an input.
+    bool replaced_file_goes_ = false;
+    FileId replaced_file_{};
+  };
+
+ private:
+  struct FileIdHash {
+    std::size_t operator()(const FileId& id) const {
+      return std::hash<dev_t>()(id.first) * 31 + std::hash<ino_t>()(id.second);
+    }
+  };
+
+  bool Contains(const FileId& id);
+  void Insert(const FileId& id);
+  void Erase(const FileId& id);
+
+  std::mutex mutex_;
+  std::unordered_set<FileId, FileIdHash> files_;
+};
+
+// The refusal of a target that is another input of the same run.
+class InputTargetRefused : public FileError {
+ public:
+  static constexpr char kReason[] = "would replace another input of this run: ";
+
+  explicit InputTargetRefused(const std::string& other_input)
+      : FileError(Stage::kWrite, kReason + other_input), other_input_(other_input) {}
+
+  // The path of that other input, as the entry's target names it.
+  const std::string& other_input() const { return other_input_; }
+
+ private:
+  std::string other_input_;
+};
+
+}  // namespace quendry

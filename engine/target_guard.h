@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+namespace quendry {
+
+// Told about an output file as a result is put in place, so a run can keep a result from
+// replacing what it must not.
+class TargetGuard {
+ public:
+  virtual ~TargetGuard() = default;
+  // Just before the result replaces or creates the target; throws FileError (write stage)
+  // to refuse it, and nothing is then written.
+  virtual void BeforeCommit(const std::string& output_path) = 0;
+  // Just after the result was put in place.
+  virtual void AfterCommit(const std::string& output_path) = 0;
+};
+
+}  // namespace quendry

@@ -1,0 +1,105 @@
+// Who may read and where writes may land: outputs keep the access of what they came from,
+// and a link planted by another user never leads a run elsewhere.
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli/run_cli.h"
+#include "tests/cli/temp_folder.h"
+#include "tests/reliability/cli_process.h"
+
+namespace quendry {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uid_t kNobody = 65534;
+
+struct ChildRun {
+  int status = -1;
+  std::string err;
+};
+
+// Runs the command line in a child process acting as user and group nobody.
+ChildRun RunCliAsNobody(const std::vector<std::string>& args) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return {};
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipe_fds[0]);
+    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(99);
+    std::string err;
+    const int status = RunCliInProcess(args, err);
+    for (std::size_t sent = 0; sent < err.size();) {
+      const ssize_t put = write(pipe_fds[1], err.data() + sent, err.size() - sent);
+      if (put <= 0) _exit(98);
+      sent += static_cast<std::size_t>(put);
+    }
+    _exit(status);
+  }
+  close(pipe_fds[1]);
+  ChildRun run;
+  char buffer[512];
+  for (ssize_t got; (got = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) {
+    run.err.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(pipe_fds[0]);
+  int status = 0;
+  if (waitpid(child, &status, 0) == child && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+  return run;
+}
+
+class OutputAccessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to act as or for another user";
+  }
+
+  TempFolder folder_;
+  std::string out_ = folder_.MakeFolder("out");
+};
+
+TEST_F(OutputAccessTest, LinkPlantedByAnotherUserIsRefusedAndTheRunGoesOn) {
+  const std::string secret = folder_.Write("root-only/secret.txt", "root's\n");
+  chmod(secret.c_str(), 0600);
+  const std::string planted = out_ + "/planted.txt";
+  fs::create_symlink(secret, planted);
+  ASSERT_EQ(lchown(planted.c_str(), kNobody, kNobody), 0);
+  const std::string input = folder_.Write("in/planted.txt", "attacker's\n");
+  const std::string plain = folder_.Write("in/plain.txt", "plain\n");
+
+  std::string err;
+  EXPECT_EQ(RunCliInProcess({"-q", "-o", out_, "-p", "5", input, plain}, err), kExitSomeFileFailed);
+  EXPECT_EQ(err, "quendry-cli: " + planted +
+                     ": Refusing to follow a symbolic link owned by another user\n");
+  EXPECT_EQ(TempFolder::Read(secret), "root's\n");
+  EXPECT_TRUE(fs::is_symlink(planted));
+  EXPECT_EQ(TempFolder::Read(out_ + "/plain.txt"), "plain\r\n");
+}
+
+TEST_F(OutputAccessTest, OwnerThatCannotBeKeptIsSaidOnTheFilesLine) {
+  for (const std::string& folder : {folder_.At("."), folder_.MakeFolder("in"), out_}) {
+    chmod(folder.c_str(), 0777);
+  }
+  const std::string input = folder_.Write("in/shared.txt", "new\n");
+  const std::string target = folder_.Write("out/shared.txt", "old\r\n");
+  chmod(target.c_str(), 0666);
+
+  const ChildRun run = RunCliAsNobody({"-q", "-o", out_, "-p", "5", input});
+  EXPECT_EQ(run.status, kExitDone);
+  EXPECT_EQ(run.err, "quendry-cli: " + target +
+                         ": group not kept: Operation not permitted; owner not kept: Operation "
+                         "not permitted\n");
+  EXPECT_EQ(TempFolder::Read(target), "new\r\n");
+  EXPECT_EQ(fs::status(target).permissions(), fs::perms(0666));
+}
+
+}  // namespace
+}  // namespace quendry
