@@ -215,6 +215,10 @@ TEST_F(FileProcessorTest, LinesLongerThanTheBufferGoPieceByPiece) {
       "short n\xC3\xA4"
       "edle\n" +
           no_hit + "\r\n",
+      // A UTF-8 mark waits for a kept line, also when a long line is taken back.
+      std::string(kUtf8Mark) + late_hit + "\n",
+      std::string(kUtf8Mark) + late_hit + "\r\nkept\n",
+      std::string(kUtf8Mark) + "kept\n" + late_hit,
   };
   for (const char* encoding : {"auto", "utf-8", "windows-1252"}) {
     for (const std::size_t block_size : {std::size_t{4096}, FileProcessor::kBlockSize}) {
