@@ -18,7 +18,29 @@ class LineOperation {
 
   void Apply(const char* begin, const char* end, std::string& out);
 
+  // A line too long to hold whole goes by in pieces: ApplyLinePiece for each piece the
+  // line goes on after, then FinishLine with the rest of it.
+  //
+  // Takes the next piece of such a line (no LF in it), starting where the previous piece
+  // stopped. Returns where this one stopped: the bytes from there on are to start the next
+  // piece. It keeps back at least the last byte (it may be the CR of a CR LF) and the
+  // bytes where an occurrence may start that the piece does not hold whole.
+  const char* ApplyLinePiece(const char* begin, const char* end, std::string& out);
+  // Takes the rest of the line, up to next: after its line end, or the end of the file.
+  // Returns false when the line is dropped after all: what its pieces appended is then to
+  // be cut away.
+  bool FinishLine(const char* begin, const char* next, std::string& out);
+
  private:
+  // What the pieces of a long line showed so far.
+  struct LongLine {
+    bool consumed = false;  // some bytes of it: it is not blank
+    bool has_hit = false;   // an occurrence of the needle, or for operation 3 one written
+  };
+
+  // Where the bytes of a piece stop being settled: an occurrence that starts before there
+  // lies whole in the piece, decoded as in the whole line, clear of its last byte.
+  const char* SettledEnd(const char* begin, const char* end) const;
   // Copies whole lines, giving every line end the form CR LF.
   void AppendLines(const char* begin, const char* end, std::string& out) const;
   void RemoveLinesContaining(const char* begin, const char* end, std::string& out) const;
@@ -33,6 +55,7 @@ class LineOperation {
   std::int16_t line_number_;
   std::uint64_t lines_before_ = 0;  // lines of the file that earlier runs held
   bool all_ends_crlf_ = false;      // of the current run
+  LongLine long_line_;
 };
 
 }  // namespace quendry
