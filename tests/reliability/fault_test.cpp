@@ -230,11 +230,12 @@ TEST_F(FaultTest, HostileOutputTargetsAreRefusedOrFollowedAndTheRunGoesOn) {
   const auto failure = [&](std::size_t i, const std::string& reason) {
     return "quendry-cli: " + out_ + "/" + names[i] + ": " + reason + "\n";
   };
-  EXPECT_EQ(err, failure(0, "Permission denied") + failure(1, "Is a directory") +
-                     failure(2, "Not a regular file") +
-                     failure(4, "Refusing to follow a symbolic link to a missing file") +
-                     failure(5, "Too many levels of symbolic links") +
-                     failure(6, "Not a regular file"));
+  EXPECT_EQ(err,
+            failure(0, "Permission denied") + failure(1, "Is a directory") +
+                failure(2, "Not a regular file") +
+                failure(4, "Refusing to follow a symbolic link to a missing file") +
+                failure(5, "Refusing to follow a symbolic link that leads through another link") +
+                failure(6, "Not a regular file"));
   EXPECT_EQ(TempFolder::Read(out_ + "/read-only.txt"), "old\r\n");
   EXPECT_EQ(TempFolder::Read(elsewhere + "/real.txt"), "link.txt\r\n");
   EXPECT_FALSE(fs::exists(elsewhere + "/new.txt"));
