@@ -131,5 +131,21 @@ TEST_F(OutputAccessTest, OwnerThatCannotBeKeptIsSaidOnTheFilesLine) {
   EXPECT_EQ(fs::status(target).permissions(), fs::perms(0666));
 }
 
+TEST_F(OutputAccessTest, NameOnAnAccessLineIsQuotedLikeOnAFailureLine) {
+  for (const std::string& folder : {folder_.At("."), folder_.MakeFolder("in"), out_}) {
+    chmod(folder.c_str(), 0777);
+  }
+  const std::string input = folder_.Write("in/a\nquendry-cli: \x1b[2Jb.txt", "new\n");
+  const std::string target = folder_.Write("out/a\nquendry-cli: \x1b[2Jb.txt", "old\r\n");
+  chmod(target.c_str(), 0666);
+
+  const ChildRun run = RunCliAsNobody({"-q", "-o", out_, "-p", "5", input});
+  EXPECT_EQ(run.status, kExitDone);
+  EXPECT_EQ(run.err, "quendry-cli: '" + out_ +
+                         "/a'$'\\n''quendry-cli: '$'\\033''[2Jb.txt': group not kept: Operation "
+                         "not permitted; owner not kept: Operation not permitted\n");
+  EXPECT_EQ(TempFolder::Read(target), "new\r\n");
+}
+
 }  // namespace
 }  // namespace quendry
