@@ -371,6 +371,9 @@ TEST_F(FaultTest, FileSizeLimitFailsOnlyTheFileBeyondIt) {
 // Too few descriptors to watch for signals, or to look at the files a folder holds: the run
 // says so and fails, never ending in an abort nor passing for a run with nothing to do.
 TEST_F(FaultTest, TooFewFileDescriptorsFailTheRunWithAMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
+#endif
   const std::string input = folder_.Write("in/a.txt", "a\n");
   struct Case {
     rlim_t descriptors;
