@@ -100,8 +100,9 @@ int Run(const CliOptions& options, std::ostream& out, std::ostream& err, std::st
     }
     // Written, but without all of the replaced file's access: said, not failed.
     if (!result.outcome.warning.empty()) {
-      progress.PrintLine("quendry-cli: " + OutputPathFor(options.output_folder, inputs[entry]) +
-                         ": " + result.outcome.warning);
+      progress.PrintLine(
+          "quendry-cli: " + MessageName(OutputPathFor(options.output_folder, inputs[entry])) +
+          ": " + result.outcome.warning);
     }
     progress.SetDone(entry + 1);
   });
