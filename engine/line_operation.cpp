@@ -2,6 +2,7 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/crlf_copy.h"
@@ -12,6 +13,8 @@ namespace quendry {
 namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
+// A UTF-8 character that a piece cuts short is at most this many bytes.
+constexpr std::size_t kCutCharacterBytes = 3;
 
 // The first LF in [begin, end) without a CR before it, or nullptr; begin starts a line.
 const char* FindBareLf(const char* begin, const char* end) {
@@ -248,6 +251,123 @@ void LineOperation::RemoveBlankLines(const char* begin, const char* end, std::st
     ++lines_removed_;
   });
   AppendLines(kept_from, end, out);
+}
+
+const char* LineOperation::SettledEnd(const char* begin, const char* end) const {
+  const std::size_t unsettled = needle_->max_length() + kCutCharacterBytes;
+  return static_cast<std::size_t>(end - begin) > unsettled ? end - unsettled : begin;
+}
+
+const char* LineOperation::ApplyLinePiece(const char* begin, const char* end, std::string& out) {
+  const char* last = end - 1;
+  const char* stop = last;
+  const auto settled_hit = [&](const char* from, const char* settled) {
+    const Needle::Hit hit = needle_->Find(from, end);
+    return hit.begin != nullptr && hit.begin < settled ? hit : Needle::Hit{};
+  };
+  switch (operation_) {
+    case Operation::kRemoveLinesContaining:
+    case Operation::kRemoveLinesNotContaining: {
+      const char* settled = SettledEnd(begin, end);
+      if (!long_line_.has_hit) long_line_.has_hit = settled_hit(begin, settled).begin != nullptr;
+      if (!long_line_.has_hit) stop = settled;
+      // Until the line turns out to be dropped, it is written as it comes.
+      const bool dropped = long_line_.has_hit && operation_ == Operation::kRemoveLinesContaining;
+      if (!dropped) out.append(begin, stop);
+      break;
+    }
+    case Operation::kRemoveText:
+    case Operation::kKeepText: {
+      const bool keep = operation_ == Operation::kKeepText;
+      const char* settled = SettledEnd(begin, end);
+      const char* from = begin;
+      for (Needle::Hit hit = settled_hit(from, settled); hit.begin != nullptr;
+           hit = settled_hit(from, settled)) {
+        long_line_.has_hit = true;
+        if (keep) {
+          out.append(hit.begin, hit.end);
+          long_line_.kept_bytes += static_cast<std::uint64_t>(hit.end - hit.begin);
+        } else {
+          out.append(from, hit.begin);
+        }
+        from = hit.end;
+      }
+      stop = std::max(from, settled);
+      if (!keep) out.append(from, stop);
+      break;
+    }
+    case Operation::kRemoveLineNumber: {
+      const auto wanted = static_cast<std::uint64_t>(line_number_);
+      if (line_number_ < 1 || lines_before_ + 1 != wanted) out.append(begin, last);
+      break;
+    }
+    case Operation::kRemoveBlankLines:
+      out.append(begin, last);
+      break;
+  }
+  long_line_.consumed = long_line_.consumed || stop > begin;
+  long_line_.bytes += static_cast<std::uint64_t>(stop - begin);
+  return stop;
+}
+
+bool LineOperation::FinishLine(const char* begin, const char* next, std::string& out) {
+  const LongLine seen = long_line_;
+  long_line_ = {};
+  all_ends_crlf_ = false;
+  const LineSpan line = LineAt(begin, next);
+  const auto has_hit = [&] {
+    return seen.has_hit || needle_->Find(line.begin, line.content_end).begin != nullptr;
+  };
+  ++lines_read_;
+  switch (operation_) {
+    case Operation::kRemoveLinesContaining:
+      if (!has_hit()) break;
+      ++lines_removed_;
+      return false;
+    case Operation::kRemoveLinesNotContaining:
+      if (has_hit()) break;
+      ++lines_removed_;
+      return false;
+    case Operation::kRemoveText: {
+      const std::uint64_t changed_before = lines_changed_;
+      RemoveText(begin, next, out);
+      if (seen.has_hit && lines_changed_ == changed_before) ++lines_changed_;
+      return true;
+    }
+    case Operation::kKeepText: {
+      bool kept = seen.has_hit;
+      std::uint64_t kept_bytes = seen.kept_bytes;
+      for (Needle::Hit hit = needle_->Find(line.begin, line.content_end); hit.begin != nullptr;
+           hit = needle_->Find(hit.end, line.content_end)) {
+        out.append(hit.begin, hit.end);
+        kept_bytes += static_cast<std::uint64_t>(hit.end - hit.begin);
+        kept = true;
+      }
+      if (!kept) {
+        ++lines_removed_;
+        return true;
+      }
+      out.append(kCrLf);
+      // Occurrences do not overlap: as long as the line, they are the whole line.
+      if (kept_bytes != seen.bytes + static_cast<std::uint64_t>(line.content_end - line.begin)) {
+        ++lines_changed_;
+      }
+      return true;
+    }
+    case Operation::kRemoveLineNumber: {
+      const auto wanted = static_cast<std::uint64_t>(line_number_);
+      if (line_number_ < 1 || lines_before_ >= wanted) break;
+      if (++lines_before_ != wanted) break;
+      ++lines_removed_;
+      return false;
+    }
+    case Operation::kRemoveBlankLines:
+      if (seen.consumed || line.begin != line.content_end) break;
+      ++lines_removed_;
+      return true;
+  }
+  AppendLines(begin, next, out);
+  return true;
 }
 
 }  // namespace quendry

@@ -24,7 +24,31 @@ class LineOperation {
   std::uint64_t lines_removed() const { return lines_removed_; }
   std::uint64_t lines_changed() const { return lines_changed_; }
 
+  // A line too long to hold whole goes by in pieces: ApplyLinePiece for each piece the
+  // line goes on after, then FinishLine with the rest of it.
+  //
+  // Takes the next piece of such a line (no LF in it), starting where the previous piece
+  // stopped. Returns where this one stopped: the bytes from there on are to start the next
+  // piece. It keeps back at least the last byte (it may be the CR of a CR LF) and the
+  // bytes where an occurrence may start that the piece does not hold whole.
+  const char* ApplyLinePiece(const char* begin, const char* end, std::string& out);
+  // Takes the rest of the line, up to next: after its line end, or the end of the file.
+  // Returns false when the line is dropped after all: what its pieces appended is then to
+  // be cut away.
+  bool FinishLine(const char* begin, const char* next, std::string& out);
+
  private:
+  // What the pieces of a long line showed so far.
+  struct LongLine {
+    bool consumed = false;         // some bytes of it: it is not blank
+    bool has_hit = false;          // an occurrence of the needle, or for operation 3 one written
+    std::uint64_t bytes = 0;       // of the line's text so far
+    std::uint64_t kept_bytes = 0;  // of it kept by operation 3
+  };
+
+  // Where the bytes of a piece stop being settled: an occurrence that starts before there
+  // lies whole in the piece, decoded as in the whole line, clear of its last byte.
+  const char* SettledEnd(const char* begin, const char* end) const;
   // Copies whole lines, giving every line end the form CR LF.
   void AppendLines(const char* begin, const char* end, std::string& out) const;
   void RemoveLinesContaining(const char* begin, const char* end, std::string& out);
@@ -43,6 +67,7 @@ class LineOperation {
   std::uint64_t lines_read_ = 0;
   std::uint64_t lines_removed_ = 0;
   std::uint64_t lines_changed_ = 0;
+  LongLine long_line_;
 };
 
 }  // namespace quendry

@@ -228,6 +228,53 @@ TEST_F(FileProcessorTest, StreamingMatchesTheWholeFileModel) {
   }
 }
 
+TEST_F(FileProcessorTest, LinesLongerThanTheBufferGoPieceByPiece) {
+  // Lines many times the buffer and one flush of output: kept ones are written as they
+  // come, dropped ones cut away again (all the output when no line came before), and
+  // characters and occurrences cut by a piece's end are found whole.
+  const auto repeated = [](std::string_view piece, std::size_t times) {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i) text += piece;
+    return text;
+  };
+  const std::string late_hit = repeated("\xC3\xA4x", 400000) +
+                               "N\xC3\x84"
+                               "EdLe" +
+                               "tail\r";
+  const std::string no_hit = repeated("ab\r", 500000);
+  const std::string early_hit =
+      "n\xC3\xA4"
+      "edle" +
+      repeated("z", 1200000);
+  const std::vector<std::string> files = {
+      late_hit + "\r\n" + no_hit + "\n" + early_hit,
+      late_hit + "\n",
+      "short n\xC3\xA4"
+      "edle\n" +
+          no_hit + "\r\n",
+      // A UTF-8 mark waits for a kept line, also when a long line is taken back.
+      std::string(kUtf8Mark) + late_hit + "\n",
+      std::string(kUtf8Mark) + late_hit + "\r\nkept\n",
+      std::string(kUtf8Mark) + "kept\n" + late_hit,
+  };
+  for (const char* encoding : {"auto", "utf-8", "windows-1252"}) {
+    for (const std::size_t block_size : {std::size_t{4096}, FileProcessor::kBlockSize}) {
+      FileProcessor processor(encoding, block_size);
+      for (const std::string& bytes : files) {
+        for (int operation = 0; operation < 6; ++operation) {
+          const OperationRequest request = Request(operation,
+                                                   "n\xC3\xA4"
+                                                   "edle",
+                                                   2);
+          ASSERT_TRUE(Stream(processor, bytes, request) == ModelOutput(bytes, request, encoding))
+              << encoding << " block " << block_size << " op " << operation << " file "
+              << bytes.size();
+        }
+      }
+    }
+  }
+}
+
 TEST_F(FileProcessorTest, InvalidUtf8LateInTheFileRedoesItInTheLegacyCodePage) {
   std::string bytes;
   for (int i = 0; i < 600000; ++i) bytes += "\xC3\xA4\n";  // more than one flush of output

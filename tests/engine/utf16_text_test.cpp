@@ -125,6 +125,49 @@ TEST_P(Utf16TextTest, StreamsLinesAcrossBlocksAndLongerThanABlock) {
             Utf16Bytes(expected, big_endian()));
 }
 
+TEST_P(Utf16TextTest, LinesLongerThanTheBufferGoPieceByPiece) {
+  // Lines several times the reader's buffer and one flush of output: kept ones are
+  // written as they come, dropped ones cut away again, the mark with them when no line
+  // came before.
+  constexpr std::size_t kUnitsPerBlock = std::size_t{1} << 19;
+  const auto repeated = [](std::u16string_view piece, std::size_t times) {
+    std::u16string text;
+    for (std::size_t i = 0; i < times; ++i) text += piece;
+    return text;
+  };
+  // An occurrence across the end of the first block, surrogate pairs after it.
+  const std::u16string late_hit =
+      std::u16string(kUnitsPerBlock - 3, u'a') + u"NeEdLe" + repeated(u"\U00010400x", 400000);
+  const std::u16string no_hit = repeated(u"\u00E9\U00010428", 700000);
+  const std::u16string early_hit = u"needle" + std::u16string(1500000, u'z');
+  const std::u16string text = late_hit + u"\r\n" + no_hit + u"\n" + early_hit;
+  const auto output = [&](const std::vector<std::u16string>& lines) {
+    std::u16string joined;
+    for (const std::u16string& line : lines) joined += line + u"\r\n";
+    return Utf16Bytes(joined, big_endian());
+  };
+  const std::u16string late_cut =
+      std::u16string(kUnitsPerBlock - 3, u'a') + repeated(u"\U00010400x", 400000);
+  const struct {
+    int operation;
+    std::int16_t line_number;
+    std::string expected;
+  } kCases[] = {
+      {0, 0, output({no_hit})},
+      {1, 0, output({late_hit, early_hit})},
+      {2, 0, output({late_cut, no_hit, early_hit.substr(6)})},
+      {3, 0, output({u"NeEdLe", u"needle"})},
+      {4, 2, output({late_hit, early_hit})},
+      {5, 0, output({late_hit, no_hit, early_hit})},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_TRUE(Process(Utf16Bytes(text, big_endian()), c.operation, "needle", c.line_number) ==
+                c.expected)
+        << "operation " << c.operation;
+  }
+  EXPECT_EQ(Process(Utf16Bytes(late_hit, big_endian()), 0, "needle"), std::nullopt);
+}
+
 INSTANTIATE_TEST_SUITE_P(ByteOrders, Utf16TextTest, ::testing::Bool(), [](const auto& info) {
   return info.param ? "BigEndian" : "LittleEndian";
 });
