@@ -228,7 +228,6 @@ class Utf16Run {
         for (Occurrence hit = Find(begin, end); hit.begin != nullptr; hit = Find(begin, end)) {
           StartLineOnce();
           Append(hit.begin, hit.end);
-          unchanged_to = hit.begin == unchanged_to ? hit.end : nullptr;
           begin = hit.end;
         }
         dropped = !line_started_;

@@ -269,6 +269,10 @@ TEST_F(FileProcessorTest, LinesLongerThanTheBufferGoPieceByPiece) {
           ASSERT_TRUE(Stream(processor, bytes, request) == ModelOutput(bytes, request, encoding))
               << encoding << " block " << block_size << " op " << operation << " file "
               << bytes.size();
+          const FileOutcome counts = ModelCounts(bytes, request, encoding);
+          ASSERT_EQ(last_outcome_.lines_read, counts.lines_read) << operation;
+          ASSERT_EQ(last_outcome_.lines_removed, counts.lines_removed) << operation;
+          ASSERT_EQ(last_outcome_.lines_changed, counts.lines_changed) << operation;
         }
       }
     }
