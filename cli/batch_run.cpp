@@ -6,14 +6,13 @@
 #include "cli/message_name.h"
 #include "cli/stop_yield.h"
 #include "engine/file_error.h"
-#include "filelist/path_text.h"
 
 namespace quendry {
 
-BatchRun::BatchRun(std::string output_folder, const OperationRequest& request,
+BatchRun::BatchRun(OutputPlacement& placement, const OperationRequest& request,
                    const std::vector<std::unique_ptr<FileProcessor>>& processors, RunInputs& inputs,
                    std::stop_token stop)
-    : output_folder_(std::move(output_folder)),
+    : placement_(placement),
       request_(request),
       processors_(processors),
       inputs_(inputs),
@@ -21,12 +20,12 @@ BatchRun::BatchRun(std::string output_folder, const OperationRequest& request,
       run_(processors.size(),
            [this](std::size_t worker, std::size_t entry) { Work(worker, entry); }) {}
 
-void BatchRun::Add(const std::string& input) {
-  std::string output = OutputPathFor(output_folder_, input);
+void BatchRun::Add(const ListedFile& input) {
+  std::string output = placement_.PathFor(input);
   // With one worker the list order alone keeps every dependency.
   std::vector<std::size_t> dependencies;
   if (processors_.size() > 1) {
-    dependencies = tracker_.Add({identifier_.Identify(input), identifier_.Identify(output)});
+    dependencies = tracker_.Add({identifier_.Identify(input.path), identifier_.Identify(output)});
   }
   {
     std::lock_guard lock(entries_mutex_);
@@ -35,19 +34,21 @@ void BatchRun::Add(const std::string& input) {
   run_.Add(dependencies);
 }
 
-FileResult BatchRun::ProcessOne(FileProcessor& processor, const std::string& input,
+FileResult BatchRun::ProcessOne(FileProcessor& processor, const ListedFile& input,
                                 const std::string& output) {
   FileResult result;
   StopYield yield(stop_);
-  RunInputs::EntryGuard guard(inputs_, input);
+  RunInputs::EntryGuard guard(inputs_, input.path);
   try {
     if (stop_.stop_requested()) throw Cancelled();
-    result.outcome = processor.Process(input, output, request_, yield, &guard);
+    const PreparedOutput prepared = placement_.Prepare(input);
+    result.outcome = processor.Process(input.path, prepared.path, request_, yield, &guard);
   } catch (const Cancelled&) {
     result.stopped = true;
-  } catch (const InputTargetRefused& refused) {
-    // The entry is what failed; its target is named as the other input.
-    result.failure = InputTargetRefused::kReason + MessageName(refused.other_input());
+  } catch (const InputTargetRefused&) {
+    // The entry is what failed; its target is named as the other input, the way messages
+    // name the target.
+    result.failure = InputTargetRefused::kReason + MessageName(output);
   } catch (const FileError& failure) {
     result.failure = failure.what();
     result.output_failed = failure.stage() == FileError::Stage::kWrite;
@@ -61,7 +62,7 @@ FileResult BatchRun::ProcessOne(FileProcessor& processor, const std::string& inp
 }
 
 void BatchRun::Work(std::size_t worker, std::size_t entry) {
-  std::string input;
+  ListedFile input;
   std::string output;
   {
     std::lock_guard lock(entries_mutex_);
@@ -96,6 +97,8 @@ BatchTotals BatchRun::Finish(
     }
     totals.bytes_read += result.outcome.bytes_read;
     totals.bytes_written += result.outcome.bytes_written;
+    totals.lines_removed += result.outcome.lines_removed;
+    totals.lines_changed += result.outcome.lines_changed;
     file_done(entry, result);
   });
   return totals;

@@ -12,8 +12,8 @@ namespace {
 
 int RunWatchingSignals(int argc, char** argv) {
   const quendry::SignalStop signal_stop;
-  const int status = quendry::RunCli(std::vector<std::string>(argv + 1, argv + argc), std::cout,
-                                     std::cerr, signal_stop.token());
+  const int status = quendry::RunCli(std::vector<std::string>(argv + 1, argv + argc), std::cin,
+                                     std::cout, std::cerr, signal_stop.token());
   if (signal_stop.signal() == 0) return status;
   std::cerr << "quendry-cli: interrupted\n";
   return 128 + signal_stop.signal();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -17,12 +18,13 @@
 #include "cli/input_list.h"
 #include "cli/locale_text.h"
 #include "cli/message_name.h"
+#include "cli/name_list.h"
+#include "cli/output_placement.h"
 #include "cli/progress_bar.h"
 #include "cli/stop_yield.h"
 #include "cli/usage_error.h"
 #include "engine/run_inputs.h"
 #include "engine/text_encoding.h"
-#include "filelist/path_text.h"
 
 namespace quendry {
 namespace {
@@ -57,16 +59,49 @@ std::string SummaryLine(const BatchTotals& totals, double seconds) {
   line.precision(2);
   line << "quendry-cli: " << totals.files << (totals.files == 1 ? " file: " : " files: ")
        << totals.written << " written, " << totals.empty << " empty, " << totals.failed
-       << " failed; " << totals.bytes_read << " bytes read, " << totals.bytes_written
-       << " bytes written; " << std::fixed << seconds << " seconds";
+       << " failed; " << totals.lines_removed
+       << (totals.lines_removed == 1 ? " line removed, " : " lines removed, ")
+       << totals.lines_changed << " changed; " << totals.bytes_read << " bytes read, "
+       << totals.bytes_written << " bytes written; " << std::fixed << seconds << " seconds";
   return line.str();
 }
 
-int Run(const CliOptions& options, std::ostream& out, std::ostream& err, std::stop_token stop) {
+std::string StatsLine(const std::string& input, const FileOutcome& outcome) {
+  std::ostringstream line;
+  line << "quendry-cli: " << MessageName(input) << ": " << outcome.lines_read
+       << (outcome.lines_read == 1 ? " line read, " : " lines read, ") << outcome.lines_removed
+       << " removed, " << outcome.lines_changed << " changed; " << outcome.bytes_read
+       << " bytes read, " << outcome.bytes_written << " bytes written";
+  return line.str();
+}
+
+OutputPlacement PlacementFor(const CliOptions& options) {
+  if (options.in_place) return OutputPlacement(OutputPlacement::Kind::kInPlace, "");
+  RequireFolder(options.output_folder);
+  return OutputPlacement(
+      options.keep_tree ? OutputPlacement::Kind::kTree : OutputPlacement::Kind::kOutputFolder,
+      options.output_folder);
+}
+
+// The PATH arguments, then the names of the --files-from list.
+std::vector<std::string> InputPaths(const CliOptions& options, std::istream& in) {
+  std::vector<std::string> paths = options.paths;
+  if (options.files_from) {
+    std::vector<std::string> names =
+        ReadNameList(*options.files_from, in, options.null_terminated ? '\0' : '\n');
+    paths.insert(paths.end(), std::make_move_iterator(names.begin()),
+                 std::make_move_iterator(names.end()));
+  }
+  return paths;
+}
+
+int Run(const CliOptions& options, std::istream& in, std::ostream& out, std::ostream& err,
+        std::stop_token stop) {
   // A dry run only needs the encoding checked.
   const std::vector<std::unique_ptr<FileProcessor>> processors =
       MakeProcessors(options, options.dry_run ? 1 : options.jobs);
-  RequireFolder(options.output_folder);
+  OutputPlacement placement = PlacementFor(options);
+  const std::vector<std::string> paths = InputPaths(options, in);
   const auto start = std::chrono::steady_clock::now();
   const OperationRequest request{OperationText(options.operation), options.condition,
                                  options.line_number};
@@ -75,38 +110,39 @@ int Run(const CliOptions& options, std::ostream& out, std::ostream& err, std::st
   RunInputs run_inputs;
   StopYield stop_yield(stop);
   const InputList listed =
-      ListInputFiles(options.paths, options.extension, stop_yield, [&](const std::string& file) {
+      ListInputFiles(paths, options.extension, stop_yield, [&](const std::string& file) {
         if (!options.dry_run) run_inputs.Add(file);
       });
-  const std::vector<std::string>& inputs = listed.files;
+  const std::vector<ListedFile>& inputs = listed.files;
   for (const std::string& failure : listed.failures) err << "quendry-cli: " << failure << '\n';
   const int listed_status = listed.failures.empty() ? kExitDone : kExitSomeFileFailed;
   if (options.dry_run) {
     const char end = options.null_terminated ? '\0' : '\n';
-    for (const std::string& input : inputs) out << input << end;
+    for (const ListedFile& input : inputs) out << input.path << end;
     return listed_status;
   }
 
-  BatchRun batch(options.output_folder, request, processors, run_inputs, stop);
-  for (const std::string& input : inputs) batch.Add(input);
+  BatchRun batch(placement, request, processors, run_inputs, stop);
+  for (const ListedFile& input : inputs) batch.Add(input);
   ProgressBar progress(err, &err == &std::cerr && isatty(STDERR_FILENO) == 1, inputs.size());
   const BatchTotals totals = batch.Finish([&](std::size_t entry, const FileResult& result) {
+    const ListedFile& input = inputs[entry];
     if (!result.failure.empty()) {
       // Name the file the failure concerns: the output when writing failed.
-      const std::string path = result.output_failed
-                                   ? OutputPathFor(options.output_folder, inputs[entry])
-                                   : inputs[entry];
+      const std::string path = result.output_failed ? placement.PathFor(input) : input.path;
       progress.PrintLine("quendry-cli: " + MessageName(path) + ": " + result.failure);
+    } else if (options.stats && !result.stopped) {
+      progress.PrintLine(StatsLine(input.path, result.outcome));
     }
     // Written, but without all of the replaced file's access: said, not failed.
     if (!result.outcome.warning.empty()) {
-      progress.PrintLine(
-          "quendry-cli: " + MessageName(OutputPathFor(options.output_folder, inputs[entry])) +
-          ": " + result.outcome.warning);
+      progress.PrintLine("quendry-cli: " + MessageName(placement.PathFor(input)) + ": " +
+                         result.outcome.warning);
     }
     progress.SetDone(entry + 1);
   });
   progress.Clear();
+  placement.RemoveEmptyMadeFolders();
   // Stopped: some files were left out, and there is nothing to sum up.
   if (stop.stop_requested()) return kExitSomeFileFailed;
   if (!options.quiet) {
@@ -118,12 +154,12 @@ int Run(const CliOptions& options, std::ostream& out, std::ostream& err, std::st
 
 }  // namespace
 
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-           std::stop_token stop) {
+int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+           std::ostream& err, std::stop_token stop) {
   try {
     const std::optional<CliOptions> options = ParseCliOptions(args, LocaleCharset(), out);
     if (!options) return kExitDone;
-    return Run(*options, out, err, std::move(stop));
+    return Run(*options, in, out, err, std::move(stop));
   } catch (const Cancelled&) {
     return kExitSomeFileFailed;  // stopped while listing
   } catch (const UsageError& error) {

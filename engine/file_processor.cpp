@@ -267,6 +267,9 @@ bool FileProcessor::State::Pass(InputFile& input, std::size_t first_block, Atomi
     filled = rest;
   }
   Flush(writer, outcome);
+  outcome.lines_read = line_operation.lines_read();
+  outcome.lines_removed = line_operation.lines_removed();
+  outcome.lines_changed = line_operation.lines_changed();
   return true;
 }
 

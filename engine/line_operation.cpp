@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/crlf_copy.h"
+#include "engine/line_count.h"
 #include "engine/line_splitter.h"
 
 namespace quendry {
@@ -132,6 +133,8 @@ void LineOperation::Apply(const char* begin, const char* end, std::string& out) 
   const bool copies_most_lines =
       operation_ != Operation::kRemoveLinesNotContaining && operation_ != Operation::kKeepText;
   all_ends_crlf_ = copies_most_lines && FindBareLf(begin, end) == nullptr;
+  run_lines_ = LinesIn(begin, end);
+  lines_read_ += run_lines_;
   switch (operation_) {
     case Operation::kRemoveLinesContaining:
       return RemoveLinesContaining(begin, end, out);
@@ -148,26 +151,28 @@ void LineOperation::Apply(const char* begin, const char* end, std::string& out) 
   }
 }
 
-void LineOperation::RemoveLinesContaining(const char* begin, const char* end,
-                                          std::string& out) const {
+void LineOperation::RemoveLinesContaining(const char* begin, const char* end, std::string& out) {
   HitWalker walker(*needle_, begin, end);
   const char* kept_from = begin;
   while (walker.Next(kept_from)) {
     AppendLines(kept_from, walker.line().begin, out);
     kept_from = walker.line().next;
+    ++lines_removed_;
   }
   AppendLines(kept_from, end, out);
 }
 
-void LineOperation::RemoveLinesNotContaining(const char* begin, const char* end,
-                                             std::string& out) const {
+void LineOperation::RemoveLinesNotContaining(const char* begin, const char* end, std::string& out) {
   HitWalker walker(*needle_, begin, end);
+  std::uint64_t kept = 0;
   for (const char* from = begin; walker.Next(from); from = walker.line().next) {
     AppendLines(walker.line().begin, walker.line().next, out);
+    ++kept;
   }
+  lines_removed_ += run_lines_ - kept;
 }
 
-void LineOperation::RemoveText(const char* begin, const char* end, std::string& out) const {
+void LineOperation::RemoveText(const char* begin, const char* end, std::string& out) {
   HitWalker walker(*needle_, begin, end);
   const char* copied = begin;  // the input before this is dealt with
   LineSpan cut_line{nullptr, nullptr, nullptr};
@@ -183,6 +188,7 @@ void LineOperation::RemoveText(const char* begin, const char* end, std::string& 
       AppendLines(copied, walker.line().begin, out);
       copied = walker.line().begin;
       cut_line = walker.line();
+      ++lines_changed_;
     }
     out.append(copied, walker.hit().begin);
     copied = walker.hit().end;
@@ -191,17 +197,29 @@ void LineOperation::RemoveText(const char* begin, const char* end, std::string& 
   AppendLines(copied, end, out);
 }
 
-void LineOperation::KeepText(const char* begin, const char* end, std::string& out) const {
+void LineOperation::KeepText(const char* begin, const char* end, std::string& out) {
   HitWalker walker(*needle_, begin, end);
-  const char* kept_line = nullptr;
+  std::uint64_t kept = 0;
+  LineSpan kept_line{nullptr, nullptr, nullptr};
+  const char* unchanged_to = nullptr;  // the kept line's text is whole up to here
+  const auto finish_kept_line = [&] {
+    if (kept_line.begin == nullptr) return;
+    out.append(kCrLf);
+    ++kept;
+    if (unchanged_to != kept_line.content_end) ++lines_changed_;
+  };
   for (const char* from = begin; walker.Next(from); from = walker.hit().end) {
-    if (walker.line().begin != kept_line) {
-      if (kept_line != nullptr) out.append(kCrLf);
-      kept_line = walker.line().begin;
+    if (walker.line().begin != kept_line.begin) {
+      finish_kept_line();
+      kept_line = walker.line();
+      unchanged_to = kept_line.begin;
     }
+    // Text between two occurrences is left out: the line changed for good.
+    unchanged_to = walker.hit().begin == unchanged_to ? walker.hit().end : nullptr;
     out.append(walker.hit().begin, walker.hit().end);
   }
-  if (kept_line != nullptr) out.append(kCrLf);
+  finish_kept_line();
+  lines_removed_ += run_lines_ - kept;
 }
 
 void LineOperation::RemoveLineNumber(const char* begin, const char* end, std::string& out) {
@@ -222,13 +240,15 @@ void LineOperation::RemoveLineNumber(const char* begin, const char* end, std::st
   AppendLines(begin, p, out);
   AppendLines(LineAt(p, end).next, end, out);
   lines_before_ = wanted;
+  ++lines_removed_;
 }
 
-void LineOperation::RemoveBlankLines(const char* begin, const char* end, std::string& out) const {
+void LineOperation::RemoveBlankLines(const char* begin, const char* end, std::string& out) {
   const char* kept_from = begin;
   VisitBlankLines(begin, end, [&](const char* line_begin, const char* line_next) {
     AppendLines(kept_from, line_begin, out);
     kept_from = line_next;
+    ++lines_removed_;
   });
   AppendLines(kept_from, end, out);
 }
@@ -263,9 +283,10 @@ const char* LineOperation::ApplyLinePiece(const char* begin, const char* end, st
       const char* from = begin;
       for (Needle::Hit hit = settled_hit(from, settled); hit.begin != nullptr;
            hit = settled_hit(from, settled)) {
+        long_line_.has_hit = true;
         if (keep) {
           out.append(hit.begin, hit.end);
-          long_line_.has_hit = true;
+          long_line_.kept_bytes += static_cast<std::uint64_t>(hit.end - hit.begin);
         } else {
           out.append(from, hit.begin);
         }
@@ -285,6 +306,7 @@ const char* LineOperation::ApplyLinePiece(const char* begin, const char* end, st
       break;
   }
   long_line_.consumed = long_line_.consumed || stop > begin;
+  long_line_.bytes += static_cast<std::uint64_t>(stop - begin);
   return stop;
 }
 
@@ -296,35 +318,53 @@ bool LineOperation::FinishLine(const char* begin, const char* next, std::string&
   const auto has_hit = [&] {
     return seen.has_hit || needle_->Find(line.begin, line.content_end).begin != nullptr;
   };
+  ++lines_read_;
   switch (operation_) {
     case Operation::kRemoveLinesContaining:
-      if (has_hit()) return false;
-      break;
+      if (!has_hit()) break;
+      ++lines_removed_;
+      return false;
     case Operation::kRemoveLinesNotContaining:
-      if (!has_hit()) return false;
-      break;
-    case Operation::kRemoveText:
+      if (has_hit()) break;
+      ++lines_removed_;
+      return false;
+    case Operation::kRemoveText: {
+      const std::uint64_t changed_before = lines_changed_;
       RemoveText(begin, next, out);
+      if (seen.has_hit && lines_changed_ == changed_before) ++lines_changed_;
       return true;
+    }
     case Operation::kKeepText: {
       bool kept = seen.has_hit;
+      std::uint64_t kept_bytes = seen.kept_bytes;
       for (Needle::Hit hit = needle_->Find(line.begin, line.content_end); hit.begin != nullptr;
            hit = needle_->Find(hit.end, line.content_end)) {
         out.append(hit.begin, hit.end);
+        kept_bytes += static_cast<std::uint64_t>(hit.end - hit.begin);
         kept = true;
       }
-      if (kept) out.append(kCrLf);
+      if (!kept) {
+        ++lines_removed_;
+        return true;
+      }
+      out.append(kCrLf);
+      // Occurrences do not overlap: as long as the line, they are the whole line.
+      if (kept_bytes != seen.bytes + static_cast<std::uint64_t>(line.content_end - line.begin)) {
+        ++lines_changed_;
+      }
       return true;
     }
     case Operation::kRemoveLineNumber: {
       const auto wanted = static_cast<std::uint64_t>(line_number_);
       if (line_number_ < 1 || lines_before_ >= wanted) break;
-      if (++lines_before_ == wanted) return false;
-      break;
+      if (++lines_before_ != wanted) break;
+      ++lines_removed_;
+      return false;
     }
     case Operation::kRemoveBlankLines:
-      if (!seen.consumed && line.begin == line.content_end) return true;
-      break;
+      if (seen.consumed || line.begin != line.content_end) break;
+      ++lines_removed_;
+      return true;
   }
   AppendLines(begin, next, out);
   return true;

@@ -174,6 +174,7 @@ class Utf16Run {
       Append(copy_from, stop);
     }
     consumed_ = consumed_ || stop > begin;
+    line_bytes_ += static_cast<std::uint64_t>(stop - begin);
     return stop;
   }
 
@@ -182,6 +183,13 @@ class Utf16Run {
     writer_.Write(out_.data(), out_.size());
     bytes_written_ += out_.size();
     out_.clear();
+  }
+
+  // Fills in the counts of the lines so far.
+  void CountLines(FileOutcome& outcome) const {
+    outcome.lines_read = lines_seen_;
+    outcome.lines_removed = lines_seen_ - lines_kept_;
+    outcome.lines_changed = lines_changed_;
   }
 
   std::uint64_t bytes_written() const { return bytes_written_; }
@@ -200,6 +208,8 @@ class Utf16Run {
   // The rest of a line up to its line end: all of it, unless pieces of it came before.
   void FinishLine(const unsigned char* begin, const unsigned char* end) {
     bool dropped = false;
+    ++lines_seen_;
+    line_bytes_ += static_cast<std::uint64_t>(end - begin);
     switch (operation_) {
       case Operation::kRemoveLinesContaining:
         dropped = has_hit_ || Find(begin, end).begin != nullptr;
@@ -224,7 +234,6 @@ class Utf16Run {
         begin = end;
         break;
       case Operation::kRemoveLineNumber:
-        ++lines_seen_;
         dropped = line_number_ >= 1 && lines_seen_ == static_cast<std::uint64_t>(line_number_);
         break;
       case Operation::kRemoveBlankLines:
@@ -238,7 +247,12 @@ class Utf16Run {
       Append(begin, end);
       codec_.AppendUnit(out_, kCr);
       codec_.AppendUnit(out_, kLf);
+      ++lines_kept_;
+      // Kept text is the whole line or less: as long as the line, it is the line.
+      if (text_bytes_ != line_bytes_) ++lines_changed_;
     }
+    line_bytes_ = 0;
+    text_bytes_ = 0;
     line_started_ = false;
     in_long_line_ = false;
     has_hit_ = false;
@@ -294,6 +308,7 @@ class Utf16Run {
   }
 
   void Append(const unsigned char* begin, const unsigned char* end) {
+    text_bytes_ += static_cast<std::uint64_t>(end - begin);
     out_.append(reinterpret_cast<const char*>(begin), static_cast<std::size_t>(end - begin));
   }
 
@@ -306,6 +321,10 @@ class Utf16Run {
   std::string out_;
   std::uint64_t bytes_written_ = 0;
   std::uint64_t lines_seen_ = 0;
+  std::uint64_t lines_kept_ = 0;
+  std::uint64_t lines_changed_ = 0;
+  std::uint64_t line_bytes_ = 0;  // of the current line's text so far
+  std::uint64_t text_bytes_ = 0;  // of it written
   bool mark_written_ = false;
   bool line_started_ = false;  // output of the current line began
   // A line too long to hold whole, that pieces of went by.
@@ -373,6 +392,7 @@ FileOutcome ProcessUtf16File(InputFile& input, AtomicFileWriter& writer,
     filled = rest;
   }
   run.Flush();
+  run.CountLines(outcome);
   outcome.bytes_written = run.bytes_written();
   outcome.written = writer.started();
   return outcome;

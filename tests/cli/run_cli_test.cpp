@@ -10,42 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/cli/cli_run.h"
 #include "tests/cli/temp_folder.h"
 
 namespace quendry {
 namespace {
-
-using Args = std::vector<std::string>;
-
-struct CliRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-CliRun RunWith(const Args& args, std::stop_token stop = {}) {
-  std::ostringstream out;
-  std::ostringstream err;
-  const int status = RunCli(args, out, err, std::move(stop));
-  return {status, out.str(), err.str()};
-}
-
-// Every file under a folder with its content, by path relative to the folder.
-std::map<std::string, std::string> Snapshot(const std::string& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-    if (entry.is_regular_file()) {
-      files[std::filesystem::relative(entry.path(), folder).string()] =
-          TempFolder::Read(entry.path().string());
-    }
-  }
-  return files;
-}
-
-Args Concat(Args args, const Args& more) {
-  args.insert(args.end(), more.begin(), more.end());
-  return args;
-}
 
 class RunCliTest : public ::testing::Test {
  protected:

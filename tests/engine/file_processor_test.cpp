@@ -40,6 +40,36 @@ std::optional<std::string> ModelOutput(const std::string& bytes, const Operation
   return text;
 }
 
+// The line counts of the whole-file model: the lines, those left out, and the kept lines
+// whose text differs from their line's.
+FileOutcome ModelCounts(const std::string& bytes, const OperationRequest& request,
+                        std::string_view encoding) {
+  NoYield no_yield;
+  const CodePage& code_page = TextEncoding(encoding).ForFile(bytes);
+  const std::size_t signature_size =
+      code_page.is_utf8() && bytes.starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0;
+  const std::vector<std::string> lines = SplitLines(bytes.substr(signature_size));
+  const auto apply = [&](std::string_view operation_text) {
+    return ApplyOperation(operation_text, lines, request.condition, request.line_number, code_page,
+                          no_yield);
+  };
+  const std::vector<std::string> kept = apply(request.operation_text);
+  FileOutcome counts;
+  counts.lines_read = lines.size();
+  counts.lines_removed = lines.size() - kept.size();
+  // Remove-text keeps every line; keep-text keeps the lines that remove-lines-not-containing
+  // keeps.
+  const Operation operation = OperationFromText(request.operation_text);
+  const std::vector<std::string> originals = operation == Operation::kRemoveText ? lines
+                                             : operation == Operation::kKeepText
+                                                 ? apply(kOperationTexts[1])
+                                                 : kept;
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    if (kept[i] != originals[i]) ++counts.lines_changed;
+  }
+  return counts;
+}
+
 OperationRequest Request(int operation, std::string_view condition, std::int16_t n = 0) {
   return {kOperationTexts[static_cast<std::size_t>(operation)], condition, n};
 }
@@ -66,6 +96,7 @@ class FileProcessorTest : public ::testing::Test {
     const std::string output = folder_.Path("out.txt");
     NoYield no_yield;
     const FileOutcome outcome = processor.Process(input, output, request, no_yield);
+    last_outcome_ = outcome;
     EXPECT_EQ(outcome.bytes_read, bytes.size());
     std::optional<std::string> result;
     if (access(output.c_str(), F_OK) == 0) {
@@ -80,6 +111,7 @@ class FileProcessorTest : public ::testing::Test {
 
   TempFolder folder_;
   std::optional<std::string> saved_locale_;
+  FileOutcome last_outcome_;
 };
 
 TEST_F(FileProcessorTest, LineEndsAndKeptBytes) {
@@ -186,6 +218,11 @@ TEST_F(FileProcessorTest, StreamingMatchesTheWholeFileModel) {
         ASSERT_EQ(Stream(processor, bytes, request), ModelOutput(bytes, request, encoding))
             << encoding << " block " << block_size << " op " << request.operation_text
             << " condition '" << condition << "' bytes '" << bytes << "'";
+        const FileOutcome counts = ModelCounts(bytes, request, encoding);
+        ASSERT_EQ(last_outcome_.lines_read, counts.lines_read) << bytes;
+        ASSERT_EQ(last_outcome_.lines_removed, counts.lines_removed) << bytes;
+        ASSERT_EQ(last_outcome_.lines_changed, counts.lines_changed)
+            << request.operation_text << " '" << condition << "' '" << bytes << "'";
       }
     }
   }
@@ -232,6 +269,10 @@ TEST_F(FileProcessorTest, LinesLongerThanTheBufferGoPieceByPiece) {
           ASSERT_TRUE(Stream(processor, bytes, request) == ModelOutput(bytes, request, encoding))
               << encoding << " block " << block_size << " op " << operation << " file "
               << bytes.size();
+          const FileOutcome counts = ModelCounts(bytes, request, encoding);
+          ASSERT_EQ(last_outcome_.lines_read, counts.lines_read) << operation;
+          ASSERT_EQ(last_outcome_.lines_removed, counts.lines_removed) << operation;
+          ASSERT_EQ(last_outcome_.lines_changed, counts.lines_changed) << operation;
         }
       }
     }

@@ -34,6 +34,7 @@ class Utf16TextTest : public ::testing::TestWithParam<bool> {
     const OperationRequest request{kOperationTexts[static_cast<std::size_t>(operation)], condition,
                                    n};
     const FileOutcome outcome = processor.Process(input, output, request, no_yield);
+    last_outcome_ = outcome;
     EXPECT_EQ(outcome.bytes_read, input_bytes.size());
     if (!outcome.written) return std::nullopt;
     const std::string written = ReadBytes(output);
@@ -43,6 +44,7 @@ class Utf16TextTest : public ::testing::TestWithParam<bool> {
 
   bool big_endian() const { return GetParam(); }
   TempFolder folder_;
+  FileOutcome last_outcome_;
 };
 
 TEST_P(Utf16TextTest, LinesMatchingAndOutputInTheMarksByteOrder) {
@@ -74,6 +76,28 @@ TEST_P(Utf16TextTest, LinesMatchingAndOutputInTheMarksByteOrder) {
     EXPECT_EQ(Process(Utf16Bytes(c.input, big_endian()), c.operation, c.condition, c.line_number),
               expected);
   }
+}
+
+TEST_P(Utf16TextTest, CountsLinesReadRemovedAndChanged) {
+  const std::u16string text = u"ab-x-ab\r\nAB\r\n\r\nnone\nlast";
+  const struct {
+    int operation;
+    const char* condition;
+    std::uint64_t removed;
+    std::uint64_t changed;
+  } kCases[] = {
+      {0, "ab", 2, 0}, {1, "ab", 3, 0},   {2, "x", 0, 1}, {2, "ab", 0, 2},
+      {3, "ab", 3, 1}, {3, "none", 4, 0}, {5, "", 1, 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.operation);
+    Process(Utf16Bytes(text, big_endian()), c.operation, c.condition);
+    EXPECT_EQ(last_outcome_.lines_read, 5u);
+    EXPECT_EQ(last_outcome_.lines_removed, c.removed);
+    EXPECT_EQ(last_outcome_.lines_changed, c.changed);
+  }
+  Process(Utf16Bytes(text, big_endian()), 4, "", 2);
+  EXPECT_EQ(last_outcome_.lines_removed, 1u);
 }
 
 TEST_P(Utf16TextTest, OddLastByteStaysAtTheEndOfTheLastLine) {

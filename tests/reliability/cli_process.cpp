@@ -70,9 +70,10 @@ CliExit RunCliProcess(const std::vector<std::string>& args, const std::string& s
 }
 
 int RunCliInProcess(const std::vector<std::string>& args, std::string& err) {
+  std::istringstream in_stream;
   std::ostringstream out_stream;
   std::ostringstream err_stream;
-  const int status = RunCli(args, out_stream, err_stream);
+  const int status = RunCli(args, in_stream, out_stream, err_stream);
   err = err_stream.str();
   return status;
 }
