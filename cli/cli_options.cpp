@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <stdexcept>
 #include <thread>
 
 #include "cli/line_number.h"
@@ -38,6 +39,7 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
   std::string operation_text;
   std::string condition_text;
   std::string line_number_text;
+  std::string line_ends_text;
   app.add_option("-o,--output", options.output_folder, "Existing folder for the results")
       ->required()
       ->option_text("DIR");
@@ -59,6 +61,11 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
                  "auto, or UTF-8 or a single-byte code page such as windows-1252 "
                  "(default: $QUENDRY_ENCODING, else auto)")
       ->option_text("NAME");
+  CLI::Option* line_ends_option =
+      app.add_option("--line-ends", line_ends_text,
+                     "crlf, lf, or keep (each kept line ends as it did) "
+                     "(default: $QUENDRY_LINE_ENDS, else crlf)")
+          ->option_text("MODE");
   app.add_option("-j,--jobs", options.jobs, "Files processed at once (default: number of cores)")
       ->check(CLI::Range(std::size_t{1}, kMaxJobs))
       ->option_text("N");
@@ -84,6 +91,12 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
   }
 
   options.operation = ParseOperationChoice(operation_text);
+  try {
+    options.line_ends = ResolveLineEnds(line_ends_text);
+  } catch (const std::invalid_argument& error) {
+    throw UsageError((line_ends_option->count() > 0 ? "--line-ends: " : "QUENDRY_LINE_ENDS: ") +
+                     std::string(error.what()));
+  }
   if (text_option->count() > 0) {
     options.condition = LocaleTextToUtf8(condition_text, locale_charset, "-t");
   }

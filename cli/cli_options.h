@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/line_ends.h"
 #include "engine/operation.h"
 
 namespace quendry {
@@ -19,6 +20,7 @@ struct CliOptions {
   std::int16_t line_number = 0;
   std::string extension;  // for folder arguments
   std::string encoding;   // empty: QUENDRY_ENCODING, else auto
+  LineEnds line_ends = LineEnds::kCrLf;
   std::size_t jobs = 1;
   bool dry_run = false;
   bool null_terminated = false;  // dry-run paths end with NUL, not a newline

@@ -69,7 +69,7 @@ int Run(const CliOptions& options, std::ostream& out, std::ostream& err, std::st
   RequireFolder(options.output_folder);
   const auto start = std::chrono::steady_clock::now();
   const OperationRequest request{OperationText(options.operation), options.condition,
-                                 options.line_number};
+                                 options.line_number, options.line_ends};
   // The whole list is made before the first write, so no file this run creates becomes one
   // of its inputs, whatever the number of jobs.
   RunInputs run_inputs;

@@ -155,12 +155,13 @@ bool FileProcessor::State::Pass(InputFile& input, std::size_t first_block, Atomi
   const bool per_line = UsesCondition(operation);
   LineOperation line_operation(operation,
                                per_line ? &NeedleFor(request.condition, code_page) : nullptr,
-                               request.line_number);
+                               request.line_number, request.line_ends);
   const std::size_t signature_size = code_page.is_utf8() ? mark_size : 0;
   signature = kUtf8Mark.substr(0, signature_size);
   std::size_t skip = signature_size;  // the mark before the first line
   std::size_t filled = 0;
   std::size_t got = first_block;
+  bool no_text = false;  // nothing after the mark: one empty line without a line end
   outcome.bytes_read = 0;
   for (bool first = true;; first = false) {
     if (!first) got = input.Read(buffer.get() + filled, buffer_capacity - filled);
@@ -181,6 +182,7 @@ bool FileProcessor::State::Pass(InputFile& input, std::size_t first_block, Atomi
       static constexpr char kOneEmptyLine[] = "\n";
       begin = kOneEmptyLine;
       end = begin + 1;
+      no_text = true;
     }
     if (validate && !IsValidUtf8(begin, end)) return false;
 
@@ -197,6 +199,13 @@ bool FileProcessor::State::Pass(InputFile& input, std::size_t first_block, Atomi
     const std::size_t rest = static_cast<std::size_t>(buffer.get() + filled - end);
     std::memmove(buffer.get(), end, rest);
     filled = rest;
+  }
+  if (no_text && request.line_ends == LineEnds::kKeep && out == "\n") {
+    // The empty line was kept, and it had no line end to keep.
+    out.clear();
+    writer.Write(signature.data(), signature.size());
+    outcome.bytes_written += signature.size();
+    signature = {};
   }
   Flush(writer, outcome);
   return true;

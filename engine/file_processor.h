@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/line_ends.h"
 #include "engine/target_guard.h"
 #include "engine/text_detection.h"
 #include "engine/yield_hook.h"
@@ -17,6 +18,7 @@ struct OperationRequest {
   std::string_view operation_text;  // one of kOperationTexts; any other acts as the first
   std::string_view condition;       // the condition text, UTF-8
   std::int16_t line_number = 0;     // for "Remove line number n in all files"
+  LineEnds line_ends = LineEnds::kCrLf;
 };
 
 struct FileOutcome {

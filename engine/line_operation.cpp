@@ -32,6 +32,23 @@ const char* FindBareLf(const char* begin, const char* end) {
   return nullptr;
 }
 
+// Copies whole lines, dropping the CR of each CR LF end and ending a last line that lacks
+// an end with LF.
+void AppendWithLf(const char* begin, const char* end, std::string& out) {
+  for (const char* p = begin; p < end;) {
+    const auto* lf =
+        static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    if (lf == nullptr) {
+      out.append(p, end);
+      out.push_back('\n');
+      return;
+    }
+    out.append(p, lf > p && lf[-1] == '\r' ? lf - 1 : lf);
+    out.push_back('\n');
+    p = lf + 1;
+  }
+}
+
 // Calls visit(line_begin, line_next) for each blank line in [begin, end), left to right;
 // begin starts a line. A blank line is an LF, or a CR LF, right at the start of a line;
 // whole blocks of bytes are checked at once rather than line by line.
@@ -106,10 +123,19 @@ class HitWalker {
 
 }  // namespace
 
-LineOperation::LineOperation(Operation operation, const Needle* needle, std::int16_t line_number)
-    : operation_(operation), needle_(needle), line_number_(line_number) {}
+LineOperation::LineOperation(Operation operation, const Needle* needle, std::int16_t line_number,
+                             LineEnds line_ends)
+    : operation_(operation), needle_(needle), line_number_(line_number), line_ends_(line_ends) {}
 
 void LineOperation::AppendLines(const char* begin, const char* end, std::string& out) const {
+  if (line_ends_ == LineEnds::kKeep) {
+    out.append(begin, end);
+    return;
+  }
+  if (line_ends_ == LineEnds::kLf) {
+    AppendWithLf(begin, end, out);
+    return;
+  }
   // The file's last line may lack its line end.
   const bool add_line_end = end > begin && end[-1] != '\n';
   if (all_ends_crlf_) {
@@ -123,12 +149,27 @@ void LineOperation::AppendLines(const char* begin, const char* end, std::string&
   if (add_line_end) out.append(kCrLf);
 }
 
+void LineOperation::AppendLineEnd(const LineSpan& line, std::string& out) const {
+  switch (line_ends_) {
+    case LineEnds::kCrLf:
+      out.append(kCrLf);
+      return;
+    case LineEnds::kLf:
+      out.push_back('\n');
+      return;
+    case LineEnds::kKeep:
+      out.append(line.content_end, line.next);
+      return;
+  }
+}
+
 void LineOperation::Apply(const char* begin, const char* end, std::string& out) {
   // Operations that copy most lines check the whole run once; the others check each line
   // they copy.
   const bool copies_most_lines =
       operation_ != Operation::kRemoveLinesNotContaining && operation_ != Operation::kKeepText;
-  all_ends_crlf_ = copies_most_lines && FindBareLf(begin, end) == nullptr;
+  all_ends_crlf_ =
+      line_ends_ == LineEnds::kCrLf && copies_most_lines && FindBareLf(begin, end) == nullptr;
   switch (operation_) {
     case Operation::kRemoveLinesContaining:
       return RemoveLinesContaining(begin, end, out);
@@ -171,7 +212,7 @@ void LineOperation::RemoveText(const char* begin, const char* end, std::string& 
   const auto finish_cut_line = [&] {
     if (cut_line.begin == nullptr) return;
     out.append(copied, cut_line.content_end);
-    out.append(kCrLf);
+    AppendLineEnd(cut_line, out);
     copied = cut_line.next;
   };
   for (const char* from = begin; walker.Next(from); from = walker.hit().end) {
@@ -190,15 +231,15 @@ void LineOperation::RemoveText(const char* begin, const char* end, std::string& 
 
 void LineOperation::KeepText(const char* begin, const char* end, std::string& out) const {
   HitWalker walker(*needle_, begin, end);
-  const char* kept_line = nullptr;
+  LineSpan kept_line{nullptr, nullptr, nullptr};
   for (const char* from = begin; walker.Next(from); from = walker.hit().end) {
-    if (walker.line().begin != kept_line) {
-      if (kept_line != nullptr) out.append(kCrLf);
-      kept_line = walker.line().begin;
+    if (walker.line().begin != kept_line.begin) {
+      if (kept_line.begin != nullptr) AppendLineEnd(kept_line, out);
+      kept_line = walker.line();
     }
     out.append(walker.hit().begin, walker.hit().end);
   }
-  if (kept_line != nullptr) out.append(kCrLf);
+  if (kept_line.begin != nullptr) AppendLineEnd(kept_line, out);
 }
 
 void LineOperation::RemoveLineNumber(const char* begin, const char* end, std::string& out) {

@@ -52,9 +52,6 @@ class Utf16Codec {
     out.push_back(big_endian_ ? low : high);
   }
 
-  // The two bytes of an LF unit, for a file that holds nothing after its mark.
-  std::string_view LfBytes() const { return {big_endian_ ? "\0\n" : "\n\0", 2}; }
-
  private:
   bool big_endian_;
 };
@@ -98,6 +95,7 @@ class Utf16Run {
         operation_(OperationFromText(request.operation_text)),
         condition_(FoldedCondition(request.condition)),
         line_number_(request.line_number),
+        line_ends_(request.line_ends),
         writer_(writer),
         mark_(mark) {}
 
@@ -108,10 +106,16 @@ class Utf16Run {
     for (const unsigned char* p = begin; p < end;) {
       if (uses_condition) yield.Yield();
       const Utf16Line line = LineAt(p, end);
-      ProcessLine(line.begin, line.content_end);
+      ProcessLine(line);
       if (out_.size() >= kFlushBytes) Flush();
       p = line.next;
     }
+  }
+
+  // Nothing after the mark: one empty line, without a line end of its own.
+  void ProcessEmptyFile() {
+    static constexpr unsigned char kNothing = 0;
+    ProcessLine({&kNothing, &kNothing, &kNothing});
   }
 
   void Flush() {
@@ -133,14 +137,16 @@ class Utf16Run {
     return {begin, end, end};
   }
 
-  void ProcessLine(const unsigned char* begin, const unsigned char* end) {
+  void ProcessLine(const Utf16Line& line) {
+    const unsigned char* begin = line.begin;
+    const unsigned char* end = line.content_end;
     const bool blank = begin == end;
     switch (operation_) {
       case Operation::kRemoveLinesContaining:
-        if (blank || Find(begin, end).begin == nullptr) KeepLine(begin, end);
+        if (blank || Find(begin, end).begin == nullptr) KeepLine(line);
         return;
       case Operation::kRemoveLinesNotContaining:
-        if (!blank && Find(begin, end).begin != nullptr) KeepLine(begin, end);
+        if (!blank && Find(begin, end).begin != nullptr) KeepLine(line);
         return;
       case Operation::kRemoveText:
         StartLine();
@@ -149,7 +155,7 @@ class Utf16Run {
           begin = hit.end;
         }
         Append(begin, end);
-        EndLine();
+        EndLine(line);
         return;
       case Operation::kKeepText:
         for (Occurrence hit = Find(begin, end); hit.begin != nullptr; hit = Find(begin, end)) {
@@ -157,16 +163,16 @@ class Utf16Run {
           Append(hit.begin, hit.end);
           begin = hit.end;
         }
-        if (line_started_) EndLine();
+        if (line_started_) EndLine(line);
         return;
       case Operation::kRemoveLineNumber:
         ++lines_seen_;
         if (line_number_ < 1 || lines_seen_ != static_cast<std::uint64_t>(line_number_)) {
-          KeepLine(begin, end);
+          KeepLine(line);
         }
         return;
       case Operation::kRemoveBlankLines:
-        if (!blank) KeepLine(begin, end);
+        if (!blank) KeepLine(line);
         return;
     }
   }
@@ -191,10 +197,10 @@ class Utf16Run {
     return p;
   }
 
-  void KeepLine(const unsigned char* begin, const unsigned char* end) {
+  void KeepLine(const Utf16Line& line) {
     StartLine();
-    Append(begin, end);
-    EndLine();
+    Append(line.begin, line.content_end);
+    EndLine(line);
   }
 
   void StartLine() {
@@ -207,9 +213,19 @@ class Utf16Run {
     out_.append(reinterpret_cast<const char*>(begin), static_cast<std::size_t>(end - begin));
   }
 
-  void EndLine() {
-    codec_.AppendUnit(out_, kCr);
-    codec_.AppendUnit(out_, kLf);
+  void EndLine(const Utf16Line& line) {
+    switch (line_ends_) {
+      case LineEnds::kCrLf:
+        codec_.AppendUnit(out_, kCr);
+        codec_.AppendUnit(out_, kLf);
+        break;
+      case LineEnds::kLf:
+        codec_.AppendUnit(out_, kLf);
+        break;
+      case LineEnds::kKeep:
+        Append(line.content_end, line.next);
+        break;
+    }
     line_started_ = false;
   }
 
@@ -217,6 +233,7 @@ class Utf16Run {
   Operation operation_;
   std::vector<std::int32_t> condition_;
   std::int16_t line_number_;
+  LineEnds line_ends_;
   AtomicFileWriter& writer_;
   std::string_view mark_;
   std::string out_;
@@ -262,12 +279,12 @@ FileOutcome ProcessUtf16File(InputFile& input, AtomicFileWriter& writer,
         buffer.resize(buffer.size() * 2);
         continue;
       }
-    } else if (outcome.bytes_read == form.mark_size) {
-      // Nothing after the mark: one empty line.
-      begin = reinterpret_cast<const unsigned char*>(codec.LfBytes().data());
-      end = begin + codec.LfBytes().size();
     }
-    run.ProcessLines(begin, end, yield);
+    if (at_end && outcome.bytes_read == form.mark_size) {
+      run.ProcessEmptyFile();
+    } else {
+      run.ProcessLines(begin, end, yield);
+    }
     yield.Yield();
     if (at_end) break;
     const std::size_t rest = static_cast<std::size_t>(buffer.data() + filled - end);

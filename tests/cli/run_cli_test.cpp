@@ -111,6 +111,42 @@ TEST_F(RunCliTest, UnsupportedEncodingIsRefusedByName) {
   EXPECT_TRUE(Snapshot(out_).empty());
 }
 
+TEST_F(RunCliTest, LineEndsOptionThenEnvironment) {
+  const std::string no_end = temp_.Write("in/c.xml", "<c>\r\noverlay\n</c>");
+  const Args list = {"-p", "0", "-t", "overlay", a_, b_, no_end};
+  const std::map<std::string, std::map<std::string, std::string>> expected = {
+      {"keep",
+       {{"a.xml", "<a>\n<b/>\n</a>\n"}, {"b.xml", "<x>\r\n</x>\r\n"}, {"c.xml", "<c>\r\n</c>"}}},
+      {"lf", {{"a.xml", "<a>\n<b/>\n</a>\n"}, {"b.xml", "<x>\n</x>\n"}, {"c.xml", "<c>\n</c>\n"}}},
+      {"crlf",
+       {{"a.xml", "<a>\r\n<b/>\r\n</a>\r\n"},
+        {"b.xml", "<x>\r\n</x>\r\n"},
+        {"c.xml", "<c>\r\n</c>\r\n"}}},
+  };
+  for (const auto& [mode, files] : expected) {
+    EXPECT_EQ(RunWith(Concat({"-q", "-o", out_, "--line-ends", mode}, list)).status, kExitDone);
+    EXPECT_EQ(Snapshot(out_), files) << mode;
+    setenv("QUENDRY_LINE_ENDS", mode.c_str(), 1);
+    EXPECT_EQ(RunWith(Concat({"-q", "-o", out_}, list)).status, kExitDone);
+    unsetenv("QUENDRY_LINE_ENDS");
+    EXPECT_EQ(Snapshot(out_), files) << mode;
+    std::filesystem::remove_all(out_);
+    std::filesystem::create_directory(out_);
+  }
+
+  const CliRun refused = RunWith(Concat({"-o", out_, "--line-ends", "unix"}, list));
+  EXPECT_EQ(refused.status, kExitUsage);
+  EXPECT_EQ(refused.err.rfind("quendry-cli: --line-ends: unknown line ends \"unix\"", 0), 0u)
+      << refused.err;
+  setenv("QUENDRY_LINE_ENDS", "Keep", 1);
+  const CliRun from_environment = RunWith(Concat({"-o", out_}, list));
+  unsetenv("QUENDRY_LINE_ENDS");
+  EXPECT_EQ(from_environment.status, kExitUsage);
+  EXPECT_EQ(from_environment.err.rfind("quendry-cli: QUENDRY_LINE_ENDS: ", 0), 0u)
+      << from_environment.err;
+  EXPECT_TRUE(Snapshot(out_).empty());
+}
+
 TEST_F(RunCliTest, FailedFileIsReportedAndTheOthersAreWritten) {
   const std::string missing = temp_.At("in/missing.xml");
   const CliRun run = RunWith(

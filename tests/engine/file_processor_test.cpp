@@ -13,12 +13,14 @@
 
 #include "engine/apply_operation.h"
 #include "engine/file_error.h"
+#include "engine/line_ends.h"
 #include "engine/line_splitter.h"
 #include "engine/operation.h"
 #include "engine/target_guard.h"
 #include "engine/text_detection.h"
 #include "engine/text_encoding.h"
 #include "tests/engine/temp_folder.h"
+#include "tests/fuzz/text_model.h"
 
 namespace quendry {
 namespace {
@@ -114,6 +116,79 @@ TEST_F(FileProcessorTest, LineEndsAndKeptBytes) {
           << "'" << c.bytes << "' " << c.request.operation_text << " block " << block_size;
     }
     EXPECT_EQ(ModelOutput(c.bytes, c.request, "auto"), c.output) << c.bytes;
+  }
+}
+
+TEST_F(FileProcessorTest, LineEndsSettingAsTheWholeLineModelSays) {
+  const std::string kTexts[] = {
+      "one\ntwo x\n\nthree\n",
+      "one\r\ntwo x\r\n\r\nthree\r\n",
+      "one\ntwo x\r\n\nthree",
+      "x\r\rend\r",
+      "",
+      "\xEF\xBB\xBF",
+      "\xEF\xBB\xBF"
+      "a x\r\nb",
+      std::string("\xFF\xFEx\0\r\0\n\0a\0\n\0b\0", 14),
+      std::string("\xFE\xFF", 2),
+      std::string("\0x\0\n\0a\0\r\0\n\0b", 12),
+  };
+  for (const std::string_view line_ends : {"crlf", "lf", "keep"}) {
+    for (const std::string& text : kTexts) {
+      for (int operation = 0; operation < 6; ++operation) {
+        OperationRequest request = Request(operation, "x", 2);
+        request.line_ends = ResolveLineEnds(line_ends);
+        for (const std::size_t block_size : {std::size_t{1}, FileProcessor::kBlockSize}) {
+          FileProcessor processor("auto", block_size);
+          EXPECT_EQ(
+              Stream(processor, text, request),
+              fuzz::ModelOutput(text, operation, "x", 2, "auto", "windows-1252", false, line_ends)
+                  .output)
+              << line_ends << " operation " << operation << " block " << block_size << " '" << text
+              << "'";
+        }
+      }
+    }
+  }
+}
+
+TEST_F(FileProcessorTest, KeptLinesEndAsTheSettingSays) {
+  const struct {
+    LineEnds line_ends;
+    int operation;
+    std::optional<std::string> output;
+  } kCases[] = {
+      {LineEnds::kKeep, 5, "a x\r\nb\nc"},
+      {LineEnds::kLf, 5, "a x\nb\nc\n"},
+      {LineEnds::kCrLf, 5, "a x\r\nb\r\nc\r\n"},
+      {LineEnds::kKeep, 2, "a \r\nb\n\nc"},
+      {LineEnds::kKeep, 3, "x\r\n"},
+      {LineEnds::kLf, 3, "x\n"},
+      {LineEnds::kKeep, 4, "a x\r\n\nc"},
+  };
+  for (const auto& c : kCases) {
+    OperationRequest request = Request(c.operation, "x", 2);
+    request.line_ends = c.line_ends;
+    FileProcessor processor;
+    EXPECT_EQ(Stream(processor, "a x\r\nb\n\nc", request), c.output) << c.operation;
+  }
+}
+
+TEST(LineEndsSetting, ReadsTheOptionThenTheEnvironment) {
+  const char* old = getenv("QUENDRY_LINE_ENDS");
+  const std::optional<std::string> saved = old != nullptr ? std::optional(old) : std::nullopt;
+  unsetenv("QUENDRY_LINE_ENDS");
+  EXPECT_EQ(ResolveLineEnds(""), LineEnds::kCrLf);
+  setenv("QUENDRY_LINE_ENDS", "keep", 1);
+  EXPECT_EQ(ResolveLineEnds(""), LineEnds::kKeep);
+  EXPECT_EQ(ResolveLineEnds("lf"), LineEnds::kLf);
+  setenv("QUENDRY_LINE_ENDS", "CRLF", 1);
+  EXPECT_THROW(ResolveLineEnds(""), std::invalid_argument);
+  EXPECT_THROW(ResolveLineEnds("unix"), std::invalid_argument);
+  if (saved) {
+    setenv("QUENDRY_LINE_ENDS", saved->c_str(), 1);
+  } else {
+    unsetenv("QUENDRY_LINE_ENDS");
   }
 }
 
