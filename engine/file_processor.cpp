@@ -186,7 +186,7 @@ bool FileProcessor::State::Pass(InputFile& input, std::size_t first_block, Atomi
     }
     if (validate && !IsValidUtf8(begin, end)) return false;
 
-    const std::size_t piece_limit = per_line ? kYieldBytes : end - begin;
+    const std::size_t piece_limit = per_line ? kYieldBytes : static_cast<std::size_t>(end - begin);
     for (const char* piece = begin; piece < end;) {
       const char* piece_end = PieceEnd(piece, end, piece_limit);
       line_operation.Apply(piece, piece_end, out);
