@@ -9,29 +9,42 @@
 #include "filelist/path_text.h"
 
 namespace quendry {
+namespace {
+
+// Buffered results that may wait for their turn, per worker.
+constexpr std::size_t kBufferedPerWorker = 4;
+
+}  // namespace
 
 BatchRun::BatchRun(std::string output_folder, const OperationRequest& request,
                    const std::vector<std::unique_ptr<FileProcessor>>& processors, RunInputs& inputs,
-                   std::stop_token stop)
+                   std::stop_token stop, const TemporaryFile* standard_input)
     : output_folder_(std::move(output_folder)),
       request_(request),
       processors_(processors),
       inputs_(inputs),
       stop_(std::move(stop)),
+      standard_input_(standard_input),
       run_(processors.size(),
            [this](std::size_t worker, std::size_t entry) { Work(worker, entry); }) {}
 
 void BatchRun::Add(const std::string& input) {
-  std::string output = OutputPathFor(output_folder_, input);
-  // With one worker the list order alone keeps every dependency.
+  std::string output = output_folder_.empty() ? "" : OutputPathFor(output_folder_, input);
   std::vector<std::size_t> dependencies;
-  if (processors_.size() > 1) {
+  if (output_folder_.empty()) {
+    // Nothing is written, so no entry depends on another for its files; an entry only
+    // waits for one a few places before it, which bounds the results waiting their turn.
+    const std::size_t look_ahead = kBufferedPerWorker * processors_.size();
+    if (added_ >= look_ahead) dependencies.push_back(added_ - look_ahead);
+  } else if (processors_.size() > 1) {
+    // With one worker the list order alone keeps every dependency.
     dependencies = tracker_.Add({identifier_.Identify(input), identifier_.Identify(output)});
   }
   {
     std::lock_guard lock(entries_mutex_);
     entries_.push_back({input, std::move(output), FileResult()});
   }
+  ++added_;
   run_.Add(dependencies);
 }
 
@@ -42,7 +55,8 @@ FileResult BatchRun::ProcessOne(FileProcessor& processor, const std::string& inp
   RunInputs::EntryGuard guard(inputs_, input);
   try {
     if (stop_.stop_requested()) throw Cancelled();
-    result.outcome = processor.Process(input, output, request_, yield, &guard);
+    result.outcome = output.empty() ? Buffer(processor, input, yield, result)
+                                    : processor.Process(input, output, request_, yield, &guard);
   } catch (const Cancelled&) {
     result.stopped = true;
   } catch (const InputTargetRefused& refused) {
@@ -58,6 +72,16 @@ FileResult BatchRun::ProcessOne(FileProcessor& processor, const std::string& inp
     result.failure = "unknown failure";
   }
   return result;
+}
+
+FileOutcome BatchRun::Buffer(FileProcessor& processor, const std::string& input, YieldHook& yield,
+                             FileResult& result) const {
+  InputFile file = input == "-" && standard_input_ != nullptr ? InputFile(standard_input_->Reopen())
+                                                              : InputFile(input);
+  auto buffered = std::make_shared<TemporaryFile>();
+  const FileOutcome outcome = processor.ProcessInto(file, *buffered, request_, yield);
+  if (outcome.written) result.buffered = std::move(buffered);
+  return outcome;
 }
 
 void BatchRun::Work(std::size_t worker, std::size_t entry) {

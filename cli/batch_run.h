@@ -12,6 +12,7 @@
 
 #include "cli/file_dependencies.h"
 #include "cli/ordered_scheduler.h"
+#include "cli/temporary_file.h"
 #include "engine/file_processor.h"
 #include "engine/run_inputs.h"
 
@@ -20,9 +21,10 @@ namespace quendry {
 // How one list entry ended.
 struct FileResult {
   FileOutcome outcome;
-  std::string failure;         // empty when the file was processed
-  bool output_failed = false;  // the failure concerns the output file, not the input
-  bool stopped = false;        // left out or broken off because the run was stopped
+  std::string failure;                      // empty when the file was processed
+  bool output_failed = false;               // the failure concerns the output file, not the input
+  bool stopped = false;                     // left out or broken off because the run was stopped
+  std::shared_ptr<TemporaryFile> buffered;  // a result for standard output, awaiting its turn
 };
 
 struct BatchTotals {
@@ -38,11 +40,13 @@ struct BatchTotals {
 // as a one-by-one run in list order. No result replaces an input of `inputs` other than
 // its own. Once `stop` is requested no entry starts and running ones break off, their
 // targets unchanged.
+// Without an output folder nothing is written: each result is left in FileResult::buffered
+// for the caller to pass on in list order, and the input "-" is read from standard_input.
 class BatchRun {
  public:
   BatchRun(std::string output_folder, const OperationRequest& request,
            const std::vector<std::unique_ptr<FileProcessor>>& processors, RunInputs& inputs,
-           std::stop_token stop);
+           std::stop_token stop, const TemporaryFile* standard_input = nullptr);
 
   // Adds the next entry; with more than one worker it may start at once.
   void Add(const std::string& input);
@@ -61,14 +65,19 @@ class BatchRun {
   void Work(std::size_t worker, std::size_t entry);
   FileResult ProcessOne(FileProcessor& processor, const std::string& input,
                         const std::string& output);
+  // Processes into a buffered result, nothing written.
+  FileOutcome Buffer(FileProcessor& processor, const std::string& input, YieldHook& yield,
+                     FileResult& result) const;
 
   const std::string output_folder_;
   const OperationRequest request_;
   const std::vector<std::unique_ptr<FileProcessor>>& processors_;
   RunInputs& inputs_;
   const std::stop_token stop_;
+  const TemporaryFile* const standard_input_;
   FileIdentifier identifier_;
   OrderingTracker tracker_;
+  std::size_t added_ = 0;     // entries so far, as Add sees them
   std::mutex entries_mutex_;  // entries_ grows while workers use it
   std::deque<Entry> entries_;
   OrderedRun run_;  // last: its threads end before the entries go

@@ -26,7 +26,8 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
                                           const std::string& locale_charset, std::ostream& out) {
   CLI::App app(
       "Edits many text files in one pass: removes lines or parts of lines from each "
-      "input file and writes the result under the same name into the output folder.",
+      "input file and writes the result under the same name into the output folder, or "
+      "without one to standard output.",
       "quendry-cli");
   app.set_version_flag("--version", "quendry-cli " QUENDRY_VERSION);
   app.get_formatter()->column_width(32);
@@ -40,9 +41,10 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
   std::string condition_text;
   std::string line_number_text;
   std::string line_ends_text;
-  app.add_option("-o,--output", options.output_folder, "Existing folder for the results")
-      ->required()
-      ->option_text("DIR");
+  CLI::Option* output_option =
+      app.add_option("-o,--output", options.output_folder,
+                     "Existing folder for the results (default: standard output)")
+          ->option_text("DIR");
   app.add_option("-p,--operation", operation_text,
                  "0 remove-lines-containing, 1 remove-lines-not-containing, 2 remove-text, "
                  "3 keep-text, 4 remove-line-number, 5 remove-blank-lines")
@@ -77,7 +79,8 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
   app.add_flag("--binary", options.binary_as_text,
                "Process binary files as text; guess no UTF-16 or UTF-32 without a "
                "byte-order mark");
-  app.add_option("PATH", options.paths, "Input files or folders (a folder adds its whole tree)")
+  app.add_option("PATH", options.paths,
+                 "Input files or folders (a folder adds its whole tree); - is standard input")
       ->required();
 
   try {
@@ -90,6 +93,10 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
     throw UsageError(error.what());
   }
 
+  // An empty folder name would read as no folder: standard output.
+  if (output_option->count() > 0 && options.output_folder.empty()) {
+    throw UsageError("-o: '' is not an existing folder");
+  }
   options.operation = ParseOperationChoice(operation_text);
   try {
     options.line_ends = ResolveLineEnds(line_ends_text);

@@ -14,7 +14,7 @@ namespace quendry {
 
 // What one quendry-cli run was asked to do.
 struct CliOptions {
-  std::string output_folder;
+  std::string output_folder;  // empty: results to standard output
   Operation operation = Operation::kRemoveLinesContaining;
   std::string condition;  // UTF-8
   std::int16_t line_number = 0;

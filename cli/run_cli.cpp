@@ -19,13 +19,17 @@
 #include "cli/message_name.h"
 #include "cli/progress_bar.h"
 #include "cli/stop_yield.h"
+#include "cli/temporary_file.h"
 #include "cli/usage_error.h"
+#include "engine/file_error.h"
 #include "engine/run_inputs.h"
 #include "engine/text_encoding.h"
 #include "filelist/path_text.h"
 
 namespace quendry {
 namespace {
+
+constexpr std::string_view kStandardInput = "-";
 
 void RequireFolder(const std::string& path) {
   struct stat status {};
@@ -52,6 +56,16 @@ std::vector<std::unique_ptr<FileProcessor>> MakeProcessors(const CliOptions& opt
   return processors;
 }
 
+// Standard input can be read once, and only into standard output.
+void CheckStandardInput(const CliOptions& options) {
+  const auto count = std::count(options.paths.begin(), options.paths.end(), kStandardInput);
+  if (count == 0) return;
+  if (!options.output_folder.empty()) {
+    throw UsageError("-: standard input needs standard output (no -o)");
+  }
+  if (count > 1) throw UsageError("-: standard input can be given only once");
+}
+
 std::string SummaryLine(const BatchTotals& totals, double seconds) {
   std::ostringstream line;
   line.precision(2);
@@ -62,11 +76,14 @@ std::string SummaryLine(const BatchTotals& totals, double seconds) {
   return line.str();
 }
 
-int Run(const CliOptions& options, std::ostream& out, std::ostream& err, std::stop_token stop) {
+int Run(const CliOptions& options, std::istream& in, std::ostream& out, std::ostream& err,
+        std::stop_token stop) {
   // A dry run only needs the encoding checked.
   const std::vector<std::unique_ptr<FileProcessor>> processors =
       MakeProcessors(options, options.dry_run ? 1 : options.jobs);
-  RequireFolder(options.output_folder);
+  const bool to_standard_output = options.output_folder.empty();
+  if (!to_standard_output) RequireFolder(options.output_folder);
+  CheckStandardInput(options);
   const auto start = std::chrono::steady_clock::now();
   const OperationRequest request{OperationText(options.operation), options.condition,
                                  options.line_number, options.line_ends};
@@ -87,16 +104,38 @@ int Run(const CliOptions& options, std::ostream& out, std::ostream& err, std::st
     return listed_status;
   }
 
-  BatchRun batch(options.output_folder, request, processors, run_inputs, stop);
+  // Read whole before any file, so the encoding can take a second look at it.
+  std::unique_ptr<TemporaryFile> standard_input;
+  if (std::find(inputs.begin(), inputs.end(), kStandardInput) != inputs.end()) {
+    standard_input = std::make_unique<TemporaryFile>();
+    try {
+      standard_input->Fill(in);
+    } catch (const FileError& failure) {
+      err << "quendry-cli: -: " << failure.what() << '\n';
+      return kExitSomeFileFailed;
+    }
+  }
+  BatchRun batch(options.output_folder, request, processors, run_inputs, stop,
+                 standard_input.get());
   for (const std::string& input : inputs) batch.Add(input);
+  bool copies_failed = false;
   ProgressBar progress(err, &err == &std::cerr && isatty(STDERR_FILENO) == 1, inputs.size());
   const BatchTotals totals = batch.Finish([&](std::size_t entry, const FileResult& result) {
     if (!result.failure.empty()) {
       // Name the file the failure concerns: the output when writing failed.
-      const std::string path = result.output_failed
+      const std::string path = result.output_failed && !to_standard_output
                                    ? OutputPathFor(options.output_folder, inputs[entry])
                                    : inputs[entry];
       progress.PrintLine("quendry-cli: " + MessageName(path) + ": " + result.failure);
+    }
+    if (result.buffered != nullptr) {
+      try {
+        result.buffered->CopyTo(out);
+        out.flush();
+      } catch (const FileError& failure) {
+        progress.PrintLine("quendry-cli: " + MessageName(inputs[entry]) + ": " + failure.what());
+        copies_failed = true;
+      }
     }
     // Written, but without all of the replaced file's access: said, not failed.
     if (!result.outcome.warning.empty()) {
@@ -112,17 +151,22 @@ int Run(const CliOptions& options, std::ostream& out, std::ostream& err, std::st
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     err << SummaryLine(totals, elapsed.count()) << '\n';
   }
-  return totals.failed > 0 ? kExitSomeFileFailed : listed_status;
+  return totals.failed > 0 || copies_failed ? kExitSomeFileFailed : listed_status;
 }
 
 }  // namespace
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
            std::stop_token stop) {
+  return RunCli(args, std::cin, out, err, std::move(stop));
+}
+
+int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+           std::ostream& err, std::stop_token stop) {
   try {
     const std::optional<CliOptions> options = ParseCliOptions(args, LocaleCharset(), out);
     if (!options) return kExitDone;
-    return Run(*options, out, err, std::move(stop));
+    return Run(*options, in, out, err, std::move(stop));
   } catch (const Cancelled&) {
     return kExitSomeFileFailed;  // stopped while listing
   } catch (const UsageError& error) {

@@ -75,12 +75,12 @@ struct FileProcessor::State {
   // ReadFirstBlock left in the buffer. Returns false, having stopped early, when
   // `validate` is set and the input turns out not to be UTF-8. Read as UTF-8, a UTF-8
   // mark of mark_size bytes is the file's signature, not text.
-  bool Pass(InputFile& input, std::size_t first_block, AtomicFileWriter& writer,
+  bool Pass(InputFile& input, std::size_t first_block, ResultWriter& writer,
             const OperationRequest& request, const CodePage& code_page, bool validate,
             YieldHook& yield, FileOutcome& outcome);
   void EnsureCapacity(std::size_t capacity);
   const Needle& NeedleFor(std::string_view condition, const CodePage& code_page);
-  void Flush(AtomicFileWriter& writer, FileOutcome& outcome);
+  void Flush(ResultWriter& writer, FileOutcome& outcome);
 
   struct CachedNeedle {
     const CodePage* code_page;
@@ -122,7 +122,7 @@ const Needle& FileProcessor::State::NeedleFor(std::string_view condition,
       .needle;
 }
 
-void FileProcessor::State::Flush(AtomicFileWriter& writer, FileOutcome& outcome) {
+void FileProcessor::State::Flush(ResultWriter& writer, FileOutcome& outcome) {
   if (out.empty()) return;
   out.insert(0, signature);
   signature = {};
@@ -148,7 +148,7 @@ std::string_view FileProcessor::State::DetectionWindow(InputFile& input, std::si
   return window;
 }
 
-bool FileProcessor::State::Pass(InputFile& input, std::size_t first_block, AtomicFileWriter& writer,
+bool FileProcessor::State::Pass(InputFile& input, std::size_t first_block, ResultWriter& writer,
                                 const OperationRequest& request, const CodePage& code_page,
                                 bool validate, YieldHook& yield, FileOutcome& outcome) {
   const Operation operation = OperationFromText(request.operation_text);
@@ -225,8 +225,13 @@ FileOutcome FileProcessor::Process(const std::string& input_path, const std::str
                                    const OperationRequest& request, YieldHook& yield,
                                    TargetGuard* guard) {
   InputFile input(input_path);
+  AtomicFileWriter writer(output_path, input.permissions() & ~state_->creation_mask);
+  return Completed(ProcessInto(input, writer, request, yield), input, output_path, writer, guard);
+}
+
+FileOutcome FileProcessor::ProcessInto(InputFile& input, ResultWriter& writer,
+                                       const OperationRequest& request, YieldHook& yield) {
   State& state = *state_;
-  AtomicFileWriter writer(output_path, input.permissions() & ~state.creation_mask);
   std::size_t first_block = state.ReadFirstBlock(input);
   const TextForm form =
       DetectTextForm(state.DetectionWindow(input, first_block), state.binary_files);
@@ -238,8 +243,7 @@ FileOutcome FileProcessor::Process(const std::string& input_path, const std::str
     case TextLayout::kUtf16LittleEndian:
     case TextLayout::kUtf16BigEndian:
       input.Rewind();
-      return Completed(ProcessUtf16File(input, writer, request, form, yield), input, output_path,
-                       writer, guard);
+      return ProcessUtf16File(input, writer, request, form, yield);
     case TextLayout::kBytes:
       break;
   }
@@ -273,7 +277,8 @@ FileOutcome FileProcessor::Process(const std::string& input_path, const std::str
     state.buffer.reset();
     state.EnsureCapacity(state.block_size);
   }
-  return Completed(outcome, input, output_path, writer, guard);
+  outcome.written = writer.started();
+  return outcome;
 }
 
 }  // namespace quendry

@@ -89,7 +89,7 @@ struct Occurrence {
 // One file's operation over its lines, writing the kept ones as they come.
 class Utf16Run {
  public:
-  Utf16Run(const Utf16Codec& codec, const OperationRequest& request, AtomicFileWriter& writer,
+  Utf16Run(const Utf16Codec& codec, const OperationRequest& request, ResultWriter& writer,
            std::string_view mark)
       : codec_(codec),
         operation_(OperationFromText(request.operation_text)),
@@ -234,7 +234,7 @@ class Utf16Run {
   std::vector<std::int32_t> condition_;
   std::int16_t line_number_;
   LineEnds line_ends_;
-  AtomicFileWriter& writer_;
+  ResultWriter& writer_;
   std::string_view mark_;
   std::string out_;
   std::uint64_t bytes_written_ = 0;
@@ -254,7 +254,7 @@ const unsigned char* AfterLastLf(const Utf16Codec& codec, const unsigned char* b
 
 }  // namespace
 
-FileOutcome ProcessUtf16File(InputFile& input, AtomicFileWriter& writer,
+FileOutcome ProcessUtf16File(InputFile& input, ResultWriter& writer,
                              const OperationRequest& request, const TextForm& form,
                              YieldHook& yield) {
   char mark[2];

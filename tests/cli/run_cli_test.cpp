@@ -23,10 +23,11 @@ struct CliRun {
   std::string err;
 };
 
-CliRun RunWith(const Args& args, std::stop_token stop = {}) {
+CliRun RunWith(const Args& args, std::stop_token stop = {}, const std::string& input = "") {
+  std::istringstream in(input);
   std::ostringstream out;
   std::ostringstream err;
-  const int status = RunCli(args, out, err, std::move(stop));
+  const int status = RunCli(args, in, out, err, std::move(stop));
   return {status, out.str(), err.str()};
 }
 
@@ -84,7 +85,9 @@ TEST_F(RunCliTest, UsageErrorsExitWithTwoAndWriteNothing) {
        "-n: '40000' is outside the line number range -32768 to 32767"},
       {{"-o", out_, "-p", "0", "-t", "x", "--frobnicate", a_},
        "The following argument was not expected: --frobnicate"},
-      {{}, "--output is required"},
+      {{}, "--operation is required"},
+      {{"-o", out_, "-p", "5", a_, "-"}, "-: standard input needs standard output (no -o)"},
+      {{"-p", "5", "-", a_, "-"}, "-: standard input can be given only once"},
   };
   for (const Row& row : rows) {
     const CliRun run = RunWith(row.args);
@@ -145,6 +148,76 @@ TEST_F(RunCliTest, LineEndsOptionThenEnvironment) {
   EXPECT_EQ(from_environment.err.rfind("quendry-cli: QUENDRY_LINE_ENDS: ", 0), 0u)
       << from_environment.err;
   EXPECT_TRUE(Snapshot(out_).empty());
+}
+
+TEST_F(RunCliTest, WithoutAnOutputFolderResultsGoToStandardOutputInListOrder) {
+  const std::string emptied = temp_.Write("in/c.xml", "overlay only\n");
+  const std::string input = "from a pipe\r\nOVERLAY\nlast";
+  const CliRun run =
+      RunWith({"-p", "0", "-t", "overlay", "--line-ends", "keep", a_, emptied, "-", b_}, {}, input);
+  EXPECT_EQ(run.status, kExitDone) << run.err;
+  EXPECT_EQ(run.out,
+            "<a>\n<b/>\n</a>\n"
+            "from a pipe\r\nlast"
+            "<x>\r\n</x>\r\n");
+  EXPECT_EQ(run.err.rfind("quendry-cli: 4 files: 3 written, 1 empty, 0 failed; ", 0), 0u)
+      << run.err;
+  EXPECT_EQ(TempFolder::Read(a_), "<a>\nOverlay one\n<b/>\n</a>\n");
+  EXPECT_TRUE(Snapshot(out_).empty());
+}
+
+TEST_F(RunCliTest, StandardInputIsReadAsAFileIs) {
+  // Valid UTF-8 until its end: the second look reads it as windows-1252.
+  const std::string late_legacy = std::string(300000, 'x') + "\nGr\xDC\xDF\n\xFC\n";
+  const CliRun legacy = RunWith({"-q", "-p", "0", "-t", "ü", "-"}, {}, late_legacy);
+  EXPECT_EQ(legacy.status, kExitDone) << legacy.err;
+  EXPECT_EQ(legacy.out, std::string(300000, 'x') + "\r\n");
+
+  const CliRun binary = RunWith({"-q", "-p", "5", "-"}, {}, std::string("PK\x03\x04\0\0\0\0\n", 9));
+  EXPECT_EQ(binary.status, kExitSomeFileFailed);
+  EXPECT_EQ(binary.out, "");
+  EXPECT_EQ(binary.err, "quendry-cli: -: Binary file: not processed\n");
+  const CliRun as_text =
+      RunWith({"-q", "--binary", "-p", "5", "-"}, {}, std::string("a\0b\n\n", 5));
+  EXPECT_EQ(as_text.out, std::string("a\0b\r\n", 5));
+
+  const CliRun utf16 = RunWith({"-q", "-p", "1", "-t", "B", "--line-ends", "lf", "-"}, {},
+                               std::string("\xFF\xFE"
+                                           "a\0\r\0\n\0b\0\r\0\n\0",
+                                           14));
+  EXPECT_EQ(utf16.out, std::string("\xFF\xFE"
+                                   "b\0\n\0",
+                                   6));
+}
+
+TEST_F(RunCliTest, StandardOutputIsTheSameAtEveryJobCount) {
+  Args list = {"-"};
+  std::string expected;
+  for (std::size_t line = 0; line < 100000; ++line) expected += "\r\n";
+  for (int i = 0; i < 40; ++i) {
+    std::string content;
+    for (int line = 0; line < 50 * (i % 7); ++line) content += std::to_string(i) + " overlay\n";
+    if (i % 3 == 0) {
+      content += "kept " + std::to_string(i) + "\n";
+      expected += "kept " + std::to_string(i) + "\r\n";
+    }
+    if (content.empty()) expected += "\r\n";  // one empty line, kept
+    list.push_back(temp_.Write("many/" + std::to_string(i) + ".txt", content));
+    if (i % 9 == 4) list.push_back(temp_.At("missing" + std::to_string(i)));
+  }
+  const std::string input(100000, '\n');
+  for (const std::string jobs : {"1", "2", "3", "8"}) {
+    const CliRun run =
+        RunWith(Concat({"-q", "-j", jobs, "-p", "0", "-t", "OVERLAY"}, list), {}, input);
+    EXPECT_EQ(run.status, kExitSomeFileFailed);
+    EXPECT_TRUE(run.out == expected) << jobs << ": " << run.out.size() << " bytes";
+    EXPECT_EQ(run.err, "quendry-cli: " + temp_.At("missing4") +
+                           ": No such file or directory\nquendry-cli: " + temp_.At("missing13") +
+                           ": No such file or directory\nquendry-cli: " + temp_.At("missing22") +
+                           ": No such file or directory\nquendry-cli: " + temp_.At("missing31") +
+                           ": No such file or directory\n")
+        << jobs;
+  }
 }
 
 TEST_F(RunCliTest, FailedFileIsReportedAndTheOthersAreWritten) {

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+
+namespace quendry {
+
+// Where the bytes of one result go while it is made.
+class ResultWriter {
+ public:
+  virtual ~ResultWriter() = default;
+
+  // Makes the result exist even if no byte follows.
+  virtual void Start() = 0;
+  // Starts when needed.
+  virtual void Write(const char* data, std::size_t size) = 0;
+  // True once the result exists.
+  virtual bool started() const = 0;
+  // Drops everything written so far; the next Write starts afresh.
+  virtual void Abandon() = 0;
+};
+
+}  // namespace quendry
