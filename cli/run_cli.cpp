@@ -119,7 +119,11 @@ int Run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
                  standard_input.get());
   for (const std::string& input : inputs) batch.Add(input);
   bool copies_failed = false;
-  ProgressBar progress(err, &err == &std::cerr && isatty(STDERR_FILENO) == 1, inputs.size());
+  // No bar between results shown on the same terminal.
+  const bool results_on_terminal =
+      to_standard_output && &out == &std::cout && isatty(STDOUT_FILENO) == 1;
+  ProgressBar progress(
+      err, &err == &std::cerr && isatty(STDERR_FILENO) == 1 && !results_on_terminal, inputs.size());
   const BatchTotals totals = batch.Finish([&](std::size_t entry, const FileResult& result) {
     if (!result.failure.empty()) {
       // Name the file the failure concerns: the output when writing failed.
