@@ -78,8 +78,8 @@ int Run(const CliOptions& options, const QTemporaryDir& user) {
   form.Text1->setText(options.condition.empty() ? QStringLiteral("-")
                                                 : QString::fromStdString(options.condition));
   form.Text2->setText(QString::fromStdString(options.output_folder));
-  for (const std::string& file : listed.files) {
-    new QTreeWidgetItem(form.ListView1, {QString::fromStdString(file)});
+  for (const ListedFile& file : listed.files) {
+    new QTreeWidgetItem(form.ListView1, {QString::fromStdString(file.path)});
   }
 
   // A zero timer fires at every turn of the event loop, also inside the run's yields.

@@ -6,7 +6,6 @@
 #include "cli/message_name.h"
 #include "cli/stop_yield.h"
 #include "engine/file_error.h"
-#include "filelist/path_text.h"
 
 namespace quendry {
 namespace {
@@ -16,10 +15,10 @@ constexpr std::size_t kBufferedPerWorker = 4;
 
 }  // namespace
 
-BatchRun::BatchRun(std::string output_folder, const OperationRequest& request,
+BatchRun::BatchRun(OutputPlacement* placement, const OperationRequest& request,
                    const std::vector<std::unique_ptr<FileProcessor>>& processors, RunInputs& inputs,
                    std::stop_token stop, const TemporaryFile* standard_input)
-    : output_folder_(std::move(output_folder)),
+    : placement_(placement),
       request_(request),
       processors_(processors),
       inputs_(inputs),
@@ -28,17 +27,17 @@ BatchRun::BatchRun(std::string output_folder, const OperationRequest& request,
       run_(processors.size(),
            [this](std::size_t worker, std::size_t entry) { Work(worker, entry); }) {}
 
-void BatchRun::Add(const std::string& input) {
-  std::string output = output_folder_.empty() ? "" : OutputPathFor(output_folder_, input);
+void BatchRun::Add(const ListedFile& input) {
+  std::string output = placement_ == nullptr ? "" : placement_->PathFor(input);
   std::vector<std::size_t> dependencies;
-  if (output_folder_.empty()) {
+  if (placement_ == nullptr) {
     // Nothing is written, so no entry depends on another for its files; an entry only
     // waits for one a few places before it, which bounds the results waiting their turn.
     const std::size_t look_ahead = kBufferedPerWorker * processors_.size();
     if (added_ >= look_ahead) dependencies.push_back(added_ - look_ahead);
   } else if (processors_.size() > 1) {
     // With one worker the list order alone keeps every dependency.
-    dependencies = tracker_.Add({identifier_.Identify(input), identifier_.Identify(output)});
+    dependencies = tracker_.Add({identifier_.Identify(input.path), identifier_.Identify(output)});
   }
   {
     std::lock_guard lock(entries_mutex_);
@@ -48,20 +47,25 @@ void BatchRun::Add(const std::string& input) {
   run_.Add(dependencies);
 }
 
-FileResult BatchRun::ProcessOne(FileProcessor& processor, const std::string& input,
+FileResult BatchRun::ProcessOne(FileProcessor& processor, const ListedFile& input,
                                 const std::string& output) {
   FileResult result;
   StopYield yield(stop_);
-  RunInputs::EntryGuard guard(inputs_, input);
+  RunInputs::EntryGuard guard(inputs_, input.path);
   try {
     if (stop_.stop_requested()) throw Cancelled();
-    result.outcome = output.empty() ? Buffer(processor, input, yield, result)
-                                    : processor.Process(input, output, request_, yield, &guard);
+    if (placement_ == nullptr) {
+      result.outcome = Buffer(processor, input, yield, result);
+    } else {
+      const PreparedOutput prepared = placement_->Prepare(input);
+      result.outcome = processor.Process(input.path, prepared.path, request_, yield, &guard);
+    }
   } catch (const Cancelled&) {
     result.stopped = true;
-  } catch (const InputTargetRefused& refused) {
-    // The entry is what failed; its target is named as the other input.
-    result.failure = InputTargetRefused::kReason + MessageName(refused.other_input());
+  } catch (const InputTargetRefused&) {
+    // The entry is what failed; its target is named as the other input, the way messages
+    // name the target.
+    result.failure = InputTargetRefused::kReason + MessageName(output);
   } catch (const FileError& failure) {
     result.failure = failure.what();
     result.output_failed = failure.stage() == FileError::Stage::kWrite;
@@ -74,10 +78,11 @@ FileResult BatchRun::ProcessOne(FileProcessor& processor, const std::string& inp
   return result;
 }
 
-FileOutcome BatchRun::Buffer(FileProcessor& processor, const std::string& input, YieldHook& yield,
+FileOutcome BatchRun::Buffer(FileProcessor& processor, const ListedFile& input, YieldHook& yield,
                              FileResult& result) const {
-  InputFile file = input == "-" && standard_input_ != nullptr ? InputFile(standard_input_->Reopen())
-                                                              : InputFile(input);
+  InputFile file = input.path == "-" && standard_input_ != nullptr
+                       ? InputFile(standard_input_->Reopen())
+                       : InputFile(input.path);
   auto buffered = std::make_shared<TemporaryFile>();
   const FileOutcome outcome = processor.ProcessInto(file, *buffered, request_, yield);
   if (outcome.written) result.buffered = std::move(buffered);
@@ -85,7 +90,7 @@ FileOutcome BatchRun::Buffer(FileProcessor& processor, const std::string& input,
 }
 
 void BatchRun::Work(std::size_t worker, std::size_t entry) {
-  std::string input;
+  ListedFile input;
   std::string output;
   {
     std::lock_guard lock(entries_mutex_);
@@ -120,6 +125,8 @@ BatchTotals BatchRun::Finish(
     }
     totals.bytes_read += result.outcome.bytes_read;
     totals.bytes_written += result.outcome.bytes_written;
+    totals.lines_removed += result.outcome.lines_removed;
+    totals.lines_changed += result.outcome.lines_changed;
     file_done(entry, result);
   });
   return totals;

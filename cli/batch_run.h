@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "cli/file_dependencies.h"
+#include "cli/input_list.h"
 #include "cli/ordered_scheduler.h"
+#include "cli/output_placement.h"
 #include "cli/temporary_file.h"
 #include "engine/file_processor.h"
 #include "engine/run_inputs.h"
@@ -34,22 +36,24 @@ struct BatchTotals {
   std::size_t failed = 0;
   std::uint64_t bytes_read = 0;
   std::uint64_t bytes_written = 0;
+  std::uint64_t lines_removed = 0;
+  std::uint64_t lines_changed = 0;
 };
 
-// Processes inputs into the output folder, one processor per worker, with the same files
+// Processes inputs into their places, one processor per worker, with the same files
 // as a one-by-one run in list order. No result replaces an input of `inputs` other than
 // its own. Once `stop` is requested no entry starts and running ones break off, their
 // targets unchanged.
-// Without an output folder nothing is written: each result is left in FileResult::buffered
-// for the caller to pass on in list order, and the input "-" is read from standard_input.
+// Without a placement nothing is written: each result is left in FileResult::buffered for
+// the caller to pass on in list order, and the input "-" is read from standard_input.
 class BatchRun {
  public:
-  BatchRun(std::string output_folder, const OperationRequest& request,
+  BatchRun(OutputPlacement* placement, const OperationRequest& request,
            const std::vector<std::unique_ptr<FileProcessor>>& processors, RunInputs& inputs,
            std::stop_token stop, const TemporaryFile* standard_input = nullptr);
 
   // Adds the next entry; with more than one worker it may start at once.
-  void Add(const std::string& input);
+  void Add(const ListedFile& input);
 
   // Processes what is left; `file_done` is called on the calling thread for each entry in
   // list order.
@@ -57,19 +61,19 @@ class BatchRun {
 
  private:
   struct Entry {
-    std::string input;
-    std::string output;
+    ListedFile input;
+    std::string output;  // as messages name it; empty for standard output
     FileResult result;
   };
 
   void Work(std::size_t worker, std::size_t entry);
-  FileResult ProcessOne(FileProcessor& processor, const std::string& input,
+  FileResult ProcessOne(FileProcessor& processor, const ListedFile& input,
                         const std::string& output);
   // Processes into a buffered result, nothing written.
-  FileOutcome Buffer(FileProcessor& processor, const std::string& input, YieldHook& yield,
+  FileOutcome Buffer(FileProcessor& processor, const ListedFile& input, YieldHook& yield,
                      FileResult& result) const;
 
-  const std::string output_folder_;
+  OutputPlacement* const placement_;  // null: results to standard output
   const OperationRequest request_;
   const std::vector<std::unique_ptr<FileProcessor>>& processors_;
   RunInputs& inputs_;

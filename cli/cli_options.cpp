@@ -26,14 +26,14 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
                                           const std::string& locale_charset, std::ostream& out) {
   CLI::App app(
       "Edits many text files in one pass: removes lines or parts of lines from each "
-      "input file and writes the result under the same name into the output folder, or "
-      "without one to standard output.",
+      "input file and writes the result under the same name into the output folder, in "
+      "place of the file, or without either to standard output.",
       "quendry-cli");
   app.set_version_flag("--version", "quendry-cli " QUENDRY_VERSION);
   app.get_formatter()->column_width(32);
   app.footer(
-      "Exit status: 0 when every file was done, 1 when some file failed, 2 for a usage error or a "
-      "missing output folder.");
+      "Exit status: 0 when every file was done, 1 when some file failed, 2 for a usage error, a "
+      "missing output folder or an unreadable --files-from list.");
 
   CliOptions options;
   options.jobs = DefaultJobs();
@@ -41,15 +41,20 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
   std::string condition_text;
   std::string line_number_text;
   std::string line_ends_text;
+  std::string files_from;
   CLI::Option* output_option =
       app.add_option("-o,--output", options.output_folder,
                      "Existing folder for the results (default: standard output)")
           ->option_text("DIR");
-  app.add_option("-p,--operation", operation_text,
-                 "0 remove-lines-containing, 1 remove-lines-not-containing, 2 remove-text, "
-                 "3 keep-text, 4 remove-line-number, 5 remove-blank-lines")
-      ->required()
-      ->option_text("OP");
+  app.add_flag("-i,--in-place", options.in_place,
+               "Replace each file by its result, in its own folder (instead of -o)");
+  app.add_flag("--keep-tree", options.keep_tree,
+               "With -o, put the files of a folder argument at the same paths below DIR");
+  CLI::Option* operation_option =
+      app.add_option("-p,--operation", operation_text,
+                     "0 remove-lines-containing, 1 remove-lines-not-containing, 2 remove-text, "
+                     "3 keep-text, 4 remove-line-number, 5 remove-blank-lines")
+          ->option_text("OP");
   CLI::Option* text_option =
       app.add_option("-t,--text", condition_text,
                      "Condition text, matched without regard to letter case (operations 0-3)")
@@ -73,15 +78,22 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
       ->option_text("N");
   app.add_flag("--dry-run", options.dry_run,
                "Print the files that would be processed, write nothing");
+  CLI::Option* files_from_option =
+      app.add_option("--files-from", files_from,
+                     "Also process the names FILE lists, one per line ('-': standard input)")
+          ->option_text("FILE");
   app.add_flag("-0,--null", options.null_terminated,
-               "With --dry-run, end each path with a NUL byte instead of a newline");
+               "Names end with a NUL byte instead of a newline: the paths --dry-run prints "
+               "and the names --files-from reads");
   app.add_flag("-q,--quiet", options.quiet, "No summary line at the end");
+  app.add_flag("--stats", options.stats,
+               "Print each file's counts of lines read, removed and changed (on stderr)");
   app.add_flag("--binary", options.binary_as_text,
                "Process binary files as text; guess no UTF-16 or UTF-32 without a "
                "byte-order mark");
-  app.add_option("PATH", options.paths,
-                 "Input files or folders (a folder adds its whole tree); - is standard input")
-      ->required();
+  CLI::Option* path_option =
+      app.add_option("PATH", options.paths,
+                     "Input files or folders (a folder adds its whole tree); - is standard input");
 
   try {
     // CLI11 takes the arguments last one first.
@@ -96,6 +108,17 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
   // An empty folder name would read as no folder: standard output.
   if (output_option->count() > 0 && options.output_folder.empty()) {
     throw UsageError("-o: '' is not an existing folder");
+  }
+  if (options.in_place && output_option->count() > 0) {
+    throw UsageError("-i: cannot be combined with -o");
+  }
+  if (options.keep_tree && options.in_place) throw UsageError("--keep-tree: needs -o, not -i");
+  if (options.keep_tree && output_option->count() == 0) throw UsageError("--keep-tree: needs -o");
+  if (operation_option->count() == 0) throw UsageError("--operation is required");
+  if (files_from_option->count() > 0) {
+    options.files_from = files_from;
+  } else if (path_option->count() == 0) {
+    throw UsageError("PATH is required");
   }
   options.operation = ParseOperationChoice(operation_text);
   try {

@@ -14,7 +14,10 @@ namespace quendry {
 
 // What one quendry-cli run was asked to do.
 struct CliOptions {
-  std::string output_folder;  // empty: results to standard output
+  std::string output_folder;  // empty in place, or for standard output
+  bool in_place = false;      // each result replaces its own input
+  bool keep_tree = false;     // a folder's files keep their paths below it in the output
+  std::optional<std::string> files_from;  // a list of further names; "-": standard input
   Operation operation = Operation::kRemoveLinesContaining;
   std::string condition;  // UTF-8
   std::int16_t line_number = 0;
@@ -23,8 +26,9 @@ struct CliOptions {
   LineEnds line_ends = LineEnds::kCrLf;
   std::size_t jobs = 1;
   bool dry_run = false;
-  bool null_terminated = false;  // dry-run paths end with NUL, not a newline
+  bool null_terminated = false;  // dry-run paths and listed names end with NUL, not a newline
   bool quiet = false;
+  bool stats = false;           // a line of counts for each file
   bool binary_as_text = false;  // process files that look binary as 8-bit text
   std::vector<std::string> paths;
 };

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 #include <unordered_map>
+#include <vector>
 
 namespace quendry {
 namespace {
@@ -27,6 +29,15 @@ std::string ResolvedPath(const std::string& path) {
   return resolved.string();
 }
 
+// The last name of a path, after its last slash.
+std::string_view LastName(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// A name that stands for itself: not empty, "." or "..".
+bool IsPlainName(std::string_view name) { return !name.empty() && name != "." && name != ".."; }
+
 }  // namespace
 
 FileIdentity IdentifyFile(const std::string& path) {
@@ -37,24 +48,49 @@ FileIdentity IdentifyFile(const std::string& path) {
   return identity;
 }
 
+const std::string& FileIdentifier::ResolvedFolder(const std::string& folder) {
+  // Up from the folder while the resolution is not known: a folder whose plain last name
+  // is no link resolves as its parent's resolution and that name; any other takes the
+  // full resolution.
+  std::vector<std::string> below;  // folders to resolve from their parents, deepest first
+  std::string current = folder;
+  std::string resolved;
+  for (;;) {
+    if (const auto known = resolved_folders_.find(current); known != resolved_folders_.end()) {
+      resolved = known->second;
+      break;
+    }
+    const std::size_t slash = current.rfind('/');
+    struct stat status {};
+    if (slash == std::string::npos || !IsPlainName(LastName(current)) ||
+        lstat(current.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+      resolved = ResolvedPath(current);
+      resolved_folders_.emplace(current, resolved);
+      break;
+    }
+    below.push_back(current);
+    current.resize(slash == 0 ? 1 : slash);
+  }
+  for (auto next = below.rbegin(); next != below.rend(); ++next) {
+    if (resolved.back() != '/') resolved.push_back('/');
+    resolved.append(LastName(*next));
+    resolved_folders_.emplace(*next, resolved);
+  }
+  return resolved_folders_.find(folder)->second;
+}
+
 FileIdentity FileIdentifier::Identify(const std::string& path) {
   const std::size_t slash = path.rfind('/');
-  const std::string_view name = slash == std::string::npos
-                                    ? std::string_view(path)
-                                    : std::string_view(path).substr(slash + 1);
+  const std::string_view name = LastName(path);
   struct stat status {};
   const bool exists = lstat(path.c_str(), &status) == 0;
   // A link, or a name that is not a plain one, takes the full resolution.
-  if (name.empty() || name == "." || name == ".." || (exists && S_ISLNK(status.st_mode))) {
-    return IdentifyFile(path);
-  }
+  if (!IsPlainName(name) || (exists && S_ISLNK(status.st_mode))) return IdentifyFile(path);
   const std::string folder = slash == std::string::npos ? "."
                              : slash == 0               ? "/"
                                                         : path.substr(0, slash);
-  auto [resolved_folder, added] = resolved_folders_.try_emplace(folder);
-  if (added) resolved_folder->second = ResolvedPath(folder);
   FileIdentity identity;
-  identity.resolved_path = resolved_folder->second;
+  identity.resolved_path = ResolvedFolder(folder);
   if (identity.resolved_path.back() != '/') identity.resolved_path.push_back('/');
   identity.resolved_path.append(name);
   if (exists) identity.inode = {{status.st_dev, status.st_ino}};

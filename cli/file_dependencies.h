@@ -19,13 +19,16 @@ struct FileIdentity {
 
 FileIdentity IdentifyFile(const std::string& path);
 
-// Identifies many files, resolving each folder only once: a long list then costs one
-// status look-up per file.
+// Identifies many files, resolving each folder only once and from its parent's
+// resolution: a long list then costs one status look-up per file and per new folder,
+// however deep the folders.
 class FileIdentifier {
  public:
   FileIdentity Identify(const std::string& path);
 
  private:
+  const std::string& ResolvedFolder(const std::string& folder);
+
   std::unordered_map<std::string, std::string> resolved_folders_;
 };
 

@@ -7,6 +7,7 @@
 #include "cli/message_name.h"
 #include "filelist/folder_tree.h"
 #include "filelist/path_probes.h"
+#include "filelist/path_text.h"
 
 namespace quendry {
 
@@ -18,17 +19,20 @@ InputList ListInputFiles(const std::vector<std::string>& paths, const std::strin
   const std::string pattern = extension.empty() ? "*.*" : "*." + extension;
   for (const std::string& path : paths) {
     if (!FolderExists(path)) {
-      list.files.push_back(path);
+      list.files.push_back({path});
       listed(path);
       continue;
     }
+    // The walk's paths start with this, tidied the same way.
+    const std::string folder_prefix = CleanPath(path + "/");
     const auto report = [&](std::string_view, int, std::string_view message) {
       list.failures.push_back(MessageName(path) + ": " + std::string(message));
     };
     try {
       ListFolderTree(path, pattern, yield, report, [&](std::string file) {
-        list.files.push_back(std::move(file));
-        listed(list.files.back());
+        const std::size_t tree_start = file.starts_with(folder_prefix) ? folder_prefix.size() : 0;
+        list.files.push_back({std::move(file), tree_start});
+        listed(list.files.back().path);
       });
     } catch (const Cancelled&) {
       throw;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -8,8 +9,16 @@
 
 namespace quendry {
 
+// One input file, and where its path below the folder argument that found it starts.
+struct ListedFile {
+  std::string path;
+  std::size_t tree_start = 0;  // 0: given as it is, not found in a folder
+
+  bool in_tree() const { return tree_start > 0; }
+};
+
 struct InputList {
-  std::vector<std::string> files;
+  std::vector<ListedFile> files;
   std::vector<std::string> failures;  // "PATH: MESSAGE", one per folder that could not be read
 };
 

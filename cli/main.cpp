@@ -1,19 +1,35 @@
 #include <clocale>
 #include <iostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/stop_signal_pipe.h"
 #include "cli/run_cli.h"
 #include "cli/signal_stop.h"
 
-int main(int argc, char** argv) {
-  std::setlocale(LC_ALL, "");
-  quendry::IgnoreFileSizeSignal();
+namespace {
+
+int RunWatchingSignals(int argc, char** argv) {
   const quendry::SignalStop signal_stop;
-  const int status = quendry::RunCli(std::vector<std::string>(argv + 1, argv + argc), std::cout,
-                                     std::cerr, signal_stop.token());
+  const int status = quendry::RunCli(std::vector<std::string>(argv + 1, argv + argc), std::cin,
+                                     std::cout, std::cerr, signal_stop.token());
   if (signal_stop.signal() == 0) return status;
   std::cerr << "quendry-cli: interrupted\n";
   return 128 + signal_stop.signal();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
+  quendry::IgnoreFileSizeSignal();
+  // The system may refuse what the run itself needs (descriptors, threads): that fails the
+  // run with the reason, it does not abort it.
+  try {
+    return RunWatchingSignals(argc, argv);
+  } catch (const std::system_error& failure) {
+    std::cerr << "quendry-cli: " << failure.code().message() << '\n';
+    return quendry::kExitSomeFileFailed;
+  }
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -17,6 +18,8 @@
 #include "cli/input_list.h"
 #include "cli/locale_text.h"
 #include "cli/message_name.h"
+#include "cli/name_list.h"
+#include "cli/output_placement.h"
 #include "cli/progress_bar.h"
 #include "cli/stop_yield.h"
 #include "cli/temporary_file.h"
@@ -24,7 +27,6 @@
 #include "engine/file_error.h"
 #include "engine/run_inputs.h"
 #include "engine/text_encoding.h"
-#include "filelist/path_text.h"
 
 namespace quendry {
 namespace {
@@ -57,11 +59,14 @@ std::vector<std::unique_ptr<FileProcessor>> MakeProcessors(const CliOptions& opt
 }
 
 // Standard input can be read once, and only into standard output.
-void CheckStandardInput(const CliOptions& options) {
-  const auto count = std::count(options.paths.begin(), options.paths.end(), kStandardInput);
+void CheckStandardInput(const CliOptions& options, const std::vector<std::string>& paths) {
+  const auto count = std::count(paths.begin(), paths.end(), kStandardInput);
   if (count == 0) return;
-  if (!options.output_folder.empty()) {
-    throw UsageError("-: standard input needs standard output (no -o)");
+  if (options.files_from == kStandardInput) {
+    throw UsageError("-: standard input cannot be both the --files-from list and an input");
+  }
+  if (!options.output_folder.empty() || options.in_place) {
+    throw UsageError("-: standard input needs standard output (no -o or -i)");
   }
   if (count > 1) throw UsageError("-: standard input can be given only once");
 }
@@ -71,9 +76,45 @@ std::string SummaryLine(const BatchTotals& totals, double seconds) {
   line.precision(2);
   line << "quendry-cli: " << totals.files << (totals.files == 1 ? " file: " : " files: ")
        << totals.written << " written, " << totals.empty << " empty, " << totals.failed
-       << " failed; " << totals.bytes_read << " bytes read, " << totals.bytes_written
-       << " bytes written; " << std::fixed << seconds << " seconds";
+       << " failed; " << totals.lines_removed
+       << (totals.lines_removed == 1 ? " line removed, " : " lines removed, ")
+       << totals.lines_changed << " changed; " << totals.bytes_read << " bytes read, "
+       << totals.bytes_written << " bytes written; " << std::fixed << seconds << " seconds";
   return line.str();
+}
+
+std::string StatsLine(const std::string& input, const FileOutcome& outcome) {
+  std::ostringstream line;
+  line << "quendry-cli: " << MessageName(input) << ": " << outcome.lines_read
+       << (outcome.lines_read == 1 ? " line read, " : " lines read, ") << outcome.lines_removed
+       << " removed, " << outcome.lines_changed << " changed; " << outcome.bytes_read
+       << " bytes read, " << outcome.bytes_written << " bytes written";
+  return line.str();
+}
+
+// None when the results go to standard output.
+std::optional<OutputPlacement> PlacementFor(const CliOptions& options) {
+  if (options.in_place) {
+    return std::optional<OutputPlacement>(std::in_place, OutputPlacement::Kind::kInPlace, "");
+  }
+  if (options.output_folder.empty()) return std::nullopt;
+  RequireFolder(options.output_folder);
+  return std::optional<OutputPlacement>(
+      std::in_place,
+      options.keep_tree ? OutputPlacement::Kind::kTree : OutputPlacement::Kind::kOutputFolder,
+      options.output_folder);
+}
+
+// The PATH arguments, then the names of the --files-from list.
+std::vector<std::string> InputPaths(const CliOptions& options, std::istream& in) {
+  std::vector<std::string> paths = options.paths;
+  if (options.files_from) {
+    std::vector<std::string> names =
+        ReadNameList(*options.files_from, in, options.null_terminated ? '\0' : '\n');
+    paths.insert(paths.end(), std::make_move_iterator(names.begin()),
+                 std::make_move_iterator(names.end()));
+  }
+  return paths;
 }
 
 int Run(const CliOptions& options, std::istream& in, std::ostream& out, std::ostream& err,
@@ -81,9 +122,10 @@ int Run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
   // A dry run only needs the encoding checked.
   const std::vector<std::unique_ptr<FileProcessor>> processors =
       MakeProcessors(options, options.dry_run ? 1 : options.jobs);
-  const bool to_standard_output = options.output_folder.empty();
-  if (!to_standard_output) RequireFolder(options.output_folder);
-  CheckStandardInput(options);
+  std::optional<OutputPlacement> placement = PlacementFor(options);
+  const bool to_standard_output = !placement.has_value();
+  const std::vector<std::string> paths = InputPaths(options, in);
+  CheckStandardInput(options, paths);
   const auto start = std::chrono::steady_clock::now();
   const OperationRequest request{OperationText(options.operation), options.condition,
                                  options.line_number, options.line_ends};
@@ -92,21 +134,22 @@ int Run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
   RunInputs run_inputs;
   StopYield stop_yield(stop);
   const InputList listed =
-      ListInputFiles(options.paths, options.extension, stop_yield, [&](const std::string& file) {
+      ListInputFiles(paths, options.extension, stop_yield, [&](const std::string& file) {
         if (!options.dry_run) run_inputs.Add(file);
       });
-  const std::vector<std::string>& inputs = listed.files;
+  const std::vector<ListedFile>& inputs = listed.files;
   for (const std::string& failure : listed.failures) err << "quendry-cli: " << failure << '\n';
   const int listed_status = listed.failures.empty() ? kExitDone : kExitSomeFileFailed;
   if (options.dry_run) {
     const char end = options.null_terminated ? '\0' : '\n';
-    for (const std::string& input : inputs) out << input << end;
+    for (const ListedFile& input : inputs) out << input.path << end;
     return listed_status;
   }
 
   // Read whole before any file, so the encoding can take a second look at it.
   std::unique_ptr<TemporaryFile> standard_input;
-  if (std::find(inputs.begin(), inputs.end(), kStandardInput) != inputs.end()) {
+  if (std::any_of(inputs.begin(), inputs.end(),
+                  [](const ListedFile& input) { return input.path == kStandardInput; })) {
     standard_input = std::make_unique<TemporaryFile>();
     try {
       standard_input->Fill(in);
@@ -115,9 +158,9 @@ int Run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
       return kExitSomeFileFailed;
     }
   }
-  BatchRun batch(options.output_folder, request, processors, run_inputs, stop,
+  BatchRun batch(placement ? &*placement : nullptr, request, processors, run_inputs, stop,
                  standard_input.get());
-  for (const std::string& input : inputs) batch.Add(input);
+  for (const ListedFile& input : inputs) batch.Add(input);
   bool copies_failed = false;
   // No bar between results shown on the same terminal.
   const bool results_on_terminal =
@@ -125,30 +168,33 @@ int Run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
   ProgressBar progress(
       err, &err == &std::cerr && isatty(STDERR_FILENO) == 1 && !results_on_terminal, inputs.size());
   const BatchTotals totals = batch.Finish([&](std::size_t entry, const FileResult& result) {
+    const ListedFile& input = inputs[entry];
     if (!result.failure.empty()) {
       // Name the file the failure concerns: the output when writing failed.
-      const std::string path = result.output_failed && !to_standard_output
-                                   ? OutputPathFor(options.output_folder, inputs[entry])
-                                   : inputs[entry];
+      const std::string path =
+          result.output_failed && placement ? placement->PathFor(input) : input.path;
       progress.PrintLine("quendry-cli: " + MessageName(path) + ": " + result.failure);
+    } else if (options.stats && !result.stopped) {
+      progress.PrintLine(StatsLine(input.path, result.outcome));
     }
     if (result.buffered != nullptr) {
       try {
         result.buffered->CopyTo(out);
         out.flush();
       } catch (const FileError& failure) {
-        progress.PrintLine("quendry-cli: " + MessageName(inputs[entry]) + ": " + failure.what());
+        progress.PrintLine("quendry-cli: " + MessageName(input.path) + ": " + failure.what());
         copies_failed = true;
       }
     }
     // Written, but without all of the replaced file's access: said, not failed.
-    if (!result.outcome.warning.empty()) {
-      progress.PrintLine("quendry-cli: " + OutputPathFor(options.output_folder, inputs[entry]) +
-                         ": " + result.outcome.warning);
+    if (placement && !result.outcome.warning.empty()) {
+      progress.PrintLine("quendry-cli: " + MessageName(placement->PathFor(input)) + ": " +
+                         result.outcome.warning);
     }
     progress.SetDone(entry + 1);
   });
   progress.Clear();
+  if (placement) placement->RemoveEmptyMadeFolders();
   // Stopped: some files were left out, and there is nothing to sum up.
   if (stop.stop_requested()) return kExitSomeFileFailed;
   if (!options.quiet) {
@@ -159,11 +205,6 @@ int Run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
 }
 
 }  // namespace
-
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-           std::stop_token stop) {
-  return RunCli(args, std::cin, out, err, std::move(stop));
-}
 
 int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
            std::ostream& err, std::stop_token stop) {

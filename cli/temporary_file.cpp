@@ -59,6 +59,16 @@ void TemporaryFile::Write(const char* data, std::size_t size) {
 
 void TemporaryFile::Abandon() { fd_.Reset(); }
 
+void TemporaryFile::CutBackTo(std::uint64_t size) {
+  if (!fd_.valid()) return;
+  const auto length = static_cast<off_t>(size);
+  if (ftruncate(fd_.get(), length) != 0 || lseek(fd_.get(), length, SEEK_SET) != length) {
+    const int error_number = errno;
+    Abandon();
+    ThrowWriteError(error_number);
+  }
+}
+
 void TemporaryFile::Fill(std::istream& in) {
   Start();
   const auto block = std::make_unique_for_overwrite<char[]>(kCopyBytes);

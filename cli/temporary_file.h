@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <istream>
 #include <ostream>
 
@@ -21,6 +22,7 @@ class TemporaryFile final : public ResultWriter {
   void Write(const char* data, std::size_t size) override;
   bool started() const override { return fd_.valid(); }
   void Abandon() override;
+  void CutBackTo(std::uint64_t size) override;
 
   // Appends everything `in` holds.
   void Fill(std::istream& in);

@@ -160,6 +160,16 @@ void AtomicFileWriter::Commit() {
   if (error_number != 0) ThrowWriteError(error_number);
 }
 
+void AtomicFileWriter::CutBackTo(std::uint64_t size) {
+  if (fd_ < 0) return;
+  const auto length = static_cast<off_t>(size);
+  if (ftruncate(fd_, length) != 0 || lseek(fd_, length, SEEK_SET) != length) {
+    const int error_number = errno;
+    Abandon();
+    ThrowWriteError(error_number);
+  }
+}
+
 void AtomicFileWriter::Abandon() {
   if (fd_ < 0) return;
   close(fd_);

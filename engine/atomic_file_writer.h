@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "engine/output_target.h"
@@ -41,6 +42,9 @@ class AtomicFileWriter final : public ResultWriter {
 
   // Drops everything written so far; the next Write starts afresh.
   void Abandon() override;
+
+  // Cuts what was written back to its first `size` bytes; later writes follow them.
+  void CutBackTo(std::uint64_t size) override;
 
   // After a Commit: what of the replaced target's access could not be kept, or "".
   const std::string& warning() const { return warning_; }

@@ -46,6 +46,17 @@ const char* PieceEnd(const char* begin, const char* end, std::size_t limit) {
   return lf == nullptr ? end : lf + 1;
 }
 
+// Where the bytes end once a UTF-8 sequence that the buffer cuts short is left out.
+const char* WholeCharactersEnd(const char* begin, const char* end) {
+  for (const char* p = end; p > begin && end - p < 4;) {
+    const auto byte = static_cast<unsigned char>(*--p);
+    if ((byte & 0xC0) == 0x80) continue;
+    const std::ptrdiff_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+    return end - p < length ? p : end;
+  }
+  return end;
+}
+
 // Puts the result in place past the guard. A file that keeps no line has no result to
 // write, except in place: there its result replaces it, empty.
 FileOutcome Completed(FileOutcome outcome, const InputFile& input, const std::string& output_path,
@@ -81,6 +92,10 @@ struct FileProcessor::State {
   void EnsureCapacity(std::size_t capacity);
   const Needle& NeedleFor(std::string_view condition, const CodePage& code_page);
   void Flush(ResultWriter& writer, FileOutcome& outcome);
+  // The output's size so far, a signature that will start it included.
+  std::uint64_t OutputSize(const FileOutcome& outcome) const;
+  // Back to an earlier OutputSize.
+  void CutBack(ResultWriter& writer, FileOutcome& outcome, std::uint64_t size);
 
   struct CachedNeedle {
     const CodePage* code_page;
@@ -94,9 +109,10 @@ struct FileProcessor::State {
   mode_t creation_mask = ProcessUmask();
   std::unique_ptr<char[]> buffer;
   std::size_t buffer_capacity = 0;
-  std::string window;          // the detection window, for blocks smaller than it
-  std::size_t mark_size = 0;   // of the current file's UTF-8 mark
-  std::string_view signature;  // still to start the output
+  std::string window;               // the detection window, for blocks smaller than it
+  std::size_t mark_size = 0;        // of the current file's UTF-8 mark
+  std::string_view pass_signature;  // this pass's, written or not
+  std::string_view signature;       // still to start the output
   std::string out;
   std::vector<CachedNeedle> needles;
 };
@@ -131,6 +147,28 @@ void FileProcessor::State::Flush(ResultWriter& writer, FileOutcome& outcome) {
   out.clear();
 }
 
+std::uint64_t FileProcessor::State::OutputSize(const FileOutcome& outcome) const {
+  return signature.size() + outcome.bytes_written + out.size();
+}
+
+void FileProcessor::State::CutBack(ResultWriter& writer, FileOutcome& outcome, std::uint64_t size) {
+  const std::uint64_t unwritten_start = signature.size() + outcome.bytes_written;
+  if (size >= unwritten_start) {
+    out.resize(static_cast<std::size_t>(size - unwritten_start));
+    return;
+  }
+  out.clear();
+  if (size <= pass_signature.size()) {
+    // Nothing kept after all: no output, and the signature waits for a kept line again.
+    writer.Abandon();
+    outcome.bytes_written = 0;
+    signature = pass_signature;
+  } else {
+    writer.CutBackTo(size);
+    outcome.bytes_written = size;
+  }
+}
+
 std::size_t FileProcessor::State::ReadFirstBlock(InputFile& input) {
   EnsureCapacity(kUtf8Mark.size());  // a whole mark, however small the block
   return input.Read(buffer.get(), buffer_capacity);
@@ -157,9 +195,13 @@ bool FileProcessor::State::Pass(InputFile& input, std::size_t first_block, Resul
                                per_line ? &NeedleFor(request.condition, code_page) : nullptr,
                                request.line_number, request.line_ends);
   const std::size_t signature_size = code_page.is_utf8() ? mark_size : 0;
-  signature = kUtf8Mark.substr(0, signature_size);
+  pass_signature = kUtf8Mark.substr(0, signature_size);
+  signature = pass_signature;
   std::size_t skip = signature_size;  // the mark before the first line
   std::size_t filled = 0;
+  std::size_t validated = 0;  // leading bytes of the buffer known to be UTF-8
+  // Where the output stood when a line too long for the buffer began.
+  std::optional<std::uint64_t> long_line_start;
   std::size_t got = first_block;
   bool no_text = false;  // nothing after the mark: one empty line without a line end
   outcome.bytes_read = 0;
@@ -171,9 +213,23 @@ bool FileProcessor::State::Pass(InputFile& input, std::size_t first_block, Resul
     const char* begin = buffer.get() + skip;
     const char* end = buffer.get() + filled;
     if (!at_end) {
-      const auto* lf = static_cast<const char*>(memrchr(buffer.get(), '\n', filled));
-      if (lf == nullptr) {  // a line longer than the buffer
-        EnsureCapacity(buffer_capacity * 2);
+      const auto* lf = static_cast<const char*>(memrchr(begin, '\n', filled - skip));
+      if (lf == nullptr) {
+        // A line longer than the buffer goes on piece by piece, so that memory stays
+        // bounded whatever its length; the buffer grows only when a piece gets nowhere.
+        const char* piece_end = validate ? WholeCharactersEnd(begin, end) : end;
+        if (validate && !IsValidUtf8(begin + validated, piece_end)) return false;
+        if (!long_line_start) long_line_start = OutputSize(outcome);
+        const char* stop =
+            piece_end == begin ? begin : line_operation.ApplyLinePiece(begin, piece_end, out);
+        if (out.size() >= kFlushBytes) Flush(writer, outcome);
+        yield.Yield();
+        const auto consumed = static_cast<std::size_t>(stop - buffer.get());
+        std::memmove(buffer.get(), stop, filled - consumed);
+        filled -= consumed;
+        validated = static_cast<std::size_t>(piece_end - stop);
+        skip = 0;
+        if (consumed < filled) EnsureCapacity(buffer_capacity * 2);
         continue;
       }
       end = lf + 1;
@@ -184,7 +240,18 @@ bool FileProcessor::State::Pass(InputFile& input, std::size_t first_block, Resul
       end = begin + 1;
       no_text = true;
     }
-    if (validate && !IsValidUtf8(begin, end)) return false;
+    if (validate && !IsValidUtf8(begin + validated, end)) return false;
+    validated = 0;
+    if (long_line_start) {
+      const auto* lf =
+          static_cast<const char*>(std::memchr(begin, '\n', static_cast<std::size_t>(end - begin)));
+      const char* next = lf == nullptr ? end : lf + 1;
+      if (!line_operation.FinishLine(begin, next, out)) {
+        CutBack(writer, outcome, *long_line_start);
+      }
+      long_line_start.reset();
+      begin = next;
+    }
 
     const std::size_t piece_limit = per_line ? kYieldBytes : static_cast<std::size_t>(end - begin);
     for (const char* piece = begin; piece < end;) {
@@ -208,6 +275,9 @@ bool FileProcessor::State::Pass(InputFile& input, std::size_t first_block, Resul
     signature = {};
   }
   Flush(writer, outcome);
+  outcome.lines_read = line_operation.lines_read();
+  outcome.lines_removed = line_operation.lines_removed();
+  outcome.lines_changed = line_operation.lines_changed();
   return true;
 }
 

@@ -27,6 +27,9 @@ struct FileOutcome {
   bool written = false;  // false: no line kept, nothing created, an existing target untouched
   std::uint64_t bytes_read = 0;
   std::uint64_t bytes_written = 0;
+  std::uint64_t lines_read = 0;
+  std::uint64_t lines_removed = 0;
+  std::uint64_t lines_changed = 0;  // kept, but with text cut out or left out
   std::string warning;  // what of a replaced target's owner or attributes was not kept, or ""
 };
 

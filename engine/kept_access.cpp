@@ -16,6 +16,9 @@ namespace {
 
 constexpr mode_t kPermissionBits = 0777;
 constexpr const char* kAclName = "system.posix_acl_access";
+// Grants privileges to whoever runs the file, as a setuid bit does: never given to new
+// content.
+constexpr const char* kCapabilitiesName = "security.capability";
 
 void AddLoss(std::string& losses, const char* what, int error_number) {
   if (!losses.empty()) losses += "; ";
@@ -57,6 +60,7 @@ int CopyExtendedAttributes(int from_fd, int to_fd) {
   for (const char* name = names.data(); name < names.data() + names.size();
        name += std::strlen(name) + 1) {
     has_acl = has_acl || std::strcmp(name, kAclName) == 0;
+    if (std::strcmp(name, kCapabilitiesName) == 0) continue;
     const bool fetched = FetchWhole(value, [&](char* bytes, std::size_t size) {
       return getxattr(from.c_str(), name, bytes, size);
     });

@@ -2,15 +2,19 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/crlf_copy.h"
+#include "engine/line_count.h"
 #include "engine/line_splitter.h"
 
 namespace quendry {
 namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
+// A UTF-8 character that a piece cuts short is at most this many bytes.
+constexpr std::size_t kCutCharacterBytes = 3;
 
 // The first LF in [begin, end) without a CR before it, or nullptr; begin starts a line.
 const char* FindBareLf(const char* begin, const char* end) {
@@ -170,6 +174,8 @@ void LineOperation::Apply(const char* begin, const char* end, std::string& out) 
       operation_ != Operation::kRemoveLinesNotContaining && operation_ != Operation::kKeepText;
   all_ends_crlf_ =
       line_ends_ == LineEnds::kCrLf && copies_most_lines && FindBareLf(begin, end) == nullptr;
+  run_lines_ = LinesIn(begin, end);
+  lines_read_ += run_lines_;
   switch (operation_) {
     case Operation::kRemoveLinesContaining:
       return RemoveLinesContaining(begin, end, out);
@@ -186,26 +192,28 @@ void LineOperation::Apply(const char* begin, const char* end, std::string& out) 
   }
 }
 
-void LineOperation::RemoveLinesContaining(const char* begin, const char* end,
-                                          std::string& out) const {
+void LineOperation::RemoveLinesContaining(const char* begin, const char* end, std::string& out) {
   HitWalker walker(*needle_, begin, end);
   const char* kept_from = begin;
   while (walker.Next(kept_from)) {
     AppendLines(kept_from, walker.line().begin, out);
     kept_from = walker.line().next;
+    ++lines_removed_;
   }
   AppendLines(kept_from, end, out);
 }
 
-void LineOperation::RemoveLinesNotContaining(const char* begin, const char* end,
-                                             std::string& out) const {
+void LineOperation::RemoveLinesNotContaining(const char* begin, const char* end, std::string& out) {
   HitWalker walker(*needle_, begin, end);
+  std::uint64_t kept = 0;
   for (const char* from = begin; walker.Next(from); from = walker.line().next) {
     AppendLines(walker.line().begin, walker.line().next, out);
+    ++kept;
   }
+  lines_removed_ += run_lines_ - kept;
 }
 
-void LineOperation::RemoveText(const char* begin, const char* end, std::string& out) const {
+void LineOperation::RemoveText(const char* begin, const char* end, std::string& out) {
   HitWalker walker(*needle_, begin, end);
   const char* copied = begin;  // the input before this is dealt with
   LineSpan cut_line{nullptr, nullptr, nullptr};
@@ -221,6 +229,7 @@ void LineOperation::RemoveText(const char* begin, const char* end, std::string& 
       AppendLines(copied, walker.line().begin, out);
       copied = walker.line().begin;
       cut_line = walker.line();
+      ++lines_changed_;
     }
     out.append(copied, walker.hit().begin);
     copied = walker.hit().end;
@@ -229,17 +238,29 @@ void LineOperation::RemoveText(const char* begin, const char* end, std::string& 
   AppendLines(copied, end, out);
 }
 
-void LineOperation::KeepText(const char* begin, const char* end, std::string& out) const {
+void LineOperation::KeepText(const char* begin, const char* end, std::string& out) {
   HitWalker walker(*needle_, begin, end);
+  std::uint64_t kept = 0;
   LineSpan kept_line{nullptr, nullptr, nullptr};
+  const char* unchanged_to = nullptr;  // the kept line's text is whole up to here
+  const auto finish_kept_line = [&] {
+    if (kept_line.begin == nullptr) return;
+    AppendLineEnd(kept_line, out);
+    ++kept;
+    if (unchanged_to != kept_line.content_end) ++lines_changed_;
+  };
   for (const char* from = begin; walker.Next(from); from = walker.hit().end) {
     if (walker.line().begin != kept_line.begin) {
-      if (kept_line.begin != nullptr) AppendLineEnd(kept_line, out);
+      finish_kept_line();
       kept_line = walker.line();
+      unchanged_to = kept_line.begin;
     }
+    // Text between two occurrences is left out: the line changed for good.
+    unchanged_to = walker.hit().begin == unchanged_to ? walker.hit().end : nullptr;
     out.append(walker.hit().begin, walker.hit().end);
   }
-  if (kept_line.begin != nullptr) AppendLineEnd(kept_line, out);
+  finish_kept_line();
+  lines_removed_ += run_lines_ - kept;
 }
 
 void LineOperation::RemoveLineNumber(const char* begin, const char* end, std::string& out) {
@@ -260,15 +281,134 @@ void LineOperation::RemoveLineNumber(const char* begin, const char* end, std::st
   AppendLines(begin, p, out);
   AppendLines(LineAt(p, end).next, end, out);
   lines_before_ = wanted;
+  ++lines_removed_;
 }
 
-void LineOperation::RemoveBlankLines(const char* begin, const char* end, std::string& out) const {
+void LineOperation::RemoveBlankLines(const char* begin, const char* end, std::string& out) {
   const char* kept_from = begin;
   VisitBlankLines(begin, end, [&](const char* line_begin, const char* line_next) {
     AppendLines(kept_from, line_begin, out);
     kept_from = line_next;
+    ++lines_removed_;
   });
   AppendLines(kept_from, end, out);
+}
+
+const char* LineOperation::SettledEnd(const char* begin, const char* end) const {
+  const std::size_t unsettled = needle_->max_length() + kCutCharacterBytes;
+  return static_cast<std::size_t>(end - begin) > unsettled ? end - unsettled : begin;
+}
+
+const char* LineOperation::ApplyLinePiece(const char* begin, const char* end, std::string& out) {
+  const char* last = end - 1;
+  const char* stop = last;
+  const auto settled_hit = [&](const char* from, const char* settled) {
+    const Needle::Hit hit = needle_->Find(from, end);
+    return hit.begin != nullptr && hit.begin < settled ? hit : Needle::Hit{};
+  };
+  switch (operation_) {
+    case Operation::kRemoveLinesContaining:
+    case Operation::kRemoveLinesNotContaining: {
+      const char* settled = SettledEnd(begin, end);
+      if (!long_line_.has_hit) long_line_.has_hit = settled_hit(begin, settled).begin != nullptr;
+      if (!long_line_.has_hit) stop = settled;
+      // Until the line turns out to be dropped, it is written as it comes.
+      const bool dropped = long_line_.has_hit && operation_ == Operation::kRemoveLinesContaining;
+      if (!dropped) out.append(begin, stop);
+      break;
+    }
+    case Operation::kRemoveText:
+    case Operation::kKeepText: {
+      const bool keep = operation_ == Operation::kKeepText;
+      const char* settled = SettledEnd(begin, end);
+      const char* from = begin;
+      for (Needle::Hit hit = settled_hit(from, settled); hit.begin != nullptr;
+           hit = settled_hit(from, settled)) {
+        long_line_.has_hit = true;
+        if (keep) {
+          out.append(hit.begin, hit.end);
+          long_line_.kept_bytes += static_cast<std::uint64_t>(hit.end - hit.begin);
+        } else {
+          out.append(from, hit.begin);
+        }
+        from = hit.end;
+      }
+      stop = std::max(from, settled);
+      if (!keep) out.append(from, stop);
+      break;
+    }
+    case Operation::kRemoveLineNumber: {
+      const auto wanted = static_cast<std::uint64_t>(line_number_);
+      if (line_number_ < 1 || lines_before_ + 1 != wanted) out.append(begin, last);
+      break;
+    }
+    case Operation::kRemoveBlankLines:
+      out.append(begin, last);
+      break;
+  }
+  long_line_.consumed = long_line_.consumed || stop > begin;
+  long_line_.bytes += static_cast<std::uint64_t>(stop - begin);
+  return stop;
+}
+
+bool LineOperation::FinishLine(const char* begin, const char* next, std::string& out) {
+  const LongLine seen = long_line_;
+  long_line_ = {};
+  all_ends_crlf_ = false;
+  const LineSpan line = LineAt(begin, next);
+  const auto has_hit = [&] {
+    return seen.has_hit || needle_->Find(line.begin, line.content_end).begin != nullptr;
+  };
+  ++lines_read_;
+  switch (operation_) {
+    case Operation::kRemoveLinesContaining:
+      if (!has_hit()) break;
+      ++lines_removed_;
+      return false;
+    case Operation::kRemoveLinesNotContaining:
+      if (has_hit()) break;
+      ++lines_removed_;
+      return false;
+    case Operation::kRemoveText: {
+      const std::uint64_t changed_before = lines_changed_;
+      RemoveText(begin, next, out);
+      if (seen.has_hit && lines_changed_ == changed_before) ++lines_changed_;
+      return true;
+    }
+    case Operation::kKeepText: {
+      bool kept = seen.has_hit;
+      std::uint64_t kept_bytes = seen.kept_bytes;
+      for (Needle::Hit hit = needle_->Find(line.begin, line.content_end); hit.begin != nullptr;
+           hit = needle_->Find(hit.end, line.content_end)) {
+        out.append(hit.begin, hit.end);
+        kept_bytes += static_cast<std::uint64_t>(hit.end - hit.begin);
+        kept = true;
+      }
+      if (!kept) {
+        ++lines_removed_;
+        return true;
+      }
+      AppendLineEnd(line, out);
+      // Occurrences do not overlap: as long as the line, they are the whole line.
+      if (kept_bytes != seen.bytes + static_cast<std::uint64_t>(line.content_end - line.begin)) {
+        ++lines_changed_;
+      }
+      return true;
+    }
+    case Operation::kRemoveLineNumber: {
+      const auto wanted = static_cast<std::uint64_t>(line_number_);
+      if (line_number_ < 1 || lines_before_ >= wanted) break;
+      if (++lines_before_ != wanted) break;
+      ++lines_removed_;
+      return false;
+    }
+    case Operation::kRemoveBlankLines:
+      if (seen.consumed || line.begin != line.content_end) break;
+      ++lines_removed_;
+      return true;
+  }
+  AppendLines(begin, next, out);
+  return true;
 }
 
 }  // namespace quendry

@@ -21,17 +21,48 @@ class LineOperation {
 
   void Apply(const char* begin, const char* end, std::string& out);
 
+  // Over the runs applied so far: their lines, the lines left out, and the kept lines
+  // whose text changed (a line end given the form CR LF is no change).
+  std::uint64_t lines_read() const { return lines_read_; }
+  std::uint64_t lines_removed() const { return lines_removed_; }
+  std::uint64_t lines_changed() const { return lines_changed_; }
+
+  // A line too long to hold whole goes by in pieces: ApplyLinePiece for each piece the
+  // line goes on after, then FinishLine with the rest of it.
+  //
+  // Takes the next piece of such a line (no LF in it), starting where the previous piece
+  // stopped. Returns where this one stopped: the bytes from there on are to start the next
+  // piece. It keeps back at least the last byte (it may be the CR of a CR LF) and the
+  // bytes where an occurrence may start that the piece does not hold whole.
+  const char* ApplyLinePiece(const char* begin, const char* end, std::string& out);
+  // Takes the rest of the line, up to next: after its line end, or the end of the file.
+  // Returns false when the line is dropped after all: what its pieces appended is then to
+  // be cut away.
+  bool FinishLine(const char* begin, const char* next, std::string& out);
+
  private:
+  // What the pieces of a long line showed so far.
+  struct LongLine {
+    bool consumed = false;         // some bytes of it: it is not blank
+    bool has_hit = false;          // an occurrence of the needle, or for operation 3 one written
+    std::uint64_t bytes = 0;       // of the line's text so far
+    std::uint64_t kept_bytes = 0;  // of it kept by operation 3
+  };
+
+  // Where the bytes of a piece stop being settled: an occurrence that starts before there
+  // lies whole in the piece, decoded as in the whole line, clear of its last byte.
+  const char* SettledEnd(const char* begin, const char* end) const;
   // Copies whole lines, each line end in the form line_ends_ asks for.
   void AppendLines(const char* begin, const char* end, std::string& out) const;
-  // Ends a line whose content was appended piece by piece.
+  // Ends a line whose text was appended (whole or piece by piece); line.next is past its
+  // end as the input has it.
   void AppendLineEnd(const LineSpan& line, std::string& out) const;
-  void RemoveLinesContaining(const char* begin, const char* end, std::string& out) const;
-  void RemoveLinesNotContaining(const char* begin, const char* end, std::string& out) const;
-  void RemoveText(const char* begin, const char* end, std::string& out) const;
-  void KeepText(const char* begin, const char* end, std::string& out) const;
+  void RemoveLinesContaining(const char* begin, const char* end, std::string& out);
+  void RemoveLinesNotContaining(const char* begin, const char* end, std::string& out);
+  void RemoveText(const char* begin, const char* end, std::string& out);
+  void KeepText(const char* begin, const char* end, std::string& out);
   void RemoveLineNumber(const char* begin, const char* end, std::string& out);
-  void RemoveBlankLines(const char* begin, const char* end, std::string& out) const;
+  void RemoveBlankLines(const char* begin, const char* end, std::string& out);
 
   Operation operation_;
   const Needle* needle_;
@@ -39,6 +70,11 @@ class LineOperation {
   LineEnds line_ends_;
   std::uint64_t lines_before_ = 0;  // lines of the file that earlier runs held
   bool all_ends_crlf_ = false;      // of the current run
+  std::uint64_t run_lines_ = 0;     // of the current run
+  std::uint64_t lines_read_ = 0;
+  std::uint64_t lines_removed_ = 0;
+  std::uint64_t lines_changed_ = 0;
+  LongLine long_line_;
 };
 
 }  // namespace quendry

@@ -5,6 +5,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <type_traits>
 
@@ -13,6 +14,14 @@
 
 namespace quendry {
 namespace {
+
+// Confirming candidates may compare this many units per byte it gets past, and this many
+// more, before the rest of a search goes unit by unit.
+constexpr std::size_t kWorkPerByte = 4;
+constexpr std::size_t kWorkSlack = 256;
+constexpr std::int32_t kLineFeed = '\n';
+
+bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 // How often a byte turns up in typical text and markup; rarer bytes make better probes.
 int ByteWeight(unsigned char byte) {
@@ -37,6 +46,18 @@ std::int32_t FoldUnit(const Utf8Unit& unit, const unsigned char* at) {
   return u_foldCase(unit.code_point, U_FOLD_CASE_DEFAULT);
 }
 
+// Where the unit that ends at `at` starts, reading units from `first`, which starts one.
+// Only a byte that is no continuation byte can start a character, and it always starts a
+// unit.
+const unsigned char* StartOfUnitEndingAt(const unsigned char* first, const unsigned char* at,
+                                         const unsigned char* end) {
+  if (!IsContinuation(at[-1])) return at - 1;
+  for (const unsigned char* lead = at - 2; lead >= first && lead >= at - 4; --lead) {
+    if (!IsContinuation(*lead)) return DecodeUtf8(lead, end).length == at - lead ? lead : at - 1;
+  }
+  return at - 1;
+}
+
 // The UTF-8 bytes of each case variant of a unit.
 std::vector<std::string> VariantBytes(std::int32_t unit) {
   if (unit < 0) return {std::string(1, static_cast<char>(-1 - unit))};
@@ -58,27 +79,33 @@ Needle::Needle(std::string_view condition_utf8, const CodePage& code_page) {
                                  [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   if (code_page.is_utf8() && !ascii) {
     PrepareCodePoints(condition_utf8);
-    return;
+  } else if (const std::optional<std::string> encoded = code_page.Encode(condition_utf8)) {
+    PrepareBytes(*encoded, code_page.fold_table());
   }
-  const std::optional<std::string> encoded = code_page.Encode(condition_utf8);
-  if (encoded) PrepareBytes(*encoded, code_page.fold_table());
+  // Every code page writes a line feed as that byte, and folds it to itself.
+  const std::vector<std::int32_t>& units = search_.units();
+  if (std::find(units.begin(), units.end(), kLineFeed) != units.end()) kind_ = Kind::kNowhere;
 }
 
 void Needle::PrepareBytes(std::string_view encoded, const FoldTable& fold_table) {
   kind_ = Kind::kBytes;
   fold_table_ = &fold_table;
   min_length_ = encoded.size();
+  max_length_ = encoded.size();
+  std::array<std::vector<unsigned char>, 256> bytes_folding_to;
+  for (int byte = 0; byte < 256; ++byte) {
+    bytes_folding_to[fold_table[static_cast<std::size_t>(byte)]].push_back(
+        static_cast<unsigned char>(byte));
+  }
   std::vector<std::vector<unsigned char>> bytes_at_offset;
+  std::vector<std::int32_t> units;
   for (const char c : encoded) {
     const unsigned char folded = fold_table[static_cast<unsigned char>(c)];
     folded_bytes_.push_back(static_cast<char>(folded));
-    std::vector<unsigned char>& bytes = bytes_at_offset.emplace_back();
-    for (int byte = 0; byte < 256; ++byte) {
-      if (fold_table[static_cast<std::size_t>(byte)] == folded) {
-        bytes.push_back(static_cast<unsigned char>(byte));
-      }
-    }
+    units.push_back(folded);
+    bytes_at_offset.push_back(bytes_folding_to[folded]);
   }
+  search_ = UnitSearch(std::move(units));
   ChooseProbes(bytes_at_offset);
 }
 
@@ -89,11 +116,12 @@ void Needle::PrepareCodePoints(std::string_view utf8) {
   // Probe offsets are known as long as every character before them has variants of one
   // length.
   std::vector<std::vector<unsigned char>> bytes_at_offset;
+  std::vector<std::int32_t> units;
   bool offsets_known = true;
   while (p < end) {
     const Utf8Unit unit = DecodeUtf8(p, end);
     const std::int32_t folded = FoldUnit(unit, p);
-    units_.push_back(folded);
+    units.push_back(folded);
     p += unit.length;
 
     const std::vector<std::string> variants = VariantBytes(folded);
@@ -104,6 +132,7 @@ void Needle::PrepareCodePoints(std::string_view utf8) {
       longest = std::max(longest, variant.size());
     }
     min_length_ += shortest;
+    max_length_ += longest;
     if (!offsets_known) continue;
     const std::size_t known_bytes = shortest == longest ? shortest : 1;
     for (std::size_t offset = 0; offset < known_bytes; ++offset) {
@@ -115,6 +144,8 @@ void Needle::PrepareCodePoints(std::string_view utf8) {
     }
     offsets_known = shortest == longest;
   }
+  linear_ = units.front() >= 0 || !IsContinuation(static_cast<unsigned char>(-1 - units.front()));
+  search_ = UnitSearch(std::move(units));
   ChooseProbes(bytes_at_offset);
 }
 
@@ -156,22 +187,65 @@ bool Needle::ProbesMatch(const unsigned char* start) const {
   return holds(first_) && holds(second_);
 }
 
-const unsigned char* Needle::MatchAt(const unsigned char* start, const unsigned char* end) const {
+const unsigned char* Needle::MatchAt(const unsigned char* start, const unsigned char* end,
+                                     std::size_t& work) const {
   if (kind_ == Kind::kBytes) {
     const auto* wanted = reinterpret_cast<const unsigned char*>(folded_bytes_.data());
     for (std::size_t i = 0; i < folded_bytes_.size(); ++i) {
-      if ((*fold_table_)[start[i]] != wanted[i]) return nullptr;
+      if ((*fold_table_)[start[i]] != wanted[i]) {
+        work += i + 1;
+        return nullptr;
+      }
     }
+    work += folded_bytes_.size();
     return start + folded_bytes_.size();
   }
   const unsigned char* p = start;
-  for (const std::int32_t wanted : units_) {
+  for (const std::int32_t wanted : search_.units()) {
+    ++work;
     if (p == end) return nullptr;
     const Utf8Unit unit = DecodeUtf8(p, end);
     if (FoldUnit(unit, p) != wanted) return nullptr;
     p += unit.length;
   }
   return p;
+}
+
+bool Needle::ConfirmingTooDear(std::size_t work, std::size_t bytes_past) const {
+  return linear_ && work > kWorkPerByte * bytes_past + kWorkSlack;
+}
+
+Needle::Hit Needle::FindLinear(const unsigned char* from, const unsigned char* end) const {
+  const std::size_t wanted = search_.size();
+  std::size_t matched = 0;
+  if (kind_ == Kind::kBytes) {
+    for (const unsigned char* p = from; p < end; ++p) {
+      matched = search_.Advance(matched, (*fold_table_)[*p]);
+      if (matched == wanted) {
+        return {reinterpret_cast<const char*>(p + 1 - wanted),
+                reinterpret_cast<const char*>(p + 1)};
+      }
+    }
+    return {};
+  }
+  // No occurrence starts inside a character; from the first byte that starts none, the
+  // units are those every candidate reads.
+  const unsigned char* p = from;
+  while (p < end && IsContinuation(*p)) ++p;
+  const unsigned char* const first = p;
+  while (p < end) {
+    const Utf8Unit unit = DecodeUtf8(p, end);
+    matched = search_.Advance(matched, FoldUnit(unit, p));
+    p += unit.length;
+    if (matched == wanted) {
+      const unsigned char* start = p;
+      for (std::size_t unit_count = 0; unit_count < wanted; ++unit_count) {
+        start = StartOfUnitEndingAt(first, start, end);
+      }
+      return {reinterpret_cast<const char*>(start), reinterpret_cast<const char*>(p)};
+    }
+  }
+  return {};
 }
 
 namespace {
@@ -251,6 +325,19 @@ Needle::Hit Needle::Scan(const unsigned char* from, const unsigned char* end, Fi
   const unsigned char* p = from;
   const unsigned char* last_start = end - min_length_;
   const std::size_t reach = std::max(first_.offset, second_.offset) + 32;
+  // Confirms the candidate at start, or finds the rest linearly when confirming has cost
+  // too much: true when hit is the answer.
+  std::size_t work = 0;
+  const auto settle = [&](const unsigned char* start, Hit& hit) {
+    if (ConfirmingTooDear(work, static_cast<std::size_t>(start - from))) {
+      hit = FindLinear(start, end);
+      return true;
+    }
+    const unsigned char* match_end = MatchAt(start, end, work);
+    hit = {reinterpret_cast<const char*>(start), reinterpret_cast<const char*>(match_end)};
+    return match_end != nullptr;
+  };
+  Hit hit;
   while (p <= last_start && static_cast<std::size_t>(end - p) >= reach) {
     if constexpr (std::is_same_v<FirstMask, OneBitMask> && std::is_same_v<SecondMask, OneBitMask>) {
       static const bool has_avx2 = __builtin_cpu_supports("avx2");
@@ -265,9 +352,7 @@ Needle::Hit Needle::Scan(const unsigned char* from, const unsigned char* end, Fi
     for (unsigned bits = low | (high << 16); bits != 0; bits &= bits - 1) {
       const unsigned char* start = p + __builtin_ctz(bits);
       if (start > last_start) return {};
-      if (const unsigned char* match_end = MatchAt(start, end)) {
-        return {reinterpret_cast<const char*>(start), reinterpret_cast<const char*>(match_end)};
-      }
+      if (settle(start, hit)) return hit;
     }
     p += 32;
   }
@@ -283,17 +368,12 @@ Needle::Hit Needle::Scan(const unsigned char* from, const unsigned char* end, Fi
     for (; bits != 0; bits &= bits - 1) {
       const unsigned char* start = window + __builtin_ctz(bits);
       if (start > last_start) return {};
-      if (const unsigned char* match_end = MatchAt(start, end)) {
-        return {reinterpret_cast<const char*>(start), reinterpret_cast<const char*>(match_end)};
-      }
+      if (settle(start, hit)) return hit;
     }
     return {};
   }
   for (; p <= last_start; ++p) {
-    if (!ProbesMatch(p)) continue;
-    if (const unsigned char* match_end = MatchAt(p, end)) {
-      return {reinterpret_cast<const char*>(p), reinterpret_cast<const char*>(match_end)};
-    }
+    if (ProbesMatch(p) && settle(p, hit)) return hit;
   }
   return {};
 }

@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "engine/code_page.h"
+#include "engine/unit_search.h"
 
 namespace quendry {
 
 // A condition text prepared for finding it, without regard to letter case, in the bytes
-// of one code page. A text the code page cannot write, and the empty text, occur
-// nowhere.
+// of one code page. A text the code page cannot write, the empty text, and a text
+// holding a line feed (no line holds one) occur nowhere. Finding takes time linear in
+// the bytes searched, whatever the condition.
 class Needle {
  public:
   struct Hit {
@@ -24,6 +26,9 @@ class Needle {
 
   // The leftmost occurrence that starts at or after from and lies wholly before end.
   Hit Find(const char* from, const char* end) const;
+
+  // Bytes in the longest possible occurrence; 0 when it occurs nowhere.
+  std::size_t max_length() const { return kind_ == Kind::kNowhere ? 0 : max_length_; }
 
  private:
   static constexpr int kMaxProbeBytes = 4;
@@ -49,14 +54,26 @@ class Needle {
   template <typename FirstMask, typename SecondMask>
   Hit Scan(const unsigned char* from, const unsigned char* end, FirstMask first,
            SecondMask second) const;
-  // The end of an occurrence starting at start, or nullptr.
-  const unsigned char* MatchAt(const unsigned char* start, const unsigned char* end) const;
+  // The end of an occurrence starting at start, or nullptr; adds the units it compared
+  // to work.
+  const unsigned char* MatchAt(const unsigned char* start, const unsigned char* end,
+                               std::size_t& work) const;
+  // Whether confirming candidates has cost so much more than the bytes it got past that
+  // the rest of the search should go unit by unit.
+  bool ConfirmingTooDear(std::size_t work, std::size_t bytes_past) const;
+  // The leftmost occurrence at or after from, reading each unit once.
+  Hit FindLinear(const unsigned char* from, const unsigned char* end) const;
 
   Kind kind_ = Kind::kNowhere;
   const FoldTable* fold_table_ = nullptr;
-  std::string folded_bytes_;         // kBytes
-  std::vector<std::int32_t> units_;  // kCodePoints: folded characters; a lone byte b as -1 - b
-  std::size_t min_length_ = 0;       // bytes in the shortest possible occurrence
+  std::string folded_bytes_;  // kBytes
+  // Folded units: bytes for kBytes; characters for kCodePoints, a lone byte b as -1 - b.
+  UnitSearch search_;
+  // kCodePoints: false when an occurrence may start inside a character (the condition
+  // starts with a lone continuation byte); then only candidates are confirmed.
+  bool linear_ = true;
+  std::size_t min_length_ = 0;  // bytes in the shortest possible occurrence
+  std::size_t max_length_ = 0;
   Probe first_;
   Probe second_;  // the first one again when there is only one
 };

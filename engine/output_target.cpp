@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -40,11 +42,29 @@ void CheckReplaceable(const struct stat& status) {
   if ((status.st_mode & S_IWUSR) == 0) ThrowWriteError(EACCES);
 }
 
+// Opens the file a link of the user's own names, the kernel resolving the link's text from
+// the link's folder. Only this link's owner is known: any further link on the way, in the
+// name or in a folder, could be someone else's and is refused.
+UniqueFd OpenLinkedFile(const OutputTarget& link) {
+  char text[PATH_MAX];
+  const ssize_t size = readlinkat(link.file.get(), "", text, sizeof text);
+  if (size < 0) ThrowWriteError(errno);
+  if (static_cast<std::size_t>(size) == sizeof text) ThrowWriteError(ENAMETOOLONG);
+  text[size] = '\0';
+  open_how how{};
+  how.flags = O_PATH | O_CLOEXEC;
+  how.resolve = RESOLVE_NO_SYMLINKS;
+  UniqueFd file(static_cast<int>(syscall(SYS_openat2, link.folder.get(), text, &how, sizeof how)));
+  if (file.valid()) return file;
+  // Creating the file it names would take building a path from the link's text.
+  if (errno == ENOENT) Refuse("Refusing to follow a symbolic link to a missing file");
+  if (errno == ELOOP) Refuse("Refusing to follow a symbolic link that leads through another link");
+  ThrowWriteError(errno);
+}
+
 // Moves the target to the folder and name of the file that a link of the user's own led
-// to. The kernel followed the link, applying its own protections to any further links on
-// the way (as in shared sticky folders), and gave a descriptor of the file. Its path is
-// what the kernel says of that descriptor, and it counts only while the name found there
-// is still that same file.
+// to. Its path is what the kernel says of the descriptor the link gave, and it counts only
+// while the name found there is still that same file.
 void MoveToLinkedFile(OutputTarget& target) {
   char text[PATH_MAX];
   const ssize_t size = readlink(DescriptorPath(target.file.get()).c_str(), text, sizeof text);
@@ -85,12 +105,7 @@ OutputTarget OpenOutputTarget(const std::string& path) {
     if (target.status.st_uid != geteuid()) {
       Refuse("Refusing to follow a symbolic link owned by another user");
     }
-    target.file = OpenAsPath(target, 0);
-    if (!target.file.valid()) {
-      // Creating the file it names would take reading the link's text.
-      if (errno == ENOENT) Refuse("Refusing to follow a symbolic link to a missing file");
-      ThrowWriteError(errno);
-    }
+    target.file = OpenLinkedFile(target);
     ReadStatus(target);
     CheckReplaceable(target.status);
     MoveToLinkedFile(target);

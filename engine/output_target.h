@@ -10,10 +10,10 @@ namespace quendry {
 
 // The file a write is to land in, found without ever building a path from link text:
 // the folder that holds it and its name there. A symbolic link as the target is followed
-// only when it belongs to the user running the program, and then by the kernel. Refuses,
-// by throwing FileError (write stage), a link of another user, a link to a missing file,
-// a folder, anything else that is not a regular file, and a file whose owner may not
-// write it.
+// only when it belongs to the user running the program and leads through no other link,
+// and then by the kernel. Refuses, by throwing FileError (write stage), a link of another
+// user, a link that leads through another link, a link to a missing file, a folder,
+// anything else that is not a regular file, and a file whose owner may not write it.
 struct OutputTarget {
   UniqueFd folder;        // the folder holding the file, opened as a path
   std::string name;       // the file's name in that folder

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace quendry {
 
@@ -17,6 +18,8 @@ class ResultWriter {
   virtual bool started() const = 0;
   // Drops everything written so far; the next Write starts afresh.
   virtual void Abandon() = 0;
+  // Cuts what was written back to its first `size` bytes; later writes follow them.
+  virtual void CutBackTo(std::uint64_t size) = 0;
 };
 
 }  // namespace quendry

@@ -3,6 +3,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "engine/operation.h"
+#include "engine/unit_search.h"
 #include "engine/utf8.h"
 
 namespace quendry {
@@ -99,14 +101,15 @@ class Utf16Run {
         writer_(writer),
         mark_(mark) {}
 
-  // Whole lines; the last one of the file may lack its line end.
+  // Whole lines; the last one of the file may lack its line end. The first one finishes
+  // a line that pieces went before, if they did.
   void ProcessLines(const unsigned char* begin, const unsigned char* end, YieldHook& yield) {
     const bool uses_condition =
         operation_ != Operation::kRemoveLineNumber && operation_ != Operation::kRemoveBlankLines;
     for (const unsigned char* p = begin; p < end;) {
       if (uses_condition) yield.Yield();
       const Utf16Line line = LineAt(p, end);
-      ProcessLine(line);
+      FinishLine(line);
       if (out_.size() >= kFlushBytes) Flush();
       p = line.next;
     }
@@ -115,7 +118,68 @@ class Utf16Run {
   // Nothing after the mark: one empty line, without a line end of its own.
   void ProcessEmptyFile() {
     static constexpr unsigned char kNothing = 0;
-    ProcessLine({&kNothing, &kNothing, &kNothing});
+    FinishLine({&kNothing, &kNothing, &kNothing});
+  }
+
+  // Takes the next piece of a line too long to hold whole (no LF unit in it), starting
+  // where the previous piece stopped. Returns where this one stopped: the bytes from there
+  // on are to start the next piece. It keeps back the last unit (it may be the CR of a
+  // CR LF) and where an occurrence may start that the piece does not hold whole.
+  const unsigned char* ProcessLinePiece(const unsigned char* begin, const unsigned char* end) {
+    if (!in_long_line_) {
+      in_long_line_ = true;
+      line_start_ = bytes_written_ + out_.size();
+      mark_written_at_line_start_ = mark_written_;
+    }
+    const unsigned char* last = end - 2;
+    const std::size_t unsettled = condition_.size() * 4 + 2;
+    const unsigned char* settled =
+        static_cast<std::size_t>(end - begin) > unsettled ? end - unsettled : begin;
+    // An occurrence the piece holds whole, clear of its last unit.
+    const auto settled_hit = [&](const unsigned char* from) {
+      const Occurrence hit = Find(from, end);
+      return hit.begin != nullptr && hit.begin < settled ? hit : Occurrence{};
+    };
+    const unsigned char* stop = last;
+    const unsigned char* copy_from = begin;  // with stop, what of the piece is written
+    switch (operation_) {
+      case Operation::kRemoveLinesContaining:
+      case Operation::kRemoveLinesNotContaining:
+        if (!has_hit_) has_hit_ = settled_hit(begin).begin != nullptr;
+        if (!has_hit_) stop = settled;
+        // Until the line turns out to be dropped, it is written as it comes.
+        if (has_hit_ && operation_ == Operation::kRemoveLinesContaining) copy_from = stop;
+        break;
+      case Operation::kRemoveText:
+      case Operation::kKeepText:
+        for (Occurrence hit = settled_hit(begin); hit.begin != nullptr;
+             hit = settled_hit(copy_from)) {
+          StartLineOnce();
+          if (operation_ == Operation::kKeepText) {
+            Append(hit.begin, hit.end);
+          } else {
+            Append(copy_from, hit.begin);
+          }
+          copy_from = hit.end;
+        }
+        stop = std::max(copy_from, settled);
+        if (operation_ == Operation::kKeepText) copy_from = stop;
+        break;
+      case Operation::kRemoveLineNumber:
+        if (line_number_ >= 1 && lines_seen_ + 1 == static_cast<std::uint64_t>(line_number_)) {
+          copy_from = stop;
+        }
+        break;
+      case Operation::kRemoveBlankLines:
+        break;
+    }
+    if (copy_from < stop) {
+      StartLineOnce();
+      Append(copy_from, stop);
+    }
+    consumed_ = consumed_ || stop > begin;
+    line_bytes_ += static_cast<std::uint64_t>(stop - begin);
+    return stop;
   }
 
   void Flush() {
@@ -125,7 +189,15 @@ class Utf16Run {
     out_.clear();
   }
 
+  // Fills in the counts of the lines so far.
+  void CountLines(FileOutcome& outcome) const {
+    outcome.lines_read = lines_seen_;
+    outcome.lines_removed = lines_seen_ - lines_kept_;
+    outcome.lines_changed = lines_changed_;
+  }
+
   std::uint64_t bytes_written() const { return bytes_written_; }
+  std::size_t bytes_pending() const { return out_.size(); }
 
  private:
   Utf16Line LineAt(const unsigned char* begin, const unsigned char* end) const {
@@ -137,82 +209,115 @@ class Utf16Run {
     return {begin, end, end};
   }
 
-  void ProcessLine(const Utf16Line& line) {
+  // The rest of a line up to its line end: all of it, unless pieces of it came before.
+  void FinishLine(const Utf16Line& line) {
     const unsigned char* begin = line.begin;
     const unsigned char* end = line.content_end;
-    const bool blank = begin == end;
+    bool dropped = false;
+    ++lines_seen_;
+    line_bytes_ += static_cast<std::uint64_t>(end - begin);
     switch (operation_) {
       case Operation::kRemoveLinesContaining:
-        if (blank || Find(begin, end).begin == nullptr) KeepLine(line);
-        return;
+        dropped = has_hit_ || Find(begin, end).begin != nullptr;
+        break;
       case Operation::kRemoveLinesNotContaining:
-        if (!blank && Find(begin, end).begin != nullptr) KeepLine(line);
-        return;
+        dropped = !has_hit_ && Find(begin, end).begin == nullptr;
+        break;
       case Operation::kRemoveText:
-        StartLine();
+        StartLineOnce();
         for (Occurrence hit = Find(begin, end); hit.begin != nullptr; hit = Find(begin, end)) {
           Append(begin, hit.begin);
           begin = hit.end;
         }
-        Append(begin, end);
-        EndLine(line);
-        return;
+        break;
       case Operation::kKeepText:
         for (Occurrence hit = Find(begin, end); hit.begin != nullptr; hit = Find(begin, end)) {
-          if (!line_started_) StartLine();
+          StartLineOnce();
           Append(hit.begin, hit.end);
           begin = hit.end;
         }
-        if (line_started_) EndLine(line);
-        return;
+        dropped = !line_started_;
+        begin = end;
+        break;
       case Operation::kRemoveLineNumber:
-        ++lines_seen_;
-        if (line_number_ < 1 || lines_seen_ != static_cast<std::uint64_t>(line_number_)) {
-          KeepLine(line);
-        }
-        return;
+        dropped = line_number_ >= 1 && lines_seen_ == static_cast<std::uint64_t>(line_number_);
+        break;
       case Operation::kRemoveBlankLines:
-        if (!blank) KeepLine(line);
-        return;
+        dropped = !consumed_ && begin == end;
+        break;
     }
+    if (dropped) {
+      if (in_long_line_) CutBackToLineStart();
+    } else {
+      StartLineOnce();
+      Append(begin, end);
+      EndLine(line);
+      ++lines_kept_;
+      // Kept text is the whole line or less: as long as the line, it is the line.
+      if (text_bytes_ != line_bytes_) ++lines_changed_;
+    }
+    line_bytes_ = 0;
+    text_bytes_ = 0;
+    line_started_ = false;
+    in_long_line_ = false;
+    has_hit_ = false;
+    consumed_ = false;
   }
 
-  // The leftmost occurrence of the condition that starts at a character of [from, end).
+  // Takes back what the pieces of a dropped line wrote, the mark too if it came with them.
+  void CutBackToLineStart() {
+    mark_written_ = mark_written_at_line_start_;
+    if (line_start_ >= bytes_written_) {
+      out_.resize(static_cast<std::size_t>(line_start_ - bytes_written_));
+      return;
+    }
+    out_.clear();
+    if (line_start_ == 0) {
+      writer_.Abandon();
+    } else {
+      writer_.CutBackTo(line_start_);
+    }
+    bytes_written_ = line_start_;
+  }
+
+  // The leftmost occurrence of the condition that starts at a character of [from, end),
+  // reading each character once.
   Occurrence Find(const unsigned char* from, const unsigned char* end) const {
-    if (condition_.empty()) return {};
-    for (const unsigned char* p = from; p < end; p += codec_.CharAt(p, end).bytes) {
-      if (const unsigned char* match_end = MatchAt(p, end)) return {p, match_end};
+    const std::size_t wanted = condition_.size();
+    if (wanted == 0) return {};
+    std::size_t matched = 0;
+    for (const unsigned char* p = from; p < end;) {
+      const Utf16Char c = codec_.CharAt(p, end);
+      matched = condition_.Advance(matched, Fold(c.code));
+      p += c.bytes;
+      if (matched == wanted) {
+        // Every character of an occurrence is a whole unit or surrogate pair.
+        const unsigned char* start = p;
+        for (std::size_t count = 0; count < wanted; ++count) {
+          const bool pair = start - from >= 4 && U16_IS_TRAIL(codec_.UnitAt(start - 2)) &&
+                            U16_IS_LEAD(codec_.UnitAt(start - 4));
+          start -= pair ? 4 : 2;
+        }
+        return {start, p};
+      }
     }
     return {};
   }
 
-  const unsigned char* MatchAt(const unsigned char* start, const unsigned char* end) const {
-    const unsigned char* p = start;
-    for (const std::int32_t wanted : condition_) {
-      if (p == end) return nullptr;
-      const Utf16Char c = codec_.CharAt(p, end);
-      if (Fold(c.code) != wanted) return nullptr;
-      p += c.bytes;
-    }
-    return p;
-  }
-
-  void KeepLine(const Utf16Line& line) {
-    StartLine();
-    Append(line.begin, line.content_end);
-    EndLine(line);
-  }
-
-  void StartLine() {
+  // The first output of a line: the mark first, if no line came before.
+  void StartLineOnce() {
+    if (line_started_) return;
     if (!mark_written_) out_.append(mark_);
     mark_written_ = true;
     line_started_ = true;
   }
 
   void Append(const unsigned char* begin, const unsigned char* end) {
+    text_bytes_ += static_cast<std::uint64_t>(end - begin);
     out_.append(reinterpret_cast<const char*>(begin), static_cast<std::size_t>(end - begin));
   }
 
+  // The line end is not text: it counts for no change.
   void EndLine(const Utf16Line& line) {
     switch (line_ends_) {
       case LineEnds::kCrLf:
@@ -223,15 +328,15 @@ class Utf16Run {
         codec_.AppendUnit(out_, kLf);
         break;
       case LineEnds::kKeep:
-        Append(line.content_end, line.next);
+        out_.append(reinterpret_cast<const char*>(line.content_end),
+                    static_cast<std::size_t>(line.next - line.content_end));
         break;
     }
-    line_started_ = false;
   }
 
   const Utf16Codec& codec_;
   Operation operation_;
-  std::vector<std::int32_t> condition_;
+  UnitSearch condition_;
   std::int16_t line_number_;
   LineEnds line_ends_;
   ResultWriter& writer_;
@@ -239,8 +344,18 @@ class Utf16Run {
   std::string out_;
   std::uint64_t bytes_written_ = 0;
   std::uint64_t lines_seen_ = 0;
+  std::uint64_t lines_kept_ = 0;
+  std::uint64_t lines_changed_ = 0;
+  std::uint64_t line_bytes_ = 0;  // of the current line's text so far
+  std::uint64_t text_bytes_ = 0;  // of it written
   bool mark_written_ = false;
-  bool line_started_ = false;
+  bool line_started_ = false;  // output of the current line began
+  // A line too long to hold whole, that pieces of went by.
+  bool in_long_line_ = false;
+  std::uint64_t line_start_ = 0;  // where its output began
+  bool mark_written_at_line_start_ = false;
+  bool has_hit_ = false;   // an occurrence of the condition in its pieces
+  bool consumed_ = false;  // some bytes of it: it is not blank
 };
 
 // Where the whole lines of a buffer end: after its last LF unit, or nullptr.
@@ -275,8 +390,16 @@ FileOutcome ProcessUtf16File(InputFile& input, ResultWriter& writer,
     const unsigned char* end = begin + filled;
     if (!at_end) {
       end = AfterLastLf(codec, begin, filled);
-      if (end == nullptr) {  // a line longer than the buffer
-        buffer.resize(buffer.size() * 2);
+      if (end == nullptr) {
+        // A line longer than the buffer goes on piece by piece, so that memory stays
+        // bounded whatever its length; the buffer grows only when a piece gets nowhere.
+        const unsigned char* stop = run.ProcessLinePiece(begin, begin + (filled & ~std::size_t{1}));
+        if (run.bytes_pending() >= kFlushBytes) run.Flush();
+        yield.Yield();
+        const auto consumed = static_cast<std::size_t>(stop - begin);
+        std::memmove(buffer.data(), stop, filled - consumed);
+        filled -= consumed;
+        if (consumed < filled) buffer.resize(buffer.size() * 2);
         continue;
       }
     }
@@ -292,6 +415,7 @@ FileOutcome ProcessUtf16File(InputFile& input, ResultWriter& writer,
     filled = rest;
   }
   run.Flush();
+  run.CountLines(outcome);
   outcome.bytes_written = run.bytes_written();
   outcome.written = writer.started();
   return outcome;

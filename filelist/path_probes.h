@@ -4,7 +4,8 @@
 
 namespace quendry {
 
-// Existence tests that never fail: any error while looking at the path gives false.
+// Existence tests: an error while looking at the path gives false, except that the file
+// tests throw std::system_error when the process has no descriptor left to look with.
 
 // True when path names an existing folder (a link to a folder counts).
 bool FolderExists(const std::string& path);

@@ -46,6 +46,21 @@ TEST(CliOptionsTest, ReadsEveryOption) {
   EXPECT_EQ(options.paths, (Args{"a.xml", "b.xml"}));
 }
 
+TEST(CliOptionsTest, NewModesAndTheirDefaults) {
+  CliOptions options = Parse({"-i", "-p", "5", "--stats", "a"});
+  EXPECT_TRUE(options.in_place);
+  EXPECT_TRUE(options.stats);
+  EXPECT_EQ(options.output_folder, "");
+  EXPECT_FALSE(options.files_from);
+  options = Parse({"-o", "d", "--keep-tree", "-p", "5", "--files-from", "-", "-0"});
+  EXPECT_TRUE(options.keep_tree);
+  EXPECT_FALSE(options.in_place);
+  EXPECT_FALSE(options.stats);
+  EXPECT_EQ(options.files_from, "-");
+  EXPECT_TRUE(options.null_terminated);
+  EXPECT_TRUE(options.paths.empty());
+}
+
 TEST(CliOptionsTest, LongNamesAndDefaults) {
   unsetenv("QUENDRY_ENCODING");
   const CliOptions options =
@@ -109,6 +124,9 @@ TEST(CliOptionsTest, RefusesUnusableCommandLines) {
        "--line-ends: unknown line ends \"dos\" (use crlf, lf or keep)"},
       {{"-o", "d", "-t", "x", "a"}, "--operation is required"},
       {{"-o", "d", "-p", "0", "-t", "x"}, "PATH is required"},
+      {{"-i", "-o", "d", "-p", "5", "a"}, "-i: cannot be combined with -o"},
+      {{"--in-place", "--keep-tree", "-p", "5", "a"}, "--keep-tree: needs -o, not -i"},
+      {{"--keep-tree", "-p", "5", "a"}, "--keep-tree: needs -o"},
       {{"-o", "d", "-p", "0", "-t", "x", "--bogus", "a"},
        "The following argument was not expected: --bogus"},
   };

@@ -58,7 +58,7 @@ class IdentifyFileTest : public ::testing::Test {
   void SetUp() override {
     folder_ =
         std::filesystem::temp_directory_path() / ("quendry_identity_" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder_ / "sub");
+    std::filesystem::create_directories(folder_ / "sub" / "a" / "b");
     std::ofstream(folder_ / "file") << "x\n";
   }
   void TearDown() override { std::filesystem::remove_all(folder_); }
@@ -90,8 +90,11 @@ TEST_F(IdentifyFileTest, IdentifierWithItsFolderCacheAgreesWithOneByOne) {
   std::filesystem::create_symlink(At("file"), At("symlink"));
   std::filesystem::create_directory_symlink(At("sub"), At("sublink"));
   FileIdentifier identifier;
-  for (const char* name : {"file", "symlink", "sub/../file", "sublink/later", "sub/later",
-                           "sub//./later", "sub/", "sub/.", "missing/deeper/x", "file/x"}) {
+  std::filesystem::create_directory_symlink(At("sub/a"), At("sub/alink"));
+  for (const char* name :
+       {"file", "symlink", "sub/../file", "sublink/later", "sub/later", "sub//./later", "sub/",
+        "sub/.", "missing/deeper/x", "file/x", "sub/a/b/x", "sub/a/b/../x", "sublink/a/b/x",
+        "sub/alink/b/x", "sub/a/../a/b/x", "sub/a/./b/x", "sub/a/b/missing/x", "sub//a/b/x"}) {
     SCOPED_TRACE(name);
     for (int again = 0; again < 2; ++again) {  // the second time from the cache
       const FileIdentity cached = identifier.Identify(At(name));

@@ -10,43 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/cli/cli_run.h"
 #include "tests/cli/temp_folder.h"
 
 namespace quendry {
 namespace {
-
-using Args = std::vector<std::string>;
-
-struct CliRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-CliRun RunWith(const Args& args, std::stop_token stop = {}, const std::string& input = "") {
-  std::istringstream in(input);
-  std::ostringstream out;
-  std::ostringstream err;
-  const int status = RunCli(args, in, out, err, std::move(stop));
-  return {status, out.str(), err.str()};
-}
-
-// Every file under a folder with its content, by path relative to the folder.
-std::map<std::string, std::string> Snapshot(const std::string& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-    if (entry.is_regular_file()) {
-      files[std::filesystem::relative(entry.path(), folder).string()] =
-          TempFolder::Read(entry.path().string());
-    }
-  }
-  return files;
-}
-
-Args Concat(Args args, const Args& more) {
-  args.insert(args.end(), more.begin(), more.end());
-  return args;
-}
 
 class RunCliTest : public ::testing::Test {
  protected:
@@ -86,7 +54,10 @@ TEST_F(RunCliTest, UsageErrorsExitWithTwoAndWriteNothing) {
       {{"-o", out_, "-p", "0", "-t", "x", "--frobnicate", a_},
        "The following argument was not expected: --frobnicate"},
       {{}, "--operation is required"},
-      {{"-o", out_, "-p", "5", a_, "-"}, "-: standard input needs standard output (no -o)"},
+      {{"-o", out_, "-p", "5", a_, "-"}, "-: standard input needs standard output (no -o or -i)"},
+      {{"-i", "-p", "5", "-"}, "-: standard input needs standard output (no -o or -i)"},
+      {{"-p", "5", "--files-from", "-", "-"},
+       "-: standard input cannot be both the --files-from list and an input"},
       {{"-p", "5", "-", a_, "-"}, "-: standard input can be given only once"},
   };
   for (const Row& row : rows) {

@@ -288,6 +288,28 @@ TEST(AtomicFileWriterTest, ReplacedTargetKeepsItsOwnerGroupAndAttributes) {
   EXPECT_EQ(folder.EntryCount(), 1);
 }
 
+// File capabilities grant privileges as a setuid bit does: new content never inherits them.
+TEST(AtomicFileWriterTest, ReplacedTargetsCapabilitiesAreNotKept) {
+  if (geteuid() != 0) GTEST_SKIP() << "setting file capabilities needs root";
+  TempFolder folder;
+  const std::string target = folder.Write("t.txt", "old");
+  chmod(target.c_str(), 0755);
+  // Revision 2 with the effective flag, permitting CAP_SETUID (bit 7).
+  const std::uint32_t capabilities[] = {0x02000001, 1u << 7, 0, 0, 0};
+  if (setxattr(target.c_str(), "security.capability", capabilities, sizeof capabilities, 0) != 0) {
+    GTEST_SKIP() << "no file capabilities here: " << std::strerror(errno);
+  }
+  ASSERT_EQ(setxattr(target.c_str(), "user.origin", "mail", 4, 0), 0);
+
+  AtomicFileWriter writer(target, kNewFileMode);
+  writer.Write("new", 3);
+  writer.Commit();
+
+  EXPECT_EQ(writer.warning(), "");
+  EXPECT_EQ(AttributeOf(target, "security.capability"), "");
+  EXPECT_EQ(AttributeOf(target, "user.origin"), "mail");
+}
+
 TEST(AtomicFileWriterTest, ReplacedTargetGainsNoAclFromItsFolder) {
   TempFolder folder;
   const std::string target = folder.Write("t.txt", "old");

@@ -132,5 +132,35 @@ TEST(CaseFoldingTest, Utf8MatchingAgreesWithFoldingCharacterByCharacter) {
   }
 }
 
+TEST(CaseFoldingTest, PeriodicConditionsOverLongLinesAgreeWithFoldingCharacterByCharacter) {
+  // Conditions such as abab…ac over abab… lines make every few bytes a near miss, so the
+  // search soon goes on unit by unit; it must find the same occurrences.
+  const std::vector<std::vector<std::string>> kAlphabets = {
+      {"a", "b", "A", "B", "c"},
+      {"a", "\u00E9", "\u00C9", "\u00EB", "\u212A", "k"},
+      {"\u03C3", "\u03A3", "\u03C2", "s", "\u017F", "\u00DF"},
+  };
+  std::mt19937 random(11);
+  for (int round = 0; round < 300; ++round) {
+    const std::vector<std::string>& alphabet = kAlphabets[round % kAlphabets.size()];
+    const auto piece = [&] { return alphabet[random() % alphabet.size()]; };
+    std::string period;
+    for (std::size_t i = 0, length = 1 + random() % 3; i < length; ++i) period += piece();
+    std::string line;
+    while (line.size() < 3000) line += random() % 200 == 0 ? piece() : period;
+    std::string needle;
+    for (std::size_t i = 0, repeats = 2 + random() % 30; i < repeats; ++i) needle += period;
+    if (random() % 2 == 0) needle += piece();
+    EXPECT_EQ(RemoveCharactersExcept(line, Needle(needle, CodePage::Utf8())),
+              KeepOccurrencesSlowly(line, needle))
+        << "'" << needle << "' in '" << line << "'";
+    if (round % kAlphabets.size() == 0) {
+      EXPECT_EQ(RemoveCharactersExcept(line, Needle(needle, CodePage::Named("windows-1252"))),
+                KeepOccurrencesSlowly(line, needle))
+          << "'" << needle << "' in '" << line << "'";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quendry

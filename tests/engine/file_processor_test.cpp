@@ -42,6 +42,36 @@ std::optional<std::string> ModelOutput(const std::string& bytes, const Operation
   return text;
 }
 
+// The line counts of the whole-file model: the lines, those left out, and the kept lines
+// whose text differs from their line's.
+FileOutcome ModelCounts(const std::string& bytes, const OperationRequest& request,
+                        std::string_view encoding) {
+  NoYield no_yield;
+  const CodePage& code_page = TextEncoding(encoding).ForFile(bytes);
+  const std::size_t signature_size =
+      code_page.is_utf8() && bytes.starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0;
+  const std::vector<std::string> lines = SplitLines(bytes.substr(signature_size));
+  const auto apply = [&](std::string_view operation_text) {
+    return ApplyOperation(operation_text, lines, request.condition, request.line_number, code_page,
+                          no_yield);
+  };
+  const std::vector<std::string> kept = apply(request.operation_text);
+  FileOutcome counts;
+  counts.lines_read = lines.size();
+  counts.lines_removed = lines.size() - kept.size();
+  // Remove-text keeps every line; keep-text keeps the lines that remove-lines-not-containing
+  // keeps.
+  const Operation operation = OperationFromText(request.operation_text);
+  const std::vector<std::string> originals = operation == Operation::kRemoveText ? lines
+                                             : operation == Operation::kKeepText
+                                                 ? apply(kOperationTexts[1])
+                                                 : kept;
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    if (kept[i] != originals[i]) ++counts.lines_changed;
+  }
+  return counts;
+}
+
 OperationRequest Request(int operation, std::string_view condition, std::int16_t n = 0) {
   return {kOperationTexts[static_cast<std::size_t>(operation)], condition, n};
 }
@@ -68,6 +98,7 @@ class FileProcessorTest : public ::testing::Test {
     const std::string output = folder_.Path("out.txt");
     NoYield no_yield;
     const FileOutcome outcome = processor.Process(input, output, request, no_yield);
+    last_outcome_ = outcome;
     EXPECT_EQ(outcome.bytes_read, bytes.size());
     std::optional<std::string> result;
     if (access(output.c_str(), F_OK) == 0) {
@@ -82,6 +113,7 @@ class FileProcessorTest : public ::testing::Test {
 
   TempFolder folder_;
   std::optional<std::string> saved_locale_;
+  FileOutcome last_outcome_;
 };
 
 TEST_F(FileProcessorTest, LineEndsAndKeptBytes) {
@@ -261,6 +293,70 @@ TEST_F(FileProcessorTest, StreamingMatchesTheWholeFileModel) {
         ASSERT_EQ(Stream(processor, bytes, request), ModelOutput(bytes, request, encoding))
             << encoding << " block " << block_size << " op " << request.operation_text
             << " condition '" << condition << "' bytes '" << bytes << "'";
+        const FileOutcome counts = ModelCounts(bytes, request, encoding);
+        ASSERT_EQ(last_outcome_.lines_read, counts.lines_read) << bytes;
+        ASSERT_EQ(last_outcome_.lines_removed, counts.lines_removed) << bytes;
+        ASSERT_EQ(last_outcome_.lines_changed, counts.lines_changed)
+            << request.operation_text << " '" << condition << "' '" << bytes << "'";
+      }
+    }
+  }
+}
+
+TEST_F(FileProcessorTest, LinesLongerThanTheBufferGoPieceByPiece) {
+  // Lines many times the buffer and one flush of output: kept ones are written as they
+  // come, dropped ones cut away again (all the output when no line came before), and
+  // characters and occurrences cut by a piece's end are found whole.
+  const auto repeated = [](std::string_view piece, std::size_t times) {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i) text += piece;
+    return text;
+  };
+  const std::string late_hit = repeated("\xC3\xA4x", 400000) +
+                               "N\xC3\x84"
+                               "EdLe" +
+                               "tail\r";
+  const std::string no_hit = repeated("ab\r", 500000);
+  const std::string early_hit =
+      "n\xC3\xA4"
+      "edle" +
+      repeated("z", 1200000);
+  const std::vector<std::string> files = {
+      late_hit + "\r\n" + no_hit + "\n" + early_hit,
+      late_hit + "\n",
+      "short n\xC3\xA4"
+      "edle\n" +
+          no_hit + "\r\n",
+      // A UTF-8 mark waits for a kept line, also when a long line is taken back.
+      std::string(kUtf8Mark) + late_hit + "\n",
+      std::string(kUtf8Mark) + late_hit + "\r\nkept\n",
+      std::string(kUtf8Mark) + "kept\n" + late_hit,
+  };
+  const std::string_view condition =
+      "n\xC3\xA4"
+      "edle";
+  for (const char* encoding : {"auto", "utf-8", "windows-1252"}) {
+    for (const std::size_t block_size : {std::size_t{4096}, FileProcessor::kBlockSize}) {
+      FileProcessor processor(encoding, block_size);
+      for (const std::string& bytes : files) {
+        for (int operation = 0; operation < 6; ++operation) {
+          for (const std::string_view line_ends : {"crlf", "lf", "keep"}) {
+            // How lines end does not hang on the encoding: one of them tries every setting.
+            if (line_ends != "crlf" && encoding != std::string_view("auto")) continue;
+            OperationRequest request = Request(operation, condition, 2);
+            request.line_ends = ResolveLineEnds(line_ends);
+            ASSERT_TRUE(Stream(processor, bytes, request) ==
+                        fuzz::ModelOutput(bytes, operation, condition, 2, encoding, "windows-1252",
+                                          false, line_ends)
+                            .output)
+                << encoding << " block " << block_size << " op " << operation << " " << line_ends
+                << " file " << bytes.size();
+            const FileOutcome counts = ModelCounts(bytes, request, encoding);
+            ASSERT_EQ(last_outcome_.lines_read, counts.lines_read) << operation;
+            ASSERT_EQ(last_outcome_.lines_removed, counts.lines_removed) << operation;
+            ASSERT_EQ(last_outcome_.lines_changed, counts.lines_changed) << operation;
+          }
+        }
       }
     }
   }

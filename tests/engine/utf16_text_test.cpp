@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "engine/file_processor.h"
+#include "engine/line_ends.h"
 #include "engine/operation.h"
 #include "tests/engine/temp_folder.h"
 #include "tests/engine/wide_text.h"
+#include "tests/fuzz/text_model.h"
 
 namespace quendry {
 namespace {
@@ -25,15 +27,17 @@ class Utf16TextTest : public ::testing::TestWithParam<bool> {
  protected:
   // The output bytes, or nothing when no file was written.
   std::optional<std::string> Process(const std::string& input_bytes, int operation,
-                                     std::string_view condition, std::int16_t n = 0) {
+                                     std::string_view condition, std::int16_t n = 0,
+                                     LineEnds line_ends = LineEnds::kCrLf) {
     const std::string input = folder_.Write("in.txt", input_bytes);
     const std::string output = folder_.Path("out.txt");
     std::remove(output.c_str());
     FileProcessor processor("windows-1252");
     NoYield no_yield;
     const OperationRequest request{kOperationTexts[static_cast<std::size_t>(operation)], condition,
-                                   n};
+                                   n, line_ends};
     const FileOutcome outcome = processor.Process(input, output, request, no_yield);
+    last_outcome_ = outcome;
     EXPECT_EQ(outcome.bytes_read, input_bytes.size());
     if (!outcome.written) return std::nullopt;
     const std::string written = ReadBytes(output);
@@ -43,6 +47,7 @@ class Utf16TextTest : public ::testing::TestWithParam<bool> {
 
   bool big_endian() const { return GetParam(); }
   TempFolder folder_;
+  FileOutcome last_outcome_;
 };
 
 TEST_P(Utf16TextTest, LinesMatchingAndOutputInTheMarksByteOrder) {
@@ -76,6 +81,28 @@ TEST_P(Utf16TextTest, LinesMatchingAndOutputInTheMarksByteOrder) {
   }
 }
 
+TEST_P(Utf16TextTest, CountsLinesReadRemovedAndChanged) {
+  const std::u16string text = u"ab-x-ab\r\nAB\r\n\r\nnone\nlast";
+  const struct {
+    int operation;
+    const char* condition;
+    std::uint64_t removed;
+    std::uint64_t changed;
+  } kCases[] = {
+      {0, "ab", 2, 0}, {1, "ab", 3, 0},   {2, "x", 0, 1}, {2, "ab", 0, 2},
+      {3, "ab", 3, 1}, {3, "none", 4, 0}, {5, "", 1, 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.operation);
+    Process(Utf16Bytes(text, big_endian()), c.operation, c.condition);
+    EXPECT_EQ(last_outcome_.lines_read, 5u);
+    EXPECT_EQ(last_outcome_.lines_removed, c.removed);
+    EXPECT_EQ(last_outcome_.lines_changed, c.changed);
+  }
+  Process(Utf16Bytes(text, big_endian()), 4, "", 2);
+  EXPECT_EQ(last_outcome_.lines_removed, 1u);
+}
+
 TEST_P(Utf16TextTest, OddLastByteStaysAtTheEndOfTheLastLine) {
   const std::string input = Utf16Bytes(u"ab\r\ncd", big_endian()) + "Z";
   const std::string expected =
@@ -99,6 +126,59 @@ TEST_P(Utf16TextTest, StreamsLinesAcrossBlocksAndLongerThanABlock) {
   expected += long_line + u"\r\n";
   EXPECT_EQ(Process(Utf16Bytes(text, big_endian()), 0, "\xC3\xA9t\xC3\xA9!"),
             Utf16Bytes(expected, big_endian()));
+}
+
+TEST_P(Utf16TextTest, LinesLongerThanTheBufferGoPieceByPiece) {
+  // Lines several times the reader's buffer and one flush of output: kept ones are
+  // written as they come, dropped ones cut away again, the mark with them when no line
+  // came before.
+  constexpr std::size_t kUnitsPerBlock = std::size_t{1} << 19;
+  const auto repeated = [](std::u16string_view piece, std::size_t times) {
+    std::u16string text;
+    for (std::size_t i = 0; i < times; ++i) text += piece;
+    return text;
+  };
+  // An occurrence across the end of the first block, surrogate pairs after it.
+  const std::u16string late_hit =
+      std::u16string(kUnitsPerBlock - 3, u'a') + u"NeEdLe" + repeated(u"\U00010400x", 400000);
+  const std::u16string no_hit = repeated(u"\u00E9\U00010428", 700000);
+  const std::u16string early_hit = u"needle" + std::u16string(1500000, u'z');
+  const std::u16string text = late_hit + u"\r\n" + no_hit + u"\n" + early_hit;
+  const auto output = [&](const std::vector<std::u16string>& lines) {
+    std::u16string joined;
+    for (const std::u16string& line : lines) joined += line + u"\r\n";
+    return Utf16Bytes(joined, big_endian());
+  };
+  const std::u16string late_cut =
+      std::u16string(kUnitsPerBlock - 3, u'a') + repeated(u"\U00010400x", 400000);
+  const struct {
+    int operation;
+    std::int16_t line_number;
+    std::string expected;
+  } kCases[] = {
+      {0, 0, output({no_hit})},
+      {1, 0, output({late_hit, early_hit})},
+      {2, 0, output({late_cut, no_hit, early_hit.substr(6)})},
+      {3, 0, output({u"NeEdLe", u"needle"})},
+      {4, 2, output({late_hit, early_hit})},
+      {5, 0, output({late_hit, no_hit, early_hit})},
+  };
+  const std::string bytes = Utf16Bytes(text, big_endian());
+  for (const auto& c : kCases) {
+    EXPECT_TRUE(Process(bytes, c.operation, "needle", c.line_number) == c.expected)
+        << "operation " << c.operation;
+    // Each line-end setting as the whole-line model has it: LF alone, or each line's own
+    // end (the last line has none).
+    for (const std::string_view line_ends : {"lf", "keep"}) {
+      EXPECT_TRUE(
+          Process(bytes, c.operation, "needle", c.line_number, ResolveLineEnds(line_ends)) ==
+          fuzz::ModelOutput(bytes, c.operation, "needle", c.line_number, "windows-1252",
+                            "windows-1252", false, line_ends)
+              .output)
+          << "operation " << c.operation << " " << line_ends;
+    }
+  }
+  EXPECT_EQ(Process(Utf16Bytes(late_hit, big_endian()), 0, "needle"), std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(ByteOrders, Utf16TextTest, ::testing::Bool(), [](const auto& info) {

@@ -14,7 +14,7 @@
 namespace quendry {
 
 CliProcess::CliProcess(const std::vector<std::string>& args, const std::string& stderr_path,
-                       std::optional<rlim_t> file_size_limit) {
+                       std::optional<ResourceLimit> limit) {
   std::vector<std::string> argv_strings{QUENDRY_CLI_PATH};
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -29,9 +29,12 @@ CliProcess::CliProcess(const std::vector<std::string>& args, const std::string& 
     const int out = open("/dev/null", O_WRONLY);
     const int err = open(stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
-    if (file_size_limit) {
-      const rlimit limit{*file_size_limit, *file_size_limit};
-      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+    // The child starts with standard input, output and error only, whatever the test
+    // runner left open.
+    if (close_range(3, ~0U, 0) != 0) _exit(127);
+    if (limit) {
+      const rlimit value{limit->value, limit->value};
+      if (setrlimit(limit->resource, &value) != 0) _exit(127);
     }
     execv(QUENDRY_CLI_PATH, argv.data());
     _exit(127);
@@ -61,15 +64,16 @@ CliExit CliProcess::Wait() {
 }
 
 CliExit RunCliProcess(const std::vector<std::string>& args, const std::string& stderr_path,
-                      std::optional<rlim_t> file_size_limit) {
-  CliProcess process(args, stderr_path, file_size_limit);
+                      std::optional<ResourceLimit> limit) {
+  CliProcess process(args, stderr_path, limit);
   return process.Wait();
 }
 
 int RunCliInProcess(const std::vector<std::string>& args, std::string& err) {
+  std::istringstream in_stream;
   std::ostringstream out_stream;
   std::ostringstream err_stream;
-  const int status = RunCli(args, out_stream, err_stream);
+  const int status = RunCli(args, in_stream, out_stream, err_stream);
   err = err_stream.str();
   return status;
 }

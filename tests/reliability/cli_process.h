@@ -17,12 +17,18 @@ struct CliExit {
   long peak_rss_kb = 0;  // its peak resident memory
 };
 
+// A limit on the child's resources, as `ulimit` sets it: RLIMIT_FSIZE, RLIMIT_NOFILE...
+struct ResourceLimit {
+  int resource;
+  rlim_t value;
+};
+
 // quendry-cli run as a child process, its standard output and error going to files,
-// optionally under a file size limit (as `ulimit -f` sets it).
+// optionally under a resource limit.
 class CliProcess {
  public:
   CliProcess(const std::vector<std::string>& args, const std::string& stderr_path,
-             std::optional<rlim_t> file_size_limit = std::nullopt);
+             std::optional<ResourceLimit> limit = std::nullopt);
   ~CliProcess();
   CliProcess(const CliProcess&) = delete;
   CliProcess& operator=(const CliProcess&) = delete;
@@ -41,6 +47,6 @@ int RunCliInProcess(const std::vector<std::string>& args, std::string& err);
 
 // Runs quendry-cli to its end.
 CliExit RunCliProcess(const std::vector<std::string>& args, const std::string& stderr_path,
-                      std::optional<rlim_t> file_size_limit = std::nullopt);
+                      std::optional<ResourceLimit> limit = std::nullopt);
 
 }  // namespace quendry

@@ -230,11 +230,12 @@ TEST_F(FaultTest, HostileOutputTargetsAreRefusedOrFollowedAndTheRunGoesOn) {
   const auto failure = [&](std::size_t i, const std::string& reason) {
     return "quendry-cli: " + out_ + "/" + names[i] + ": " + reason + "\n";
   };
-  EXPECT_EQ(err, failure(0, "Permission denied") + failure(1, "Is a directory") +
-                     failure(2, "Not a regular file") +
-                     failure(4, "Refusing to follow a symbolic link to a missing file") +
-                     failure(5, "Too many levels of symbolic links") +
-                     failure(6, "Not a regular file"));
+  EXPECT_EQ(err,
+            failure(0, "Permission denied") + failure(1, "Is a directory") +
+                failure(2, "Not a regular file") +
+                failure(4, "Refusing to follow a symbolic link to a missing file") +
+                failure(5, "Refusing to follow a symbolic link that leads through another link") +
+                failure(6, "Not a regular file"));
   EXPECT_EQ(TempFolder::Read(out_ + "/read-only.txt"), "old\r\n");
   EXPECT_EQ(TempFolder::Read(elsewhere + "/real.txt"), "link.txt\r\n");
   EXPECT_FALSE(fs::exists(elsewhere + "/new.txt"));
@@ -355,7 +356,7 @@ TEST_F(FaultTest, FileSizeLimitFailsOnlyTheFileBeyondIt) {
 
   const CliExit exit =
       RunCliProcess({"-o", out_, "-p", "remove-blank-lines", "-q", "-j", "1", small, big, last},
-                    folder_.At("err.txt"), rlim_t{256} << 10);
+                    folder_.At("err.txt"), ResourceLimit{RLIMIT_FSIZE, rlim_t{256} << 10});
 
   EXPECT_EQ(exit.signal, 0);
   EXPECT_EQ(exit.status, kExitSomeFileFailed);
@@ -365,6 +366,32 @@ TEST_F(FaultTest, FileSizeLimitFailsOnlyTheFileBeyondIt) {
   EXPECT_EQ(TempFolder::Read(out_ + "/big.txt"), "previous\r\n");
   EXPECT_EQ(TempFolder::Read(out_ + "/last.txt"), "c\r\n");
   EXPECT_TRUE(TempFiles(out_).empty());
+}
+
+// Too few descriptors to watch for signals, or to look at the files a folder holds: the run
+// says so and fails, never ending in an abort nor passing for a run with nothing to do.
+TEST_F(FaultTest, TooFewFileDescriptorsFailTheRunWithAMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
+#endif
+  const std::string input = folder_.Write("in/a.txt", "a\n");
+  struct Case {
+    rlim_t descriptors;
+    std::string expected_err;
+  };
+  const Case cases[] = {
+      {4, "quendry-cli: Too many open files\n"},
+      {6, "quendry-cli: " + folder_.At("in") + ": Too many open files\n"},
+  };
+  for (const Case& c : cases) {
+    const CliExit exit =
+        RunCliProcess({"-o", out_, "-p", "5", "-q", "-j", "1", folder_.At("in")},
+                      folder_.At("err.txt"), ResourceLimit{RLIMIT_NOFILE, c.descriptors});
+    EXPECT_EQ(exit.signal, 0) << c.descriptors;
+    EXPECT_EQ(exit.status, kExitSomeFileFailed) << c.descriptors;
+    EXPECT_EQ(TempFolder::Read(folder_.At("err.txt")), c.expected_err) << c.descriptors;
+    EXPECT_FALSE(fs::exists(out_ + "/a.txt")) << c.descriptors;
+  }
 }
 
 }  // namespace

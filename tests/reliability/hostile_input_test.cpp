@@ -55,7 +55,7 @@ std::string WithoutBlankLines(const std::string& text) {
   return result;
 }
 
-TEST_F(HostileInputTest, HundredMegabyteLineIsCutCorrectlyInMemoryBoundedByTheLine) {
+TEST_F(HostileInputTest, HundredMegabyteLineIsCutCorrectlyInBoundedMemory) {
   constexpr std::size_t kHalf = 50 << 20;
   const std::string input = folder_.At("long.txt");
   {
@@ -70,8 +70,8 @@ TEST_F(HostileInputTest, HundredMegabyteLineIsCutCorrectlyInMemoryBoundedByTheLi
   ASSERT_EQ(output.size(), 2 * kHalf + 15);
   EXPECT_EQ(output.find_first_not_of('a'), 2 * kHalf);
   EXPECT_EQ(output.substr(2 * kHalf), "\r\nshort  line\r\n");
-  // The line is held once or twice over, never the file many times over.
-  if (!QUENDRY_SANITIZED) EXPECT_LT(exit.peak_rss_kb, 4 * (2 * kHalf) / 1024);
+  // The line goes through piece by piece, never held whole.
+  if (!QUENDRY_SANITIZED) EXPECT_LT(exit.peak_rss_kb, 64 * 1024);
   RecordProperty("peak_rss_kb", std::to_string(exit.peak_rss_kb));
 }
 

@@ -84,6 +84,36 @@ TEST_F(OutputAccessTest, LinkPlantedByAnotherUserIsRefusedAndTheRunGoesOn) {
   EXPECT_EQ(TempFolder::Read(out_ + "/plain.txt"), "plain\r\n");
 }
 
+// A link of the user's own that leads on through another link, as one planted by another
+// user in a shared folder, or through a linked folder, is refused: only the first link's
+// owner is known.
+TEST_F(OutputAccessTest, OwnLinkLeadingThroughAnotherLinkIsRefused) {
+  const std::string secret = folder_.Write("root-only/secret.txt", "root's\n");
+  chmod(secret.c_str(), 0600);
+  const std::string shared = folder_.MakeFolder("shared");
+  const std::string planted = shared + "/planted.txt";
+  fs::create_symlink(secret, planted);
+  ASSERT_EQ(lchown(planted.c_str(), kNobody, kNobody), 0);
+  const std::string linked_folder = shared + "/folder";
+  fs::create_symlink(folder_.At("root-only"), linked_folder);
+  ASSERT_EQ(lchown(linked_folder.c_str(), kNobody, kNobody), 0);
+  fs::create_symlink(planted, out_ + "/chain.txt");
+  fs::create_symlink(linked_folder + "/secret.txt", out_ + "/through-folder.txt");
+  const std::string chain = folder_.Write("in/chain.txt", "attacker's\n");
+  const std::string through_folder = folder_.Write("in/through-folder.txt", "attacker's\n");
+
+  std::string err;
+  EXPECT_EQ(RunCliInProcess({"-q", "-o", out_, "-p", "5", chain, through_folder}, err),
+            kExitSomeFileFailed);
+  const std::string refusal =
+      ": Refusing to follow a symbolic link that leads through another link\n";
+  EXPECT_EQ(err, "quendry-cli: " + out_ + "/chain.txt" + refusal + "quendry-cli: " + out_ +
+                     "/through-folder.txt" + refusal);
+  EXPECT_EQ(TempFolder::Read(secret), "root's\n");
+  EXPECT_TRUE(fs::is_symlink(out_ + "/chain.txt"));
+  EXPECT_TRUE(fs::is_symlink(out_ + "/through-folder.txt"));
+}
+
 TEST_F(OutputAccessTest, OwnerThatCannotBeKeptIsSaidOnTheFilesLine) {
   for (const std::string& folder : {folder_.At("."), folder_.MakeFolder("in"), out_}) {
     chmod(folder.c_str(), 0777);
@@ -99,6 +129,22 @@ TEST_F(OutputAccessTest, OwnerThatCannotBeKeptIsSaidOnTheFilesLine) {
                          "not permitted\n");
   EXPECT_EQ(TempFolder::Read(target), "new\r\n");
   EXPECT_EQ(fs::status(target).permissions(), fs::perms(0666));
+}
+
+TEST_F(OutputAccessTest, NameOnAnAccessLineIsQuotedLikeOnAFailureLine) {
+  for (const std::string& folder : {folder_.At("."), folder_.MakeFolder("in"), out_}) {
+    chmod(folder.c_str(), 0777);
+  }
+  const std::string input = folder_.Write("in/a\nquendry-cli: \x1b[2Jb.txt", "new\n");
+  const std::string target = folder_.Write("out/a\nquendry-cli: \x1b[2Jb.txt", "old\r\n");
+  chmod(target.c_str(), 0666);
+
+  const ChildRun run = RunCliAsNobody({"-q", "-o", out_, "-p", "5", input});
+  EXPECT_EQ(run.status, kExitDone);
+  EXPECT_EQ(run.err, "quendry-cli: '" + out_ +
+                         "/a'$'\\n''quendry-cli: '$'\\033''[2Jb.txt': group not kept: Operation "
+                         "not permitted; owner not kept: Operation not permitted\n");
+  EXPECT_EQ(TempFolder::Read(target), "new\r\n");
 }
 
 }  // namespace

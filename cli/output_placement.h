@@ -1,0 +1,54 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "cli/input_list.h"
+#include "engine/unique_fd.h"
+
+namespace quendry {
+
+// Where a result is written: the path the engine gets, and the folder that path goes
+// through, held open as long as the path is used.
+struct PreparedOutput {
+  std::string path;
+  UniqueFd folder;
+};
+
+// Where the result of each listed file goes.
+class OutputPlacement {
+ public:
+  enum class Kind {
+    kOutputFolder,  // under its file name in the output folder
+    kTree,          // at its path below the folder argument, in the output folder
+    kInPlace,       // in place of the file itself
+  };
+
+  // output_folder: unused in place. Throws UsageError when a tree's output folder cannot
+  // be opened.
+  OutputPlacement(Kind kind, std::string output_folder);
+
+  // The path of the result, as messages name it.
+  std::string PathFor(const ListedFile& file) const;
+
+  // Makes the folders the result needs and gives the path to write it to. Throws FileError
+  // (write stage). Safe to call from several threads at once.
+  PreparedOutput Prepare(const ListedFile& file);
+
+  // Removes the folders Prepare made that are still empty: those of files that kept no
+  // line, or failed. Call once no Prepare runs any more.
+  void RemoveEmptyMadeFolders();
+
+ private:
+  bool InTree(const ListedFile& file) const { return kind_ == Kind::kTree && file.in_tree(); }
+  void NoteMadeFolders(const std::vector<std::string>& made);
+
+  Kind kind_;
+  std::string output_folder_;
+  UniqueFd tree_root_;  // the output folder, for a tree
+  std::mutex made_mutex_;
+  std::vector<std::string> made_folders_;  // below the output folder
+};
+
+}  // namespace quendry

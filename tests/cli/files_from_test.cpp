@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "tests/cli/cli_run.h"
+#include "tests/cli/temp_folder.h"
+
+namespace quendry {
+namespace {
+
+class FilesFromTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    out_ = temp_.MakeFolder("out");
+    first_ = temp_.Write("first.txt", "1\n\n");
+    newline_ = temp_.Write("two\nlines.txt", "2\n\n");
+    spaced_ = temp_.Write(" spaced name .txt", "3\n\n");
+    dashed_ = temp_.Write("-p", "4\n\n");  // looks like an option
+    temp_.Write("folder/in-folder.txt", "5\n\n");
+  }
+
+  TempFolder temp_;
+  std::string out_;
+  std::string first_;
+  std::string newline_;
+  std::string spaced_;
+  std::string dashed_;
+};
+
+TEST_F(FilesFromTest, NulSeparatedNamesJoinThePathsAsOneJob) {
+  // find -print0 ends every name with NUL, the last one included.
+  const std::string names =
+      newline_ + '\0' + spaced_ + '\0' + dashed_ + '\0' + temp_.At("folder") + '\0';
+  for (const std::string jobs : {"1", "2"}) {
+    SCOPED_TRACE(jobs);
+    const Args args = {"-j", jobs, "-o", out_, "-p", "5", "--files-from", "-", "-0", first_};
+    const CliRun dry = RunWith(Concat(args, {"--dry-run"}), {}, names);
+    EXPECT_EQ(dry.out, first_ + '\0' + newline_ + '\0' + spaced_ + '\0' + dashed_ + '\0' +
+                           temp_.At("folder/in-folder.txt") + '\0');
+
+    const CliRun run = RunWith(args, {}, names);
+    EXPECT_EQ(run.status, kExitDone) << run.err;
+    EXPECT_EQ(run.err.rfind("quendry-cli: 5 files: 5 written, 0 empty, 0 failed; 5 lines "
+                            "removed, 0 changed; ",
+                            0),
+              0u)
+        << run.err;
+    EXPECT_EQ(Snapshot(out_), (std::map<std::string, std::string>{
+                                  {"first.txt", "1\r\n"},
+                                  {"two\nlines.txt", "2\r\n"},
+                                  {" spaced name .txt", "3\r\n"},
+                                  {"-p", "4\r\n"},
+                                  {"in-folder.txt", "5\r\n"},
+                              }));
+  }
+}
+
+TEST_F(FilesFromTest, LinesEndAtLfOnlyAndEmptyLinesNameNothing) {
+  const std::string list =
+      temp_.Write("list.txt", first_ + "\r\n\n" + spaced_ + "\n\n" + dashed_);  // no last LF
+  const CliRun run = RunWith({"-q", "-o", out_, "-p", "5", "--files-from", list});
+  EXPECT_EQ(run.status, kExitSomeFileFailed);
+  // The CR is part of the first name, which names no file.
+  EXPECT_EQ(run.err, "quendry-cli: '" + first_ + "'$'\\r': No such file or directory\n");
+  EXPECT_EQ(Snapshot(out_), (std::map<std::string, std::string>{
+                                {" spaced name .txt", "3\r\n"},
+                                {"-p", "4\r\n"},
+                            }));
+}
+
+TEST_F(FilesFromTest, UnreadableListIsAUsageError) {
+  for (const std::string& list : {temp_.At("missing.txt"), temp_.At("folder")}) {
+    const CliRun run = RunWith({"-o", out_, "-p", "5", "--files-from", list, first_});
+    EXPECT_EQ(run.status, kExitUsage);
+    EXPECT_EQ(run.err.rfind("quendry-cli: --files-from: '" + list + "': ", 0), 0u) << run.err;
+    EXPECT_TRUE(Snapshot(out_).empty());
+  }
+}
+
+}  // namespace
+}  // namespace quendry
