@@ -14,6 +14,7 @@
 #include "app/form1.h"
 #include "app/numeric_text.h"
 #include "engine/file_error.h"
+#include "engine/line_ends.h"
 #include "engine/operation.h"
 #include "engine/run_inputs.h"
 #include "engine/text_encoding.h"
@@ -147,6 +148,16 @@ void Form1::PushButton8_Click() {
       return;
     }
   }
+  LineEnds line_ends = LineEnds::kCrLf;
+  try {
+    line_ends = ResolveLineEnds("");
+  } catch (const std::invalid_argument& refused) {
+    trap.Run(kStepTestEncoding, [&] {
+      host_.ShowMessage(QStringLiteral("QUENDRY_LINE_ENDS cannot be used: ") +
+                        QString::fromStdString(refused.what()));
+    });
+    return;
+  }
 
   batch_running_ = true;
   struct RunEnds {
@@ -201,7 +212,8 @@ void Form1::PushButton8_Click() {
     run_inputs.Add(input);
     RunInputs::EntryGuard guard(run_inputs, input);
     try {
-      file_processor_->Process(input, output, {operation, condition, row_number}, yield_, &guard);
+      file_processor_->Process(input, output, {operation, condition, row_number, line_ends}, yield_,
+                               &guard);
     } catch (const Cancelled&) {
       throw;
     } catch (const InputTargetRefused&) {

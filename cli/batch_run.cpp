@@ -8,29 +8,42 @@
 #include "engine/file_error.h"
 
 namespace quendry {
+namespace {
 
-BatchRun::BatchRun(OutputPlacement& placement, const OperationRequest& request,
+// Buffered results that may wait for their turn, per worker.
+constexpr std::size_t kBufferedPerWorker = 4;
+
+}  // namespace
+
+BatchRun::BatchRun(OutputPlacement* placement, const OperationRequest& request,
                    const std::vector<std::unique_ptr<FileProcessor>>& processors, RunInputs& inputs,
-                   std::stop_token stop)
+                   std::stop_token stop, const TemporaryFile* standard_input)
     : placement_(placement),
       request_(request),
       processors_(processors),
       inputs_(inputs),
       stop_(std::move(stop)),
+      standard_input_(standard_input),
       run_(processors.size(),
            [this](std::size_t worker, std::size_t entry) { Work(worker, entry); }) {}
 
 void BatchRun::Add(const ListedFile& input) {
-  std::string output = placement_.PathFor(input);
-  // With one worker the list order alone keeps every dependency.
+  std::string output = placement_ == nullptr ? "" : placement_->PathFor(input);
   std::vector<std::size_t> dependencies;
-  if (processors_.size() > 1) {
+  if (placement_ == nullptr) {
+    // Nothing is written, so no entry depends on another for its files; an entry only
+    // waits for one a few places before it, which bounds the results waiting their turn.
+    const std::size_t look_ahead = kBufferedPerWorker * processors_.size();
+    if (added_ >= look_ahead) dependencies.push_back(added_ - look_ahead);
+  } else if (processors_.size() > 1) {
+    // With one worker the list order alone keeps every dependency.
     dependencies = tracker_.Add({identifier_.Identify(input.path), identifier_.Identify(output)});
   }
   {
     std::lock_guard lock(entries_mutex_);
     entries_.push_back({input, std::move(output), FileResult()});
   }
+  ++added_;
   run_.Add(dependencies);
 }
 
@@ -41,8 +54,12 @@ FileResult BatchRun::ProcessOne(FileProcessor& processor, const ListedFile& inpu
   RunInputs::EntryGuard guard(inputs_, input.path);
   try {
     if (stop_.stop_requested()) throw Cancelled();
-    const PreparedOutput prepared = placement_.Prepare(input);
-    result.outcome = processor.Process(input.path, prepared.path, request_, yield, &guard);
+    if (placement_ == nullptr) {
+      result.outcome = Buffer(processor, input, yield, result);
+    } else {
+      const PreparedOutput prepared = placement_->Prepare(input);
+      result.outcome = processor.Process(input.path, prepared.path, request_, yield, &guard);
+    }
   } catch (const Cancelled&) {
     result.stopped = true;
   } catch (const InputTargetRefused&) {
@@ -59,6 +76,17 @@ FileResult BatchRun::ProcessOne(FileProcessor& processor, const ListedFile& inpu
     result.failure = "unknown failure";
   }
   return result;
+}
+
+FileOutcome BatchRun::Buffer(FileProcessor& processor, const ListedFile& input, YieldHook& yield,
+                             FileResult& result) const {
+  InputFile file = input.path == "-" && standard_input_ != nullptr
+                       ? InputFile(standard_input_->Reopen())
+                       : InputFile(input.path);
+  auto buffered = std::make_shared<TemporaryFile>();
+  const FileOutcome outcome = processor.ProcessInto(file, *buffered, request_, yield);
+  if (outcome.written) result.buffered = std::move(buffered);
+  return outcome;
 }
 
 void BatchRun::Work(std::size_t worker, std::size_t entry) {

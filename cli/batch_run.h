@@ -14,6 +14,7 @@
 #include "cli/input_list.h"
 #include "cli/ordered_scheduler.h"
 #include "cli/output_placement.h"
+#include "cli/temporary_file.h"
 #include "engine/file_processor.h"
 #include "engine/run_inputs.h"
 
@@ -22,9 +23,10 @@ namespace quendry {
 // How one list entry ended.
 struct FileResult {
   FileOutcome outcome;
-  std::string failure;         // empty when the file was processed
-  bool output_failed = false;  // the failure concerns the output file, not the input
-  bool stopped = false;        // left out or broken off because the run was stopped
+  std::string failure;                      // empty when the file was processed
+  bool output_failed = false;               // the failure concerns the output file, not the input
+  bool stopped = false;                     // left out or broken off because the run was stopped
+  std::shared_ptr<TemporaryFile> buffered;  // a result for standard output, awaiting its turn
 };
 
 struct BatchTotals {
@@ -42,11 +44,13 @@ struct BatchTotals {
 // as a one-by-one run in list order. No result replaces an input of `inputs` other than
 // its own. Once `stop` is requested no entry starts and running ones break off, their
 // targets unchanged.
+// Without a placement nothing is written: each result is left in FileResult::buffered for
+// the caller to pass on in list order, and the input "-" is read from standard_input.
 class BatchRun {
  public:
-  BatchRun(OutputPlacement& placement, const OperationRequest& request,
+  BatchRun(OutputPlacement* placement, const OperationRequest& request,
            const std::vector<std::unique_ptr<FileProcessor>>& processors, RunInputs& inputs,
-           std::stop_token stop);
+           std::stop_token stop, const TemporaryFile* standard_input = nullptr);
 
   // Adds the next entry; with more than one worker it may start at once.
   void Add(const ListedFile& input);
@@ -58,21 +62,26 @@ class BatchRun {
  private:
   struct Entry {
     ListedFile input;
-    std::string output;  // as messages name it
+    std::string output;  // as messages name it; empty for standard output
     FileResult result;
   };
 
   void Work(std::size_t worker, std::size_t entry);
   FileResult ProcessOne(FileProcessor& processor, const ListedFile& input,
                         const std::string& output);
+  // Processes into a buffered result, nothing written.
+  FileOutcome Buffer(FileProcessor& processor, const ListedFile& input, YieldHook& yield,
+                     FileResult& result) const;
 
-  OutputPlacement& placement_;
+  OutputPlacement* const placement_;  // null: results to standard output
   const OperationRequest request_;
   const std::vector<std::unique_ptr<FileProcessor>>& processors_;
   RunInputs& inputs_;
   const std::stop_token stop_;
+  const TemporaryFile* const standard_input_;
   FileIdentifier identifier_;
   OrderingTracker tracker_;
+  std::size_t added_ = 0;     // entries so far, as Add sees them
   std::mutex entries_mutex_;  // entries_ grows while workers use it
   std::deque<Entry> entries_;
   OrderedRun run_;  // last: its threads end before the entries go

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <stdexcept>
 #include <thread>
 
 #include "cli/line_number.h"
@@ -25,8 +26,8 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
                                           const std::string& locale_charset, std::ostream& out) {
   CLI::App app(
       "Edits many text files in one pass: removes lines or parts of lines from each "
-      "input file and writes the result under the same name into the output folder, or in "
-      "place of the file.",
+      "input file and writes the result under the same name into the output folder, in "
+      "place of the file, or without either to standard output.",
       "quendry-cli");
   app.set_version_flag("--version", "quendry-cli " QUENDRY_VERSION);
   app.get_formatter()->column_width(32);
@@ -39,9 +40,11 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
   std::string operation_text;
   std::string condition_text;
   std::string line_number_text;
+  std::string line_ends_text;
   std::string files_from;
   CLI::Option* output_option =
-      app.add_option("-o,--output", options.output_folder, "Existing folder for the results")
+      app.add_option("-o,--output", options.output_folder,
+                     "Existing folder for the results (default: standard output)")
           ->option_text("DIR");
   app.add_flag("-i,--in-place", options.in_place,
                "Replace each file by its result, in its own folder (instead of -o)");
@@ -65,6 +68,11 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
                  "auto, or UTF-8 or a single-byte code page such as windows-1252 "
                  "(default: $QUENDRY_ENCODING, else auto)")
       ->option_text("NAME");
+  CLI::Option* line_ends_option =
+      app.add_option("--line-ends", line_ends_text,
+                     "crlf, lf, or keep (each kept line ends as it did) "
+                     "(default: $QUENDRY_LINE_ENDS, else crlf)")
+          ->option_text("MODE");
   app.add_option("-j,--jobs", options.jobs, "Files processed at once (default: number of cores)")
       ->check(CLI::Range(std::size_t{1}, kMaxJobs))
       ->option_text("N");
@@ -83,8 +91,9 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
   app.add_flag("--binary", options.binary_as_text,
                "Process binary files as text; guess no UTF-16 or UTF-32 without a "
                "byte-order mark");
-  CLI::Option* path_option = app.add_option(
-      "PATH", options.paths, "Input files or folders (a folder adds its whole tree)");
+  CLI::Option* path_option =
+      app.add_option("PATH", options.paths,
+                     "Input files or folders (a folder adds its whole tree); - is standard input");
 
   try {
     // CLI11 takes the arguments last one first.
@@ -96,11 +105,15 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
     throw UsageError(error.what());
   }
 
+  // An empty folder name would read as no folder: standard output.
+  if (output_option->count() > 0 && options.output_folder.empty()) {
+    throw UsageError("-o: '' is not an existing folder");
+  }
   if (options.in_place && output_option->count() > 0) {
     throw UsageError("-i: cannot be combined with -o");
   }
-  if (!options.in_place && output_option->count() == 0) throw UsageError("--output is required");
   if (options.keep_tree && options.in_place) throw UsageError("--keep-tree: needs -o, not -i");
+  if (options.keep_tree && output_option->count() == 0) throw UsageError("--keep-tree: needs -o");
   if (operation_option->count() == 0) throw UsageError("--operation is required");
   if (files_from_option->count() > 0) {
     options.files_from = files_from;
@@ -108,6 +121,12 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
     throw UsageError("PATH is required");
   }
   options.operation = ParseOperationChoice(operation_text);
+  try {
+    options.line_ends = ResolveLineEnds(line_ends_text);
+  } catch (const std::invalid_argument& error) {
+    throw UsageError((line_ends_option->count() > 0 ? "--line-ends: " : "QUENDRY_LINE_ENDS: ") +
+                     std::string(error.what()));
+  }
   if (text_option->count() > 0) {
     options.condition = LocaleTextToUtf8(condition_text, locale_charset, "-t");
   }

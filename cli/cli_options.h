@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/line_ends.h"
 #include "engine/operation.h"
 
 namespace quendry {
 
 // What one quendry-cli run was asked to do.
 struct CliOptions {
-  std::string output_folder;  // empty in place
+  std::string output_folder;  // empty in place, or for standard output
   bool in_place = false;      // each result replaces its own input
   bool keep_tree = false;     // a folder's files keep their paths below it in the output
   std::optional<std::string> files_from;  // a list of further names; "-": standard input
@@ -22,6 +23,7 @@ struct CliOptions {
   std::int16_t line_number = 0;
   std::string extension;  // for folder arguments
   std::string encoding;   // empty: QUENDRY_ENCODING, else auto
+  LineEnds line_ends = LineEnds::kCrLf;
   std::size_t jobs = 1;
   bool dry_run = false;
   bool null_terminated = false;  // dry-run paths and listed names end with NUL, not a newline

@@ -22,12 +22,16 @@
 #include "cli/output_placement.h"
 #include "cli/progress_bar.h"
 #include "cli/stop_yield.h"
+#include "cli/temporary_file.h"
 #include "cli/usage_error.h"
+#include "engine/file_error.h"
 #include "engine/run_inputs.h"
 #include "engine/text_encoding.h"
 
 namespace quendry {
 namespace {
+
+constexpr std::string_view kStandardInput = "-";
 
 void RequireFolder(const std::string& path) {
   struct stat status {};
@@ -54,6 +58,19 @@ std::vector<std::unique_ptr<FileProcessor>> MakeProcessors(const CliOptions& opt
   return processors;
 }
 
+// Standard input can be read once, and only into standard output.
+void CheckStandardInput(const CliOptions& options, const std::vector<std::string>& paths) {
+  const auto count = std::count(paths.begin(), paths.end(), kStandardInput);
+  if (count == 0) return;
+  if (options.files_from == kStandardInput) {
+    throw UsageError("-: standard input cannot be both the --files-from list and an input");
+  }
+  if (!options.output_folder.empty() || options.in_place) {
+    throw UsageError("-: standard input needs standard output (no -o or -i)");
+  }
+  if (count > 1) throw UsageError("-: standard input can be given only once");
+}
+
 std::string SummaryLine(const BatchTotals& totals, double seconds) {
   std::ostringstream line;
   line.precision(2);
@@ -75,10 +92,15 @@ std::string StatsLine(const std::string& input, const FileOutcome& outcome) {
   return line.str();
 }
 
-OutputPlacement PlacementFor(const CliOptions& options) {
-  if (options.in_place) return OutputPlacement(OutputPlacement::Kind::kInPlace, "");
+// None when the results go to standard output.
+std::optional<OutputPlacement> PlacementFor(const CliOptions& options) {
+  if (options.in_place) {
+    return std::optional<OutputPlacement>(std::in_place, OutputPlacement::Kind::kInPlace, "");
+  }
+  if (options.output_folder.empty()) return std::nullopt;
   RequireFolder(options.output_folder);
-  return OutputPlacement(
+  return std::optional<OutputPlacement>(
+      std::in_place,
       options.keep_tree ? OutputPlacement::Kind::kTree : OutputPlacement::Kind::kOutputFolder,
       options.output_folder);
 }
@@ -100,11 +122,13 @@ int Run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
   // A dry run only needs the encoding checked.
   const std::vector<std::unique_ptr<FileProcessor>> processors =
       MakeProcessors(options, options.dry_run ? 1 : options.jobs);
-  OutputPlacement placement = PlacementFor(options);
+  std::optional<OutputPlacement> placement = PlacementFor(options);
+  const bool to_standard_output = !placement.has_value();
   const std::vector<std::string> paths = InputPaths(options, in);
+  CheckStandardInput(options, paths);
   const auto start = std::chrono::steady_clock::now();
   const OperationRequest request{OperationText(options.operation), options.condition,
-                                 options.line_number};
+                                 options.line_number, options.line_ends};
   // The whole list is made before the first write, so no file this run creates becomes one
   // of its inputs, whatever the number of jobs.
   RunInputs run_inputs;
@@ -122,34 +146,62 @@ int Run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
     return listed_status;
   }
 
-  BatchRun batch(placement, request, processors, run_inputs, stop);
+  // Read whole before any file, so the encoding can take a second look at it.
+  std::unique_ptr<TemporaryFile> standard_input;
+  if (std::any_of(inputs.begin(), inputs.end(),
+                  [](const ListedFile& input) { return input.path == kStandardInput; })) {
+    standard_input = std::make_unique<TemporaryFile>();
+    try {
+      standard_input->Fill(in);
+    } catch (const FileError& failure) {
+      err << "quendry-cli: -: " << failure.what() << '\n';
+      return kExitSomeFileFailed;
+    }
+  }
+  BatchRun batch(placement ? &*placement : nullptr, request, processors, run_inputs, stop,
+                 standard_input.get());
   for (const ListedFile& input : inputs) batch.Add(input);
-  ProgressBar progress(err, &err == &std::cerr && isatty(STDERR_FILENO) == 1, inputs.size());
+  bool copies_failed = false;
+  // No bar between results shown on the same terminal.
+  const bool results_on_terminal =
+      to_standard_output && &out == &std::cout && isatty(STDOUT_FILENO) == 1;
+  ProgressBar progress(
+      err, &err == &std::cerr && isatty(STDERR_FILENO) == 1 && !results_on_terminal, inputs.size());
   const BatchTotals totals = batch.Finish([&](std::size_t entry, const FileResult& result) {
     const ListedFile& input = inputs[entry];
     if (!result.failure.empty()) {
       // Name the file the failure concerns: the output when writing failed.
-      const std::string path = result.output_failed ? placement.PathFor(input) : input.path;
+      const std::string path =
+          result.output_failed && placement ? placement->PathFor(input) : input.path;
       progress.PrintLine("quendry-cli: " + MessageName(path) + ": " + result.failure);
     } else if (options.stats && !result.stopped) {
       progress.PrintLine(StatsLine(input.path, result.outcome));
     }
+    if (result.buffered != nullptr) {
+      try {
+        result.buffered->CopyTo(out);
+        out.flush();
+      } catch (const FileError& failure) {
+        progress.PrintLine("quendry-cli: " + MessageName(input.path) + ": " + failure.what());
+        copies_failed = true;
+      }
+    }
     // Written, but without all of the replaced file's access: said, not failed.
-    if (!result.outcome.warning.empty()) {
-      progress.PrintLine("quendry-cli: " + MessageName(placement.PathFor(input)) + ": " +
+    if (placement && !result.outcome.warning.empty()) {
+      progress.PrintLine("quendry-cli: " + MessageName(placement->PathFor(input)) + ": " +
                          result.outcome.warning);
     }
     progress.SetDone(entry + 1);
   });
   progress.Clear();
-  placement.RemoveEmptyMadeFolders();
+  if (placement) placement->RemoveEmptyMadeFolders();
   // Stopped: some files were left out, and there is nothing to sum up.
   if (stop.stop_requested()) return kExitSomeFileFailed;
   if (!options.quiet) {
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     err << SummaryLine(totals, elapsed.count()) << '\n';
   }
-  return totals.failed > 0 ? kExitSomeFileFailed : listed_status;
+  return totals.failed > 0 || copies_failed ? kExitSomeFileFailed : listed_status;
 }
 
 }  // namespace

@@ -13,9 +13,9 @@ inline constexpr int kExitSomeFileFailed = 1;
 inline constexpr int kExitUsage = 2;
 
 // Runs quendry-cli. `args` are the command-line arguments without the program name.
-// `in` is read only for --files-from -. Help, the version and dry-run listings go to
-// `out`; failures, the progress bar (only when `err` is std::cerr on a terminal), the
-// --stats lines and the summary go to `err`.
+// Help, the version, dry-run listings and, without -o or -i, the results go to `out`; the
+// input "-" or --files-from - is read from `in`; failures, the progress bar (only when
+// `err` is std::cerr on a terminal), the --stats lines and the summary go to `err`.
 // Once `stop` is requested, no further file starts, the running ones break off leaving
 // their targets as they were, and the run ends without a summary as kExitSomeFileFailed.
 // Returns the exit status: kExitDone, kExitSomeFileFailed or kExitUsage.

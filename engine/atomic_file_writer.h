@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/output_target.h"
+#include "engine/result_writer.h"
 
 namespace quendry {
 
@@ -17,33 +18,33 @@ namespace quendry {
 // it was and no temporary file remains. A replaced target keeps its mode, owner, group
 // and extended attributes; a symbolic link as the target is followed only when it is the
 // user's own (see OutputTarget). Failures throw FileError (write stage).
-class AtomicFileWriter {
+class AtomicFileWriter final : public ResultWriter {
  public:
   // new_file_mode: the permission bits a target that does not exist yet gets.
   AtomicFileWriter(std::string target_path, mode_t new_file_mode);
-  ~AtomicFileWriter();
+  ~AtomicFileWriter() override;
   AtomicFileWriter(const AtomicFileWriter&) = delete;
   AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
   // Creates the temporary file unless a Write already did, so that a Commit without any
   // Write empties the target. Refuses a target that may not be replaced before creating
   // anything.
-  void Start();
+  void Start() override;
 
   // Starts when needed.
-  void Write(const char* data, std::size_t size);
+  void Write(const char* data, std::size_t size) override;
 
   // True once the temporary file was created.
-  bool started() const { return fd_ >= 0; }
+  bool started() const override { return fd_ >= 0; }
 
   // Puts the written bytes in place of the target. Without a Start, does nothing.
   void Commit();
 
   // Drops everything written so far; the next Write starts afresh.
-  void Abandon();
+  void Abandon() override;
 
   // Cuts what was written back to its first `size` bytes; later writes follow them.
-  void CutBackTo(std::uint64_t size);
+  void CutBackTo(std::uint64_t size) override;
 
   // After a Commit: what of the replaced target's access could not be kept, or "".
   const std::string& warning() const { return warning_; }

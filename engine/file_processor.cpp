@@ -86,16 +86,16 @@ struct FileProcessor::State {
   // ReadFirstBlock left in the buffer. Returns false, having stopped early, when
   // `validate` is set and the input turns out not to be UTF-8. Read as UTF-8, a UTF-8
   // mark of mark_size bytes is the file's signature, not text.
-  bool Pass(InputFile& input, std::size_t first_block, AtomicFileWriter& writer,
+  bool Pass(InputFile& input, std::size_t first_block, ResultWriter& writer,
             const OperationRequest& request, const CodePage& code_page, bool validate,
             YieldHook& yield, FileOutcome& outcome);
   void EnsureCapacity(std::size_t capacity);
   const Needle& NeedleFor(std::string_view condition, const CodePage& code_page);
-  void Flush(AtomicFileWriter& writer, FileOutcome& outcome);
+  void Flush(ResultWriter& writer, FileOutcome& outcome);
   // The output's size so far, a signature that will start it included.
   std::uint64_t OutputSize(const FileOutcome& outcome) const;
   // Back to an earlier OutputSize.
-  void CutBack(AtomicFileWriter& writer, FileOutcome& outcome, std::uint64_t size);
+  void CutBack(ResultWriter& writer, FileOutcome& outcome, std::uint64_t size);
 
   struct CachedNeedle {
     const CodePage* code_page;
@@ -138,7 +138,7 @@ const Needle& FileProcessor::State::NeedleFor(std::string_view condition,
       .needle;
 }
 
-void FileProcessor::State::Flush(AtomicFileWriter& writer, FileOutcome& outcome) {
+void FileProcessor::State::Flush(ResultWriter& writer, FileOutcome& outcome) {
   if (out.empty()) return;
   out.insert(0, signature);
   signature = {};
@@ -151,8 +151,7 @@ std::uint64_t FileProcessor::State::OutputSize(const FileOutcome& outcome) const
   return signature.size() + outcome.bytes_written + out.size();
 }
 
-void FileProcessor::State::CutBack(AtomicFileWriter& writer, FileOutcome& outcome,
-                                   std::uint64_t size) {
+void FileProcessor::State::CutBack(ResultWriter& writer, FileOutcome& outcome, std::uint64_t size) {
   const std::uint64_t unwritten_start = signature.size() + outcome.bytes_written;
   if (size >= unwritten_start) {
     out.resize(static_cast<std::size_t>(size - unwritten_start));
@@ -187,14 +186,14 @@ std::string_view FileProcessor::State::DetectionWindow(InputFile& input, std::si
   return window;
 }
 
-bool FileProcessor::State::Pass(InputFile& input, std::size_t first_block, AtomicFileWriter& writer,
+bool FileProcessor::State::Pass(InputFile& input, std::size_t first_block, ResultWriter& writer,
                                 const OperationRequest& request, const CodePage& code_page,
                                 bool validate, YieldHook& yield, FileOutcome& outcome) {
   const Operation operation = OperationFromText(request.operation_text);
   const bool per_line = UsesCondition(operation);
   LineOperation line_operation(operation,
                                per_line ? &NeedleFor(request.condition, code_page) : nullptr,
-                               request.line_number);
+                               request.line_number, request.line_ends);
   const std::size_t signature_size = code_page.is_utf8() ? mark_size : 0;
   pass_signature = kUtf8Mark.substr(0, signature_size);
   signature = pass_signature;
@@ -204,6 +203,7 @@ bool FileProcessor::State::Pass(InputFile& input, std::size_t first_block, Atomi
   // Where the output stood when a line too long for the buffer began.
   std::optional<std::uint64_t> long_line_start;
   std::size_t got = first_block;
+  bool no_text = false;  // nothing after the mark: one empty line without a line end
   outcome.bytes_read = 0;
   for (bool first = true;; first = false) {
     if (!first) got = input.Read(buffer.get() + filled, buffer_capacity - filled);
@@ -238,6 +238,7 @@ bool FileProcessor::State::Pass(InputFile& input, std::size_t first_block, Atomi
       static constexpr char kOneEmptyLine[] = "\n";
       begin = kOneEmptyLine;
       end = begin + 1;
+      no_text = true;
     }
     if (validate && !IsValidUtf8(begin + validated, end)) return false;
     validated = 0;
@@ -252,7 +253,7 @@ bool FileProcessor::State::Pass(InputFile& input, std::size_t first_block, Atomi
       begin = next;
     }
 
-    const std::size_t piece_limit = per_line ? kYieldBytes : end - begin;
+    const std::size_t piece_limit = per_line ? kYieldBytes : static_cast<std::size_t>(end - begin);
     for (const char* piece = begin; piece < end;) {
       const char* piece_end = PieceEnd(piece, end, piece_limit);
       line_operation.Apply(piece, piece_end, out);
@@ -265,6 +266,13 @@ bool FileProcessor::State::Pass(InputFile& input, std::size_t first_block, Atomi
     const std::size_t rest = static_cast<std::size_t>(buffer.get() + filled - end);
     std::memmove(buffer.get(), end, rest);
     filled = rest;
+  }
+  if (no_text && request.line_ends == LineEnds::kKeep && out == "\n") {
+    // The empty line was kept, and it had no line end to keep.
+    out.clear();
+    writer.Write(signature.data(), signature.size());
+    outcome.bytes_written += signature.size();
+    signature = {};
   }
   Flush(writer, outcome);
   outcome.lines_read = line_operation.lines_read();
@@ -287,8 +295,13 @@ FileOutcome FileProcessor::Process(const std::string& input_path, const std::str
                                    const OperationRequest& request, YieldHook& yield,
                                    TargetGuard* guard) {
   InputFile input(input_path);
+  AtomicFileWriter writer(output_path, input.permissions() & ~state_->creation_mask);
+  return Completed(ProcessInto(input, writer, request, yield), input, output_path, writer, guard);
+}
+
+FileOutcome FileProcessor::ProcessInto(InputFile& input, ResultWriter& writer,
+                                       const OperationRequest& request, YieldHook& yield) {
   State& state = *state_;
-  AtomicFileWriter writer(output_path, input.permissions() & ~state.creation_mask);
   std::size_t first_block = state.ReadFirstBlock(input);
   const TextForm form =
       DetectTextForm(state.DetectionWindow(input, first_block), state.binary_files);
@@ -300,8 +313,7 @@ FileOutcome FileProcessor::Process(const std::string& input_path, const std::str
     case TextLayout::kUtf16LittleEndian:
     case TextLayout::kUtf16BigEndian:
       input.Rewind();
-      return Completed(ProcessUtf16File(input, writer, request, form, yield), input, output_path,
-                       writer, guard);
+      return ProcessUtf16File(input, writer, request, form, yield);
     case TextLayout::kBytes:
       break;
   }
@@ -335,7 +347,8 @@ FileOutcome FileProcessor::Process(const std::string& input_path, const std::str
     state.buffer.reset();
     state.EnsureCapacity(state.block_size);
   }
-  return Completed(outcome, input, output_path, writer, guard);
+  outcome.written = writer.started();
+  return outcome;
 }
 
 }  // namespace quendry

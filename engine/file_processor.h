@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "engine/input_file.h"
+#include "engine/line_ends.h"
+#include "engine/result_writer.h"
 #include "engine/target_guard.h"
 #include "engine/text_detection.h"
 #include "engine/yield_hook.h"
@@ -17,6 +20,7 @@ struct OperationRequest {
   std::string_view operation_text;  // one of kOperationTexts; any other acts as the first
   std::string_view condition;       // the condition text, UTF-8
   std::int16_t line_number = 0;     // for "Remove line number n in all files"
+  LineEnds line_ends = LineEnds::kCrLf;
 };
 
 struct FileOutcome {
@@ -56,6 +60,11 @@ class FileProcessor {
   FileOutcome Process(const std::string& input_path, const std::string& output_path,
                       const OperationRequest& request, YieldHook& yield,
                       TargetGuard* guard = nullptr);
+
+  // The same for an open input into any writer, which is left to the caller to finish
+  // (the outcome's written flag says whether it was started); nothing is put in place.
+  FileOutcome ProcessInto(InputFile& input, ResultWriter& writer, const OperationRequest& request,
+                          YieldHook& yield);
 
  private:
   struct State;

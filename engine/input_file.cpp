@@ -15,12 +15,18 @@ namespace {
   throw FileError::FromErrno(FileError::Stage::kRead, error_number);
 }
 
+// Without O_NONBLOCK, opening a fifo would wait for a writer.
+int OpenForReading(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) ThrowReadError(errno);
+  return fd;
+}
+
 }  // namespace
 
-// Without O_NONBLOCK, opening a fifo would wait for a writer.
-InputFile::InputFile(const std::string& path)
-    : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
-  if (fd_ < 0) ThrowReadError(errno);
+InputFile::InputFile(const std::string& path) : InputFile(OpenForReading(path)) {}
+
+InputFile::InputFile(int fd) : fd_(fd) {
   struct stat status;
   const int error_number = fstat(fd_, &status) != 0 ? errno : 0;
   if (error_number != 0 || !S_ISREG(status.st_mode)) {
@@ -34,6 +40,11 @@ InputFile::InputFile(const std::string& path)
   permissions_ = status.st_mode & 0777;
   device_ = status.st_dev;
   inode_ = status.st_ino;
+  if (lseek(fd_, 0, SEEK_SET) < 0) {
+    const int seek_error = errno;
+    close(fd_);
+    ThrowReadError(seek_error);
+  }
 }
 
 InputFile::~InputFile() { close(fd_); }

@@ -12,6 +12,8 @@ namespace quendry {
 class InputFile {
  public:
   explicit InputFile(const std::string& path);
+  // Takes over an open descriptor, read from its start.
+  explicit InputFile(int fd);
   ~InputFile();
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;

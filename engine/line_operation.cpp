@@ -36,6 +36,23 @@ const char* FindBareLf(const char* begin, const char* end) {
   return nullptr;
 }
 
+// Copies whole lines, dropping the CR of each CR LF end and ending a last line that lacks
+// an end with LF.
+void AppendWithLf(const char* begin, const char* end, std::string& out) {
+  for (const char* p = begin; p < end;) {
+    const auto* lf =
+        static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    if (lf == nullptr) {
+      out.append(p, end);
+      out.push_back('\n');
+      return;
+    }
+    out.append(p, lf > p && lf[-1] == '\r' ? lf - 1 : lf);
+    out.push_back('\n');
+    p = lf + 1;
+  }
+}
+
 // Calls visit(line_begin, line_next) for each blank line in [begin, end), left to right;
 // begin starts a line. A blank line is an LF, or a CR LF, right at the start of a line;
 // whole blocks of bytes are checked at once rather than line by line.
@@ -110,10 +127,19 @@ class HitWalker {
 
 }  // namespace
 
-LineOperation::LineOperation(Operation operation, const Needle* needle, std::int16_t line_number)
-    : operation_(operation), needle_(needle), line_number_(line_number) {}
+LineOperation::LineOperation(Operation operation, const Needle* needle, std::int16_t line_number,
+                             LineEnds line_ends)
+    : operation_(operation), needle_(needle), line_number_(line_number), line_ends_(line_ends) {}
 
 void LineOperation::AppendLines(const char* begin, const char* end, std::string& out) const {
+  if (line_ends_ == LineEnds::kKeep) {
+    out.append(begin, end);
+    return;
+  }
+  if (line_ends_ == LineEnds::kLf) {
+    AppendWithLf(begin, end, out);
+    return;
+  }
   // The file's last line may lack its line end.
   const bool add_line_end = end > begin && end[-1] != '\n';
   if (all_ends_crlf_) {
@@ -127,12 +153,27 @@ void LineOperation::AppendLines(const char* begin, const char* end, std::string&
   if (add_line_end) out.append(kCrLf);
 }
 
+void LineOperation::AppendLineEnd(const LineSpan& line, std::string& out) const {
+  switch (line_ends_) {
+    case LineEnds::kCrLf:
+      out.append(kCrLf);
+      return;
+    case LineEnds::kLf:
+      out.push_back('\n');
+      return;
+    case LineEnds::kKeep:
+      out.append(line.content_end, line.next);
+      return;
+  }
+}
+
 void LineOperation::Apply(const char* begin, const char* end, std::string& out) {
   // Operations that copy most lines check the whole run once; the others check each line
   // they copy.
   const bool copies_most_lines =
       operation_ != Operation::kRemoveLinesNotContaining && operation_ != Operation::kKeepText;
-  all_ends_crlf_ = copies_most_lines && FindBareLf(begin, end) == nullptr;
+  all_ends_crlf_ =
+      line_ends_ == LineEnds::kCrLf && copies_most_lines && FindBareLf(begin, end) == nullptr;
   run_lines_ = LinesIn(begin, end);
   lines_read_ += run_lines_;
   switch (operation_) {
@@ -179,7 +220,7 @@ void LineOperation::RemoveText(const char* begin, const char* end, std::string& 
   const auto finish_cut_line = [&] {
     if (cut_line.begin == nullptr) return;
     out.append(copied, cut_line.content_end);
-    out.append(kCrLf);
+    AppendLineEnd(cut_line, out);
     copied = cut_line.next;
   };
   for (const char* from = begin; walker.Next(from); from = walker.hit().end) {
@@ -204,7 +245,7 @@ void LineOperation::KeepText(const char* begin, const char* end, std::string& ou
   const char* unchanged_to = nullptr;  // the kept line's text is whole up to here
   const auto finish_kept_line = [&] {
     if (kept_line.begin == nullptr) return;
-    out.append(kCrLf);
+    AppendLineEnd(kept_line, out);
     ++kept;
     if (unchanged_to != kept_line.content_end) ++lines_changed_;
   };
@@ -347,7 +388,7 @@ bool LineOperation::FinishLine(const char* begin, const char* next, std::string&
         ++lines_removed_;
         return true;
       }
-      out.append(kCrLf);
+      AppendLineEnd(line, out);
       // Occurrences do not overlap: as long as the line, they are the whole line.
       if (kept_bytes != seen.bytes + static_cast<std::uint64_t>(line.content_end - line.begin)) {
         ++lines_changed_;

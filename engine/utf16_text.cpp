@@ -54,9 +54,6 @@ class Utf16Codec {
     out.push_back(big_endian_ ? low : high);
   }
 
-  // The two bytes of an LF unit, for a file that holds nothing after its mark.
-  std::string_view LfBytes() const { return {big_endian_ ? "\0\n" : "\n\0", 2}; }
-
  private:
   bool big_endian_;
 };
@@ -94,12 +91,13 @@ struct Occurrence {
 // One file's operation over its lines, writing the kept ones as they come.
 class Utf16Run {
  public:
-  Utf16Run(const Utf16Codec& codec, const OperationRequest& request, AtomicFileWriter& writer,
+  Utf16Run(const Utf16Codec& codec, const OperationRequest& request, ResultWriter& writer,
            std::string_view mark)
       : codec_(codec),
         operation_(OperationFromText(request.operation_text)),
         condition_(FoldedCondition(request.condition)),
         line_number_(request.line_number),
+        line_ends_(request.line_ends),
         writer_(writer),
         mark_(mark) {}
 
@@ -111,10 +109,16 @@ class Utf16Run {
     for (const unsigned char* p = begin; p < end;) {
       if (uses_condition) yield.Yield();
       const Utf16Line line = LineAt(p, end);
-      FinishLine(line.begin, line.content_end);
+      FinishLine(line);
       if (out_.size() >= kFlushBytes) Flush();
       p = line.next;
     }
+  }
+
+  // Nothing after the mark: one empty line, without a line end of its own.
+  void ProcessEmptyFile() {
+    static constexpr unsigned char kNothing = 0;
+    FinishLine({&kNothing, &kNothing, &kNothing});
   }
 
   // Takes the next piece of a line too long to hold whole (no LF unit in it), starting
@@ -206,7 +210,9 @@ class Utf16Run {
   }
 
   // The rest of a line up to its line end: all of it, unless pieces of it came before.
-  void FinishLine(const unsigned char* begin, const unsigned char* end) {
+  void FinishLine(const Utf16Line& line) {
+    const unsigned char* begin = line.begin;
+    const unsigned char* end = line.content_end;
     bool dropped = false;
     ++lines_seen_;
     line_bytes_ += static_cast<std::uint64_t>(end - begin);
@@ -245,8 +251,7 @@ class Utf16Run {
     } else {
       StartLineOnce();
       Append(begin, end);
-      codec_.AppendUnit(out_, kCr);
-      codec_.AppendUnit(out_, kLf);
+      EndLine(line);
       ++lines_kept_;
       // Kept text is the whole line or less: as long as the line, it is the line.
       if (text_bytes_ != line_bytes_) ++lines_changed_;
@@ -312,11 +317,29 @@ class Utf16Run {
     out_.append(reinterpret_cast<const char*>(begin), static_cast<std::size_t>(end - begin));
   }
 
+  // The line end is not text: it counts for no change.
+  void EndLine(const Utf16Line& line) {
+    switch (line_ends_) {
+      case LineEnds::kCrLf:
+        codec_.AppendUnit(out_, kCr);
+        codec_.AppendUnit(out_, kLf);
+        break;
+      case LineEnds::kLf:
+        codec_.AppendUnit(out_, kLf);
+        break;
+      case LineEnds::kKeep:
+        out_.append(reinterpret_cast<const char*>(line.content_end),
+                    static_cast<std::size_t>(line.next - line.content_end));
+        break;
+    }
+  }
+
   const Utf16Codec& codec_;
   Operation operation_;
   UnitSearch condition_;
   std::int16_t line_number_;
-  AtomicFileWriter& writer_;
+  LineEnds line_ends_;
+  ResultWriter& writer_;
   std::string_view mark_;
   std::string out_;
   std::uint64_t bytes_written_ = 0;
@@ -346,7 +369,7 @@ const unsigned char* AfterLastLf(const Utf16Codec& codec, const unsigned char* b
 
 }  // namespace
 
-FileOutcome ProcessUtf16File(InputFile& input, AtomicFileWriter& writer,
+FileOutcome ProcessUtf16File(InputFile& input, ResultWriter& writer,
                              const OperationRequest& request, const TextForm& form,
                              YieldHook& yield) {
   char mark[2];
@@ -379,12 +402,12 @@ FileOutcome ProcessUtf16File(InputFile& input, AtomicFileWriter& writer,
         if (consumed < filled) buffer.resize(buffer.size() * 2);
         continue;
       }
-    } else if (outcome.bytes_read == form.mark_size) {
-      // Nothing after the mark: one empty line.
-      begin = reinterpret_cast<const unsigned char*>(codec.LfBytes().data());
-      end = begin + codec.LfBytes().size();
     }
-    run.ProcessLines(begin, end, yield);
+    if (at_end && outcome.bytes_read == form.mark_size) {
+      run.ProcessEmptyFile();
+    } else {
+      run.ProcessLines(begin, end, yield);
+    }
     yield.Yield();
     if (at_end) break;
     const std::size_t rest = static_cast<std::size_t>(buffer.data() + filled - end);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/atomic_file_writer.h"
 #include "engine/file_processor.h"
 #include "engine/input_file.h"
+#include "engine/result_writer.h"
 #include "engine/text_detection.h"
 #include "engine/yield_hook.h"
 
@@ -15,7 +15,7 @@ namespace quendry {
 // text: it starts the output whenever any line is kept. A last byte that completes no unit
 // stays at the end of the last line as it is. Leaves the commit to the caller; throws as
 // FileProcessor::Process does.
-FileOutcome ProcessUtf16File(InputFile& input, AtomicFileWriter& writer,
+FileOutcome ProcessUtf16File(InputFile& input, ResultWriter& writer,
                              const OperationRequest& request, const TextForm& form,
                              YieldHook& yield);
 

@@ -53,7 +53,12 @@ TEST_F(RunCliTest, UsageErrorsExitWithTwoAndWriteNothing) {
        "-n: '40000' is outside the line number range -32768 to 32767"},
       {{"-o", out_, "-p", "0", "-t", "x", "--frobnicate", a_},
        "The following argument was not expected: --frobnicate"},
-      {{}, "--output is required"},
+      {{}, "--operation is required"},
+      {{"-o", out_, "-p", "5", a_, "-"}, "-: standard input needs standard output (no -o or -i)"},
+      {{"-i", "-p", "5", "-"}, "-: standard input needs standard output (no -o or -i)"},
+      {{"-p", "5", "--files-from", "-", "-"},
+       "-: standard input cannot be both the --files-from list and an input"},
+      {{"-p", "5", "-", a_, "-"}, "-: standard input can be given only once"},
   };
   for (const Row& row : rows) {
     const CliRun run = RunWith(row.args);
@@ -78,6 +83,112 @@ TEST_F(RunCliTest, UnsupportedEncodingIsRefusedByName) {
   EXPECT_EQ(from_environment.status, kExitUsage);
   EXPECT_NE(from_environment.err.find("shift_jis"), std::string::npos) << from_environment.err;
   EXPECT_TRUE(Snapshot(out_).empty());
+}
+
+TEST_F(RunCliTest, LineEndsOptionThenEnvironment) {
+  const std::string no_end = temp_.Write("in/c.xml", "<c>\r\noverlay\n</c>");
+  const Args list = {"-p", "0", "-t", "overlay", a_, b_, no_end};
+  const std::map<std::string, std::map<std::string, std::string>> expected = {
+      {"keep",
+       {{"a.xml", "<a>\n<b/>\n</a>\n"}, {"b.xml", "<x>\r\n</x>\r\n"}, {"c.xml", "<c>\r\n</c>"}}},
+      {"lf", {{"a.xml", "<a>\n<b/>\n</a>\n"}, {"b.xml", "<x>\n</x>\n"}, {"c.xml", "<c>\n</c>\n"}}},
+      {"crlf",
+       {{"a.xml", "<a>\r\n<b/>\r\n</a>\r\n"},
+        {"b.xml", "<x>\r\n</x>\r\n"},
+        {"c.xml", "<c>\r\n</c>\r\n"}}},
+  };
+  for (const auto& [mode, files] : expected) {
+    EXPECT_EQ(RunWith(Concat({"-q", "-o", out_, "--line-ends", mode}, list)).status, kExitDone);
+    EXPECT_EQ(Snapshot(out_), files) << mode;
+    setenv("QUENDRY_LINE_ENDS", mode.c_str(), 1);
+    EXPECT_EQ(RunWith(Concat({"-q", "-o", out_}, list)).status, kExitDone);
+    unsetenv("QUENDRY_LINE_ENDS");
+    EXPECT_EQ(Snapshot(out_), files) << mode;
+    std::filesystem::remove_all(out_);
+    std::filesystem::create_directory(out_);
+  }
+
+  const CliRun refused = RunWith(Concat({"-o", out_, "--line-ends", "unix"}, list));
+  EXPECT_EQ(refused.status, kExitUsage);
+  EXPECT_EQ(refused.err.rfind("quendry-cli: --line-ends: unknown line ends \"unix\"", 0), 0u)
+      << refused.err;
+  setenv("QUENDRY_LINE_ENDS", "Keep", 1);
+  const CliRun from_environment = RunWith(Concat({"-o", out_}, list));
+  unsetenv("QUENDRY_LINE_ENDS");
+  EXPECT_EQ(from_environment.status, kExitUsage);
+  EXPECT_EQ(from_environment.err.rfind("quendry-cli: QUENDRY_LINE_ENDS: ", 0), 0u)
+      << from_environment.err;
+  EXPECT_TRUE(Snapshot(out_).empty());
+}
+
+TEST_F(RunCliTest, WithoutAnOutputFolderResultsGoToStandardOutputInListOrder) {
+  const std::string emptied = temp_.Write("in/c.xml", "overlay only\n");
+  const std::string input = "from a pipe\r\nOVERLAY\nlast";
+  const CliRun run =
+      RunWith({"-p", "0", "-t", "overlay", "--line-ends", "keep", a_, emptied, "-", b_}, {}, input);
+  EXPECT_EQ(run.status, kExitDone) << run.err;
+  EXPECT_EQ(run.out,
+            "<a>\n<b/>\n</a>\n"
+            "from a pipe\r\nlast"
+            "<x>\r\n</x>\r\n");
+  EXPECT_EQ(run.err.rfind("quendry-cli: 4 files: 3 written, 1 empty, 0 failed; ", 0), 0u)
+      << run.err;
+  EXPECT_EQ(TempFolder::Read(a_), "<a>\nOverlay one\n<b/>\n</a>\n");
+  EXPECT_TRUE(Snapshot(out_).empty());
+}
+
+TEST_F(RunCliTest, StandardInputIsReadAsAFileIs) {
+  // Valid UTF-8 until its end: the second look reads it as windows-1252.
+  const std::string late_legacy = std::string(300000, 'x') + "\nGr\xDC\xDF\n\xFC\n";
+  const CliRun legacy = RunWith({"-q", "-p", "0", "-t", "ü", "-"}, {}, late_legacy);
+  EXPECT_EQ(legacy.status, kExitDone) << legacy.err;
+  EXPECT_EQ(legacy.out, std::string(300000, 'x') + "\r\n");
+
+  const CliRun binary = RunWith({"-q", "-p", "5", "-"}, {}, std::string("PK\x03\x04\0\0\0\0\n", 9));
+  EXPECT_EQ(binary.status, kExitSomeFileFailed);
+  EXPECT_EQ(binary.out, "");
+  EXPECT_EQ(binary.err, "quendry-cli: -: Binary file: not processed\n");
+  const CliRun as_text =
+      RunWith({"-q", "--binary", "-p", "5", "-"}, {}, std::string("a\0b\n\n", 5));
+  EXPECT_EQ(as_text.out, std::string("a\0b\r\n", 5));
+
+  const CliRun utf16 = RunWith({"-q", "-p", "1", "-t", "B", "--line-ends", "lf", "-"}, {},
+                               std::string("\xFF\xFE"
+                                           "a\0\r\0\n\0b\0\r\0\n\0",
+                                           14));
+  EXPECT_EQ(utf16.out, std::string("\xFF\xFE"
+                                   "b\0\n\0",
+                                   6));
+}
+
+TEST_F(RunCliTest, StandardOutputIsTheSameAtEveryJobCount) {
+  Args list = {"-"};
+  std::string expected;
+  for (std::size_t line = 0; line < 100000; ++line) expected += "\r\n";
+  for (int i = 0; i < 40; ++i) {
+    std::string content;
+    for (int line = 0; line < 50 * (i % 7); ++line) content += std::to_string(i) + " overlay\n";
+    if (i % 3 == 0) {
+      content += "kept " + std::to_string(i) + "\n";
+      expected += "kept " + std::to_string(i) + "\r\n";
+    }
+    if (content.empty()) expected += "\r\n";  // one empty line, kept
+    list.push_back(temp_.Write("many/" + std::to_string(i) + ".txt", content));
+    if (i % 9 == 4) list.push_back(temp_.At("missing" + std::to_string(i)));
+  }
+  const std::string input(100000, '\n');
+  for (const std::string jobs : {"1", "2", "3", "8"}) {
+    const CliRun run =
+        RunWith(Concat({"-q", "-j", jobs, "-p", "0", "-t", "OVERLAY"}, list), {}, input);
+    EXPECT_EQ(run.status, kExitSomeFileFailed);
+    EXPECT_TRUE(run.out == expected) << jobs << ": " << run.out.size() << " bytes";
+    EXPECT_EQ(run.err, "quendry-cli: " + temp_.At("missing4") +
+                           ": No such file or directory\nquendry-cli: " + temp_.At("missing13") +
+                           ": No such file or directory\nquendry-cli: " + temp_.At("missing22") +
+                           ": No such file or directory\nquendry-cli: " + temp_.At("missing31") +
+                           ": No such file or directory\n")
+        << jobs;
+  }
 }
 
 TEST_F(RunCliTest, FailedFileIsReportedAndTheOthersAreWritten) {

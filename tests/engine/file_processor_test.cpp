@@ -13,12 +13,14 @@
 
 #include "engine/apply_operation.h"
 #include "engine/file_error.h"
+#include "engine/line_ends.h"
 #include "engine/line_splitter.h"
 #include "engine/operation.h"
 #include "engine/target_guard.h"
 #include "engine/text_detection.h"
 #include "engine/text_encoding.h"
 #include "tests/engine/temp_folder.h"
+#include "tests/fuzz/text_model.h"
 
 namespace quendry {
 namespace {
@@ -149,6 +151,79 @@ TEST_F(FileProcessorTest, LineEndsAndKeptBytes) {
   }
 }
 
+TEST_F(FileProcessorTest, LineEndsSettingAsTheWholeLineModelSays) {
+  const std::string kTexts[] = {
+      "one\ntwo x\n\nthree\n",
+      "one\r\ntwo x\r\n\r\nthree\r\n",
+      "one\ntwo x\r\n\nthree",
+      "x\r\rend\r",
+      "",
+      "\xEF\xBB\xBF",
+      "\xEF\xBB\xBF"
+      "a x\r\nb",
+      std::string("\xFF\xFEx\0\r\0\n\0a\0\n\0b\0", 14),
+      std::string("\xFE\xFF", 2),
+      std::string("\0x\0\n\0a\0\r\0\n\0b", 12),
+  };
+  for (const std::string_view line_ends : {"crlf", "lf", "keep"}) {
+    for (const std::string& text : kTexts) {
+      for (int operation = 0; operation < 6; ++operation) {
+        OperationRequest request = Request(operation, "x", 2);
+        request.line_ends = ResolveLineEnds(line_ends);
+        for (const std::size_t block_size : {std::size_t{1}, FileProcessor::kBlockSize}) {
+          FileProcessor processor("auto", block_size);
+          EXPECT_EQ(
+              Stream(processor, text, request),
+              fuzz::ModelOutput(text, operation, "x", 2, "auto", "windows-1252", false, line_ends)
+                  .output)
+              << line_ends << " operation " << operation << " block " << block_size << " '" << text
+              << "'";
+        }
+      }
+    }
+  }
+}
+
+TEST_F(FileProcessorTest, KeptLinesEndAsTheSettingSays) {
+  const struct {
+    LineEnds line_ends;
+    int operation;
+    std::optional<std::string> output;
+  } kCases[] = {
+      {LineEnds::kKeep, 5, "a x\r\nb\nc"},
+      {LineEnds::kLf, 5, "a x\nb\nc\n"},
+      {LineEnds::kCrLf, 5, "a x\r\nb\r\nc\r\n"},
+      {LineEnds::kKeep, 2, "a \r\nb\n\nc"},
+      {LineEnds::kKeep, 3, "x\r\n"},
+      {LineEnds::kLf, 3, "x\n"},
+      {LineEnds::kKeep, 4, "a x\r\n\nc"},
+  };
+  for (const auto& c : kCases) {
+    OperationRequest request = Request(c.operation, "x", 2);
+    request.line_ends = c.line_ends;
+    FileProcessor processor;
+    EXPECT_EQ(Stream(processor, "a x\r\nb\n\nc", request), c.output) << c.operation;
+  }
+}
+
+TEST(LineEndsSetting, ReadsTheOptionThenTheEnvironment) {
+  const char* old = getenv("QUENDRY_LINE_ENDS");
+  const std::optional<std::string> saved = old != nullptr ? std::optional(old) : std::nullopt;
+  unsetenv("QUENDRY_LINE_ENDS");
+  EXPECT_EQ(ResolveLineEnds(""), LineEnds::kCrLf);
+  setenv("QUENDRY_LINE_ENDS", "keep", 1);
+  EXPECT_EQ(ResolveLineEnds(""), LineEnds::kKeep);
+  EXPECT_EQ(ResolveLineEnds("lf"), LineEnds::kLf);
+  setenv("QUENDRY_LINE_ENDS", "CRLF", 1);
+  EXPECT_THROW(ResolveLineEnds(""), std::invalid_argument);
+  EXPECT_THROW(ResolveLineEnds("unix"), std::invalid_argument);
+  if (saved) {
+    setenv("QUENDRY_LINE_ENDS", saved->c_str(), 1);
+  } else {
+    unsetenv("QUENDRY_LINE_ENDS");
+  }
+}
+
 TEST_F(FileProcessorTest, Utf8MarkIsASignatureUnderAUtf8Reading) {
   const std::string mark(kUtf8Mark);
   const struct {
@@ -257,22 +332,30 @@ TEST_F(FileProcessorTest, LinesLongerThanTheBufferGoPieceByPiece) {
       std::string(kUtf8Mark) + late_hit + "\r\nkept\n",
       std::string(kUtf8Mark) + "kept\n" + late_hit,
   };
+  const std::string_view condition =
+      "n\xC3\xA4"
+      "edle";
   for (const char* encoding : {"auto", "utf-8", "windows-1252"}) {
     for (const std::size_t block_size : {std::size_t{4096}, FileProcessor::kBlockSize}) {
       FileProcessor processor(encoding, block_size);
       for (const std::string& bytes : files) {
         for (int operation = 0; operation < 6; ++operation) {
-          const OperationRequest request = Request(operation,
-                                                   "n\xC3\xA4"
-                                                   "edle",
-                                                   2);
-          ASSERT_TRUE(Stream(processor, bytes, request) == ModelOutput(bytes, request, encoding))
-              << encoding << " block " << block_size << " op " << operation << " file "
-              << bytes.size();
-          const FileOutcome counts = ModelCounts(bytes, request, encoding);
-          ASSERT_EQ(last_outcome_.lines_read, counts.lines_read) << operation;
-          ASSERT_EQ(last_outcome_.lines_removed, counts.lines_removed) << operation;
-          ASSERT_EQ(last_outcome_.lines_changed, counts.lines_changed) << operation;
+          for (const std::string_view line_ends : {"crlf", "lf", "keep"}) {
+            // How lines end does not hang on the encoding: one of them tries every setting.
+            if (line_ends != "crlf" && encoding != std::string_view("auto")) continue;
+            OperationRequest request = Request(operation, condition, 2);
+            request.line_ends = ResolveLineEnds(line_ends);
+            ASSERT_TRUE(Stream(processor, bytes, request) ==
+                        fuzz::ModelOutput(bytes, operation, condition, 2, encoding, "windows-1252",
+                                          false, line_ends)
+                            .output)
+                << encoding << " block " << block_size << " op " << operation << " " << line_ends
+                << " file " << bytes.size();
+            const FileOutcome counts = ModelCounts(bytes, request, encoding);
+            ASSERT_EQ(last_outcome_.lines_read, counts.lines_read) << operation;
+            ASSERT_EQ(last_outcome_.lines_removed, counts.lines_removed) << operation;
+            ASSERT_EQ(last_outcome_.lines_changed, counts.lines_changed) << operation;
+          }
         }
       }
     }

@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "engine/file_processor.h"
+#include "engine/line_ends.h"
 #include "engine/operation.h"
 #include "tests/engine/temp_folder.h"
 #include "tests/engine/wide_text.h"
+#include "tests/fuzz/text_model.h"
 
 namespace quendry {
 namespace {
@@ -25,14 +27,15 @@ class Utf16TextTest : public ::testing::TestWithParam<bool> {
  protected:
   // The output bytes, or nothing when no file was written.
   std::optional<std::string> Process(const std::string& input_bytes, int operation,
-                                     std::string_view condition, std::int16_t n = 0) {
+                                     std::string_view condition, std::int16_t n = 0,
+                                     LineEnds line_ends = LineEnds::kCrLf) {
     const std::string input = folder_.Write("in.txt", input_bytes);
     const std::string output = folder_.Path("out.txt");
     std::remove(output.c_str());
     FileProcessor processor("windows-1252");
     NoYield no_yield;
     const OperationRequest request{kOperationTexts[static_cast<std::size_t>(operation)], condition,
-                                   n};
+                                   n, line_ends};
     const FileOutcome outcome = processor.Process(input, output, request, no_yield);
     last_outcome_ = outcome;
     EXPECT_EQ(outcome.bytes_read, input_bytes.size());
@@ -160,10 +163,20 @@ TEST_P(Utf16TextTest, LinesLongerThanTheBufferGoPieceByPiece) {
       {4, 2, output({late_hit, early_hit})},
       {5, 0, output({late_hit, no_hit, early_hit})},
   };
+  const std::string bytes = Utf16Bytes(text, big_endian());
   for (const auto& c : kCases) {
-    EXPECT_TRUE(Process(Utf16Bytes(text, big_endian()), c.operation, "needle", c.line_number) ==
-                c.expected)
+    EXPECT_TRUE(Process(bytes, c.operation, "needle", c.line_number) == c.expected)
         << "operation " << c.operation;
+    // Each line-end setting as the whole-line model has it: LF alone, or each line's own
+    // end (the last line has none).
+    for (const std::string_view line_ends : {"lf", "keep"}) {
+      EXPECT_TRUE(
+          Process(bytes, c.operation, "needle", c.line_number, ResolveLineEnds(line_ends)) ==
+          fuzz::ModelOutput(bytes, c.operation, "needle", c.line_number, "windows-1252",
+                            "windows-1252", false, line_ends)
+              .output)
+          << "operation " << c.operation << " " << line_ends;
+    }
   }
   EXPECT_EQ(Process(Utf16Bytes(late_hit, big_endian()), 0, "needle"), std::nullopt);
 }

@@ -22,6 +22,8 @@ struct Unit {
 };
 using Units = std::vector<Unit>;
 using UnitsOf = std::function<Units(const std::string&)>;
+// The line end a kept line gets, by its index in the line array.
+using LineEndOf = std::function<std::string(std::size_t)>;
 
 std::int32_t FoldAscii(unsigned char byte) { return byte >= 'A' && byte <= 'Z' ? byte + 32 : byte; }
 
@@ -128,18 +130,21 @@ std::vector<std::pair<std::size_t, std::size_t>> Occurrences(const Units& line,
 // The six operations over a line array; needle empty: the condition occurs nowhere.
 std::optional<std::string> Operate(const std::vector<std::string>& lines, int operation,
                                    const Units& needle, std::int16_t n, const UnitsOf& units_of,
-                                   std::string_view line_end, std::string_view prefix) {
+                                   const LineEndOf& line_end, std::string_view prefix) {
   std::vector<std::string> kept;
+  const auto keep = [&](const std::string& text, std::size_t i) {
+    kept.push_back(text + line_end(i));
+  };
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
     const auto hits = operation <= 3 ? Occurrences(units_of(line), needle)
                                      : std::vector<std::pair<std::size_t, std::size_t>>();
     switch (operation) {
       case 0:
-        if (line.empty() || hits.empty()) kept.push_back(line);
+        if (line.empty() || hits.empty()) keep(line, i);
         break;
       case 1:
-        if (!line.empty() && !hits.empty()) kept.push_back(line);
+        if (!line.empty() && !hits.empty()) keep(line, i);
         break;
       case 2: {
         std::string cut;
@@ -148,26 +153,26 @@ std::optional<std::string> Operate(const std::vector<std::string>& lines, int op
           cut += line.substr(from, begin - from);
           from = end;
         }
-        kept.push_back(cut + line.substr(from));
+        keep(cut + line.substr(from), i);
         break;
       }
       case 3: {
         std::string joined;
         for (const auto& [begin, end] : hits) joined += line.substr(begin, end - begin);
-        if (!line.empty() && !hits.empty()) kept.push_back(joined);
+        if (!line.empty() && !hits.empty()) keep(joined, i);
         break;
       }
       case 4:
-        if (n < 1 || i + 1 != static_cast<std::size_t>(n)) kept.push_back(line);
+        if (n < 1 || i + 1 != static_cast<std::size_t>(n)) keep(line, i);
         break;
       default:
-        if (!line.empty()) kept.push_back(line);
+        if (!line.empty()) keep(line, i);
         break;
     }
   }
   if (kept.empty()) return std::nullopt;
   std::string output(prefix);
-  for (const std::string& line : kept) output += line + std::string(line_end);
+  for (const std::string& line : kept) output += line;
   return output;
 }
 
@@ -189,7 +194,8 @@ class Utf16Model {
     return big_endian_ ? std::string{high, low} : std::string{low, high};
   }
 
-  std::vector<std::string> Lines() const {
+  // The lines, and the bytes of the line end each had.
+  std::vector<std::string> Lines(std::vector<std::string>* ends) const {
     std::vector<std::string> lines;
     std::size_t start = 0;
     const std::size_t whole = content_.size() & ~std::size_t{1};
@@ -198,9 +204,13 @@ class Utf16Model {
       std::size_t content_end = at;
       if (at >= start + 2 && UnitAt(content_, at - 2) == 0x0D) content_end -= 2;
       lines.push_back(content_.substr(start, content_end - start));
+      ends->push_back(content_.substr(content_end, at + 2 - content_end));
       start = at + 2;
     }
-    if (start < content_.size() || lines.empty()) lines.push_back(content_.substr(start));
+    if (start < content_.size() || lines.empty()) {
+      lines.push_back(content_.substr(start));
+      ends->emplace_back();
+    }
     return lines;
   }
 
@@ -285,18 +295,27 @@ ModelResult Refused(std::string refusal) {
   return result;
 }
 
+// The line end of kept line i: `fixed`, or with keep the one it had among `ends`.
+LineEndOf LineEndFor(std::string_view line_ends, std::string fixed, std::vector<std::string> ends) {
+  if (line_ends == "keep") return [ends = std::move(ends)](std::size_t i) { return ends[i]; };
+  return [fixed = std::move(fixed)](std::size_t) { return fixed; };
+}
+
 ModelResult Utf16Output(std::string_view bytes, bool big_endian, std::size_t mark_size,
-                        int operation, const std::string& condition_text, std::int16_t n) {
+                        int operation, const std::string& condition_text, std::int16_t n,
+                        std::string_view line_ends) {
   const Utf16Model model(bytes.substr(mark_size), big_endian);
   Units needle = Utf8Units(condition_text, true);
   for (const Unit& unit : needle) {
     if (unit.folded < 0) needle.clear();
   }
-  const std::string crlf = model.UnitBytes(0x0D) + model.UnitBytes(0x0A);
+  const std::string lf = model.UnitBytes(0x0A);
+  std::vector<std::string> ends;
+  const std::vector<std::string> lines = model.Lines(&ends);
   ModelResult result;
   result.output = Operate(
-      model.Lines(), operation, needle, n,
-      [&](const std::string& line) { return model.UnitsOf(line); }, crlf,
+      lines, operation, needle, n, [&](const std::string& line) { return model.UnitsOf(line); },
+      LineEndFor(line_ends, line_ends == "lf" ? lf : model.UnitBytes(0x0D) + lf, std::move(ends)),
       bytes.substr(0, mark_size));
   return result;
 }
@@ -319,9 +338,19 @@ std::vector<std::string> ModelLines(std::string_view bytes) {
   return lines;
 }
 
+std::vector<std::string> ModelLineEnds(std::string_view bytes) {
+  std::vector<std::string> ends;
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    if (bytes[at] != '\n') continue;
+    ends.push_back(at > 0 && bytes[at - 1] == '\r' ? "\r\n" : "\n");
+  }
+  if (ModelLines(bytes).size() > ends.size()) ends.emplace_back();
+  return ends;
+}
+
 ModelResult ModelOutput(std::string_view bytes, int operation, std::string_view condition,
                         std::int16_t n, std::string_view encoding, std::string_view legacy,
-                        bool binary_as_bytes) {
+                        bool binary_as_bytes, std::string_view line_ends) {
   using namespace std::string_view_literals;
   const std::string condition_text(condition);
   const auto starts_with = [&](std::string_view start) { return bytes.starts_with(start); };
@@ -329,13 +358,13 @@ ModelResult ModelOutput(std::string_view bytes, int operation, std::string_view 
     return Refused("UTF-32 text is not supported");
   }
   if (starts_with("\xFF\xFE"sv) || starts_with("\xFE\xFF"sv)) {
-    return Utf16Output(bytes, bytes[0] == '\xFE', 2, operation, condition_text, n);
+    return Utf16Output(bytes, bytes[0] == '\xFE', 2, operation, condition_text, n, line_ends);
   }
   const std::string_view window = bytes.substr(0, kWindow);
   if (!binary_as_bytes && window.find('\0') != std::string_view::npos) {
     for (const bool big_endian : {false, true}) {
       if (ReadsAsUtf16(window, big_endian)) {
-        return Utf16Output(bytes, big_endian, 0, operation, condition_text, n);
+        return Utf16Output(bytes, big_endian, 0, operation, condition_text, n, line_ends);
       }
     }
     if (ReadsAsUtf32(window, false) || ReadsAsUtf32(window, true)) {
@@ -350,7 +379,10 @@ ModelResult ModelOutput(std::string_view bytes, int operation, std::string_view 
   result.eight_bit = true;
   if (page == "utf-8" && starts_with("\xEF\xBB\xBF"sv)) result.signature_size = 3;
   const std::string_view signature = bytes.substr(0, result.signature_size);
-  const std::vector<std::string> lines = ModelLines(bytes.substr(result.signature_size));
+  const std::string_view text = bytes.substr(result.signature_size);
+  const std::vector<std::string> lines = ModelLines(text);
+  const LineEndOf line_end =
+      LineEndFor(line_ends, line_ends == "lf" ? "\n" : "\r\n", ModelLineEnds(text));
   if (page == "utf-8") {
     bool ascii = true;
     for (const char c : condition) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
@@ -363,7 +395,7 @@ ModelResult ModelOutput(std::string_view bytes, int operation, std::string_view 
       return units;
     };
     result.output =
-        Operate(lines, operation, units_of(condition_text), n, units_of, "\r\n", signature);
+        Operate(lines, operation, units_of(condition_text), n, units_of, line_end, signature);
     return result;
   }
 
@@ -379,7 +411,7 @@ ModelResult ModelOutput(std::string_view bytes, int operation, std::string_view 
   const Units needle = representable ? code_page.UnitsOf(encoded) : Units();
   result.output = Operate(
       lines, operation, needle, n, [&](const std::string& line) { return code_page.UnitsOf(line); },
-      "\r\n", "");
+      line_end, "");
   return result;
 }
 

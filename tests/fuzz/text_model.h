@@ -25,13 +25,17 @@ struct ModelResult {
 // is valid UTF-8, else legacy). A file that starts with a UTF-16 mark is UTF-16 text, one
 // with a UTF-32 mark is refused; without a mark, NUL bytes in the first 256 KiB make it
 // UTF-16, UTF-32 (refused) or binary (refused) unless binary_as_bytes. Read as UTF-8, a
-// UTF-8 mark is set aside and starts the output.
+// UTF-8 mark is set aside and starts the output. line_ends: "crlf" or "lf" end every kept
+// line so, "keep" gives each the end it had in the input (none for a last line without).
 ModelResult ModelOutput(std::string_view bytes, int operation, std::string_view condition,
                         std::int16_t n, std::string_view encoding, std::string_view legacy,
-                        bool binary_as_bytes);
+                        bool binary_as_bytes, std::string_view line_ends = "crlf");
 
 // The line array: lines end at LF or CR LF, a final line end starts no further line, no
 // bytes give one empty line.
 std::vector<std::string> ModelLines(std::string_view bytes);
+
+// The line end each line of ModelLines had: "\r\n", "\n", or "" for a last line without.
+std::vector<std::string> ModelLineEnds(std::string_view bytes);
 
 }  // namespace quendry::fuzz

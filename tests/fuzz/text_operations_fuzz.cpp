@@ -20,6 +20,7 @@
 #include "engine/apply_operation.h"
 #include "engine/file_error.h"
 #include "engine/file_processor.h"
+#include "engine/line_ends.h"
 #include "engine/line_splitter.h"
 #include "engine/operation.h"
 #include "engine/text_encoding.h"
@@ -29,6 +30,7 @@
 namespace {
 
 constexpr std::array<const char*, 4> kEncodings = {"utf-8", "windows-1252", "windows-1251", "auto"};
+constexpr std::array<const char*, 3> kLineEnds = {"crlf", "lf", "keep"};
 constexpr std::array<std::size_t, 8> kBlockSizes = {1, 2, 3, 7, 16, 64, 4096, 1 << 20};
 // The legacy code page of the C locale the target runs in.
 constexpr const char* kLegacy = "windows-1252";
@@ -99,6 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t block = data[3] % kBlockSizes.size();
   const bool binary = data[3] / kBlockSizes.size() % 2 == 1;
   const std::size_t condition_size = std::min<std::size_t>(data[4] % 8, size - 5);
+  const std::size_t line_ends = data[4] / 8 % kLineEnds.size();
   const std::string condition =
       ConditionText({reinterpret_cast<const char*>(data + 5), condition_size});
   const std::string bytes(reinterpret_cast<const char*>(data + 5 + condition_size),
@@ -111,10 +114,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::ofstream(input, std::ios::binary) << bytes;
   std::filesystem::remove(output);
   const quendry::OperationRequest request{
-      quendry::kOperationTexts[static_cast<std::size_t>(operation)], condition, line_number};
+      quendry::kOperationTexts[static_cast<std::size_t>(operation)], condition, line_number,
+      quendry::ResolveLineEnds(kLineEnds[line_ends])};
   quendry::NoYield no_yield;
-  const quendry::fuzz::ModelResult model = quendry::fuzz::ModelOutput(
-      bytes, operation, condition, line_number, kEncodings[encoding], kLegacy, binary);
+  const quendry::fuzz::ModelResult model =
+      quendry::fuzz::ModelOutput(bytes, operation, condition, line_number, kEncodings[encoding],
+                                 kLegacy, binary, kLineEnds[line_ends]);
   quendry::FileOutcome outcome;
   try {
     outcome = ProcessorFor(encoding, block, binary).Process(input, output, request, no_yield);
@@ -136,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto entries = std::distance(std::filesystem::directory_iterator(folder), {});
   if (entries != (outcome.written ? 2 : 1)) Fail("temporary file left");
 
-  if (model.eight_bit) {
+  if (model.eight_bit && request.line_ends == quendry::LineEnds::kCrLf) {
     // The whole-line engine path too, the mark set aside as the model does.
     const std::string signature = bytes.substr(0, model.signature_size);
     const std::vector<std::string> kept = quendry::ApplyOperation(

@@ -48,6 +48,7 @@ class BatchRunTest : public QObject {
   void checksStopBeforeAnyFile_data();
   void checksStopBeforeAnyFile();
   void unsupportedEncodingStopsBeforeAnyFile();
+  void lineEndsComeFromTheEnvironment();
   void runWritesEachEntryInListOrder();
   void rowNumberAnswerPicksTheLine_data();
   void rowNumberAnswerPicksTheLine();
@@ -204,6 +205,25 @@ void BatchRunTest::unsupportedEncodingStopsBeforeAnyFile() {
   QVERIFY(Messages()[0].contains("\"utf-16\""));
   QCOMPARE(NamesIn(Out()), QStringList());
   QCOMPARE(host_->pump_count(), 0);
+}
+
+void BatchRunTest::lineEndsComeFromTheEnvironment() {
+  auto form = Start();
+  Add(*form, "lf.xml", "a\nOverlay x\nb\n");
+  Add(*form, "no_final_end.xml", "a\r\noverlay\nb");
+
+  qputenv("QUENDRY_LINE_ENDS", "unix");
+  form->PushButton8->click();
+  QCOMPARE(Messages().size(), 1u);
+  QVERIFY(Messages()[0].startsWith("QUENDRY_LINE_ENDS cannot be used: "));
+  QVERIFY(Messages()[0].contains("\"unix\""));
+  QCOMPARE(NamesIn(Out()), QStringList());
+
+  qputenv("QUENDRY_LINE_ENDS", "keep");
+  form->PushButton8->click();
+  qunsetenv("QUENDRY_LINE_ENDS");
+  QCOMPARE(ReadBytes(Out("lf.xml")), QByteArray("a\nb\n"));
+  QCOMPARE(ReadBytes(Out("no_final_end.xml")), QByteArray("a\r\nb"));
 }
 
 void BatchRunTest::runWritesEachEntryInListOrder() {

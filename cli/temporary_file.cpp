@@ -1,0 +1,97 @@
+#include "cli/temporary_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "engine/file_error.h"
+
+namespace quendry {
+namespace {
+
+constexpr std::size_t kCopyBytes = std::size_t{512} << 10;
+
+[[noreturn]] void ThrowWriteError(int error_number) {
+  throw FileError::FromErrno(FileError::Stage::kWrite, error_number);
+}
+
+std::string TemporaryFolder() {
+  const char* folder = std::getenv("TMPDIR");
+  return folder != nullptr && *folder != '\0' ? folder : "/tmp";
+}
+
+int OpenUnnamed() {
+  const std::string folder = TemporaryFolder();
+  const int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+  // A file system without unnamed files: a private name, dropped at once.
+  std::string pattern = folder + "/quendry-XXXXXX";
+  const int named = mkostemp(pattern.data(), O_CLOEXEC);
+  if (named >= 0) unlink(pattern.c_str());
+  return named;
+}
+
+}  // namespace
+
+void TemporaryFile::Start() {
+  if (fd_.valid()) return;
+  const int fd = OpenUnnamed();
+  if (fd < 0) ThrowWriteError(errno);
+  fd_ = UniqueFd(fd);
+}
+
+void TemporaryFile::Write(const char* data, std::size_t size) {
+  Start();
+  while (size > 0) {
+    const ssize_t written = write(fd_.get(), data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      ThrowWriteError(errno);
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+}
+
+void TemporaryFile::Abandon() { fd_.Reset(); }
+
+void TemporaryFile::CutBackTo(std::uint64_t size) {
+  if (!fd_.valid()) return;
+  const auto length = static_cast<off_t>(size);
+  if (ftruncate(fd_.get(), length) != 0 || lseek(fd_.get(), length, SEEK_SET) != length) {
+    const int error_number = errno;
+    Abandon();
+    ThrowWriteError(error_number);
+  }
+}
+
+void TemporaryFile::Fill(std::istream& in) {
+  Start();
+  const auto block = std::make_unique_for_overwrite<char[]>(kCopyBytes);
+  while (in) {
+    in.read(block.get(), static_cast<std::streamsize>(kCopyBytes));
+    Write(block.get(), static_cast<std::size_t>(in.gcount()));
+  }
+  if (in.bad()) throw FileError(FileError::Stage::kRead, "Standard input could not be read");
+}
+
+void TemporaryFile::CopyTo(std::ostream& out) const {
+  if (!fd_.valid()) return;
+  const auto block = std::make_unique_for_overwrite<char[]>(kCopyBytes);
+  for (off_t at = 0;;) {
+    const ssize_t got = pread(fd_.get(), block.get(), kCopyBytes, at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw FileError::FromErrno(FileError::Stage::kRead, errno);
+    if (got == 0) return;
+    out.write(block.get(), got);
+    at += got;
+  }
+}
+
+int TemporaryFile::Reopen() const { return fd_.valid() ? dup(fd_.get()) : -1; }
+
+}  // namespace quendry

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <istream>
+#include <ostream>
+
+#include "engine/result_writer.h"
+#include "engine/unique_fd.h"
+
+namespace quendry {
+
+// A file without a name in the temporary folder ($TMPDIR, else /tmp), gone when closed:
+// holds standard input, which cannot be read twice, and results waiting for their turn
+// on standard output, so memory stays bounded whatever their size. Failures throw
+// FileError (write stage).
+class TemporaryFile final : public ResultWriter {
+ public:
+  TemporaryFile() = default;
+
+  void Start() override;
+  void Write(const char* data, std::size_t size) override;
+  bool started() const override { return fd_.valid(); }
+  void Abandon() override;
+  void CutBackTo(std::uint64_t size) override;
+
+  // Appends everything `in` holds.
+  void Fill(std::istream& in);
+  // Writes the whole content to `out`.
+  void CopyTo(std::ostream& out) const;
+  // A new descriptor of the file, for reading from its start (one reader at a time).
+  int Reopen() const;
+
+ private:
+  UniqueFd fd_;
+};
+
+}  // namespace quendry

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace quendry {
+
+// Where the bytes of one result go while it is made.
+class ResultWriter {
+ public:
+  virtual ~ResultWriter() = default;
+
+  // Makes the result exist even if no byte follows.
+  virtual void Start() = 0;
+  // Starts when needed.
+  virtual void Write(const char* data, std::size_t size) = 0;
+  // True once the result exists.
+  virtual bool started() const = 0;
+  // Drops everything written so far; the next Write starts afresh.
+  virtual void Abandon() = 0;
+  // Cuts what was written back to its first `size` bytes; later writes follow them.
+  virtual void CutBackTo(std::uint64_t size) = 0;
+};
+
+}  // namespace quendry
