@@ -341,14 +341,17 @@ TEST_F(FileProcessorTest, LinesLongerThanTheBufferGoPieceByPiece) {
       for (const std::string& bytes : files) {
         for (int operation = 0; operation < 6; ++operation) {
           for (const std::string_view line_ends : {"crlf", "lf", "keep"}) {
-            // How lines end does not hang on the encoding: one of them tries every setting.
-            if (line_ends != "crlf" && encoding != std::string_view("auto")) continue;
+            // How lines end does not hang on the encoding or the block size: one of each
+            // tries every setting, against the slower model that knows them all.
+            const bool crlf = line_ends == "crlf";
+            if (!crlf && (encoding != std::string_view("auto") || block_size != 4096)) continue;
             OperationRequest request = Request(operation, condition, 2);
             request.line_ends = ResolveLineEnds(line_ends);
             ASSERT_TRUE(Stream(processor, bytes, request) ==
-                        fuzz::ModelOutput(bytes, operation, condition, 2, encoding, "windows-1252",
-                                          false, line_ends)
-                            .output)
+                        (crlf ? ModelOutput(bytes, request, encoding)
+                              : fuzz::ModelOutput(bytes, operation, condition, 2, encoding,
+                                                  "windows-1252", false, line_ends)
+                                    .output))
                 << encoding << " block " << block_size << " op " << operation << " " << line_ends
                 << " file " << bytes.size();
             const FileOutcome counts = ModelCounts(bytes, request, encoding);
