@@ -80,9 +80,8 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
   app.add_flag("--dry-run", options.dry_run,
                "Print the files that would be processed, write nothing");
   app.add_flag("--diff", options.diff,
-               "Write nothing; print a unified diff of what each file would become, in "
-               "UTF-8, line ends told once in each file's header (with -i or -o: the same "
-               "preview)");
+               "Write nothing; print a unified diff of what each file would become (with -i or "
+               "-o too: their preview)");
   app.add_option("--color", color_text,
                  "Colour the diff: auto (on a terminal, unless NO_COLOR), always or never")
       ->option_text("WHEN");

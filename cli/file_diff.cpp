@@ -103,10 +103,10 @@ void FileDiffer::Write(const std::string& path, Operation operation, DiffTexts t
     const TextLine* next = result.Peek();
     bool kept = next != nullptr;
     if (alignment == Alignment::kKeptInOrder) {
-      kept = kept && next->text == line->text;
+      kept = kept && SameText(*next, *line);
     } else if (alignment == Alignment::kKeptLines) {
       const TextLine* kept_line = kept_lines->Peek();
-      kept = kept && kept_line != nullptr && kept_line->text == line->text;
+      kept = kept && kept_line != nullptr && SameText(*kept_line, *line);
       if (kept) kept_lines->Advance();
     }
     if (!kept) {
@@ -115,7 +115,7 @@ void FileDiffer::Write(const std::string& path, Operation operation, DiffTexts t
     }
     const bool both_ended = line->end != LineEnd::kNone && next->end != LineEnd::kNone;
     if (both_ended && line->end != next->end) ends_changed = true;
-    if (next->text == line->text && (both_ended || line->end == next->end)) {
+    if ((both_ended || line->end == next->end) && SameText(*next, *line)) {
       writer.Same(*next);
     } else {
       writer.Removed(*line);

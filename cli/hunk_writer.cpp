@@ -18,7 +18,7 @@ void HunkWriter::WriteLine(Spool& to, char prefix, std::string_view color,
                            const TextLine& line) const {
   to.Append(color);
   to.Append(std::string_view(&prefix, 1));
-  to.Append(line.text);
+  ForEachPiece(line, [&to](std::string_view piece) { to.Append(piece); });
   to.Append(color.empty() ? "\n" : std::string(style_.Reset()) + "\n");
   if (line.end == LineEnd::kNone) to.Append("\\ No newline at end of file\n");
 }

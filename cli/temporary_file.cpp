@@ -98,6 +98,19 @@ void TemporaryFile::CopyTo(const std::function<void(std::string_view)>& sink) co
   }
 }
 
+std::size_t TemporaryFile::ReadAt(std::uint64_t offset, char* data, std::size_t size) const {
+  std::size_t done = 0;
+  while (fd_.valid() && done < size) {
+    const ssize_t got =
+        pread(fd_.get(), data + done, size - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw FileError::FromErrno(FileError::Stage::kRead, errno);
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
 int TemporaryFile::Reopen() const { return fd_.valid() ? dup(fd_.get()) : -1; }
 
 }  // namespace quendry

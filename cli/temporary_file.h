@@ -32,6 +32,8 @@ class TemporaryFile final : public ResultWriter {
   void CopyTo(std::ostream& out) const;
   // Passes the whole content to `sink`, block by block.
   void CopyTo(const std::function<void(std::string_view)>& sink) const;
+  // Reads up to `size` bytes from `offset` on; fewer only at the end.
+  std::size_t ReadAt(std::uint64_t offset, char* data, std::size_t size) const;
   // A new descriptor of the file, for reading from its start (one reader at a time).
   int Reopen() const;
 

@@ -133,5 +133,19 @@ TEST(DiffTest, LongRunsOfChangesStayWhole) {
   EXPECT_EQ(run.out, Header(path, "") + hunk);
 }
 
+TEST(DiffTest, LinesLongerThanMemoryHoldsAreComparedAndShownWhole) {
+  TempFolder temp;
+  const std::string line(3 * (std::size_t{1} << 20) + 7, 'a');
+  const std::string path =
+      temp.Write("long.txt", "short\n" + line + "\r\n" + line + "x\n" + line + "\nend");
+  const std::string before = " short\n " + line + "\n-" + line + "x\n";
+  const std::string after = " " + line + "\n end\n\\ No newline at end of file\n";
+  const Args args = {"-q", "--diff", "-t", "x", "--line-ends", "keep", path};
+  EXPECT_EQ(RunWith(Concat(args, {"-p", "2"})).out,
+            Header(path, "") + "@@ -1,5 +1,5 @@\n" + before + "+" + line + "\n" + after);
+  EXPECT_EQ(RunWith(Concat(args, {"-p", "0"})).out,
+            Header(path, "") + "@@ -1,5 +1,4 @@\n" + before + after);
+}
+
 }  // namespace
 }  // namespace quendry
