@@ -67,6 +67,9 @@ TEST(DiffTest, ShowsWhatEachFileBecomesInUtf8WithLineEndsInTheHeader) {
     EXPECT_EQ(run.out, shown ? Header(path, test.line_ends) + test.hunks : "");
     EXPECT_EQ(TempFolder::Read(path), test.input);
   }
+  // Standard input, read once, is diffed too.
+  const CliRun piped = RunWith({"-q", "--diff", "-p", "0", "-t", "d", "-"}, {}, "a\nd\n");
+  EXPECT_EQ(piped.out, Header("-", "LF -> CRLF") + "@@ -1,2 +1 @@\n a\n-d\n");
 }
 
 TEST(DiffTest, ColoursOnlyWhenAsked) {
