@@ -104,8 +104,7 @@ class Utf16Run {
   // Whole lines; the last one of the file may lack its line end. The first one finishes
   // a line that pieces went before, if they did.
   void ProcessLines(const unsigned char* begin, const unsigned char* end, YieldHook& yield) {
-    const bool uses_condition =
-        operation_ != Operation::kRemoveLineNumber && operation_ != Operation::kRemoveBlankLines;
+    const bool uses_condition = UsesConditionText(operation_);
     for (const unsigned char* p = begin; p < end;) {
       if (uses_condition) yield.Yield();
       const Utf16Line line = LineAt(p, end);
