@@ -94,7 +94,7 @@ class Utf16Run {
   Utf16Run(const Utf16Codec& codec, const OperationRequest& request, ResultWriter& writer,
            std::string_view mark)
       : codec_(codec),
-        operation_(OperationFromText(request.operation_text)),
+        operation_(request.operation),
         condition_(FoldedCondition(request.condition)),
         line_number_(request.line_number),
         line_ends_(request.line_ends),
