@@ -25,14 +25,18 @@ excluded_tests=(
 failed=()
 for arch in "$@"; do
   build=build/cross/$arch/build
+  SECONDS=0
   cmake -S . -B "$build" -G Ninja --toolchain "$PWD/cmake/$arch.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DQUENDRY_BUILD_WINDOW=OFF -DQUENDRY_WERROR=ON \
-    -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
+    -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST \
+    >/dev/null
+  # The binaries are run directly, so the tests are never listed through ctest.
   nice cmake --build "$build" --target "${test_binaries[@]##*/}"
   case $arch in
     arm64) triplet=aarch64-linux-gnu qemu=qemu-aarch64 ;;
     s390x) triplet=s390x-linux-gnu qemu=qemu-s390x ;;
   esac
+  echo "== $arch: built in $SECONDS s"
   filter=$(IFS=:; echo "-${excluded_tests[*]}")
   for binary in "${test_binaries[@]}"; do
     echo "== $arch: ${binary##*/}"
@@ -41,6 +45,7 @@ for arch in "$@"; do
       "$qemu" -L "/usr/$triplet" -E "LD_LIBRARY_PATH=$libraries" "./${binary##*/}" \
         --gtest_brief=1 --gtest_filter="$filter") || failed+=("$arch: ${binary##*/}")
   done
+  echo "== $arch: built and tested in $SECONDS s"
 done
 if [ ${#failed[@]} -gt 0 ]; then
   printf 'Failed under qemu: %s\n' "${failed[@]}"
