@@ -1,5 +1,5 @@
 # Thin wrapper over the CMake presets.
-.PHONY: setup run test bench build package screenshot asan fuzz format format-check clean
+.PHONY: setup run test bench build package screenshot asan fuzz cross format format-check clean
 
 setup:
 	./scripts/setup.sh
@@ -11,13 +11,15 @@ build: setup
 run: build
 	./scripts/run.sh build/ci
 
-# Everything CI runs: the tests, the core tests under the sanitizers, short fuzz runs.
+# Everything CI runs: the tests, the core tests under the sanitizers, short fuzz runs, the
+# window-free tests built for other architectures.
 test: build format-check
 	ctest --preset ci
 	cmake --preset asan
 	cmake --build --preset asan --target quendry_core_tests
 	ctest --preset asan -L core
 	$(MAKE) fuzz
+	$(MAKE) cross
 
 package: build
 	cd build/ci && cpack
@@ -40,6 +42,11 @@ fuzz: setup
 	cmake --preset fuzz
 	cmake --build --preset fuzz
 	./tests/fuzz/run.sh build/fuzz
+
+# The window-free tests cross-built for arm64 and for big-endian s390x, run under qemu-user.
+cross:
+	./scripts/setup.sh cross
+	./scripts/cross.sh arm64 s390x
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "app/form1.h"
 #include "app/numeric_text.h"
@@ -119,7 +120,8 @@ void Form1::PushButton8_Click() {
   }
   std::int16_t row_number = 0;
   if (trap.Test(kStepTestRowNumberOperation, [&] {
-        return Combo1->currentText().toStdString() == OperationText(Operation::kRemoveLineNumber);
+        return OperationFromText(Combo1->currentText().toStdString()) ==
+               Operation::kRemoveLineNumber;
       })) {
     std::optional<QString> answer;
     trap.Run(kStepAskRowNumber, [&] {
@@ -207,13 +209,13 @@ void Form1::PushButton8_Click() {
       continue;
     // Read, operate and write stream through the file together; a failure is reported as
     // the step it belongs to, and nothing is written for the entry.
-    const std::string operation = Combo1->currentText().toStdString();
-    const std::string condition = Text1->text().toStdString();
+    const Operation operation = OperationFromText(Combo1->currentText().toStdString());
+    std::string condition = Text1->text().toStdString();
     run_inputs.Add(input);
     RunInputs::EntryGuard guard(run_inputs, input);
     try {
-      file_processor_->Process(input, output, {operation, condition, row_number, line_ends}, yield_,
-                               &guard);
+      file_processor_->Process(
+          input, output, {operation, std::move(condition), row_number, line_ends}, yield_, &guard);
     } catch (const Cancelled&) {
       throw;
     } catch (const InputTargetRefused&) {

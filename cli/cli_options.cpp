@@ -10,6 +10,7 @@
 #include "cli/locale_text.h"
 #include "cli/operation_choice.h"
 #include "cli/usage_error.h"
+#include "engine/operation.h"
 
 namespace quendry {
 namespace {

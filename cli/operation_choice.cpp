@@ -36,8 +36,4 @@ std::string_view OperationShortName(Operation operation) {
   return kShortNames[static_cast<std::size_t>(operation)];
 }
 
-bool UsesConditionText(Operation operation) {
-  return operation != Operation::kRemoveLineNumber && operation != Operation::kRemoveBlankLines;
-}
-
 }  // namespace quendry

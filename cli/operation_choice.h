@@ -13,7 +13,4 @@ Operation ParseOperationChoice(std::string_view text);
 // The short name of an operation, for messages.
 std::string_view OperationShortName(Operation operation);
 
-// Whether the operation matches a condition text (the first four do).
-bool UsesConditionText(Operation operation);
-
 }  // namespace quendry

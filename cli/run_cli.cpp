@@ -133,8 +133,8 @@ int Run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
   const std::vector<std::string> paths = InputPaths(options, in);
   CheckStandardInput(options, paths);
   const auto start = std::chrono::steady_clock::now();
-  const OperationRequest request{OperationText(options.operation), options.condition,
-                                 options.line_number, options.line_ends};
+  const OperationRequest request{options.operation, options.condition, options.line_number,
+                                 options.line_ends};
   // The whole list is made before the first write, so no file this run creates becomes one
   // of its inputs, whatever the number of jobs.
   RunInputs run_inputs;

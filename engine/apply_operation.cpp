@@ -35,11 +35,9 @@ std::string RemoveCharactersExcept(std::string_view line, const Needle& conditio
   return result;
 }
 
-std::vector<std::string> ApplyOperation(std::string_view operation_text,
-                                        const std::vector<std::string>& lines,
+std::vector<std::string> ApplyOperation(Operation operation, const std::vector<std::string>& lines,
                                         std::string_view condition, std::int16_t n,
                                         const CodePage& code_page, YieldHook& yield) {
-  const Operation operation = OperationFromText(operation_text);
   const Needle needle(condition, code_page);
   std::vector<std::string> kept;
   for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -7,6 +7,7 @@
 
 #include "engine/code_page.h"
 #include "engine/needle.h"
+#include "engine/operation.h"
 #include "engine/yield_hook.h"
 
 namespace quendry {
@@ -14,8 +15,7 @@ namespace quendry {
 // The lines one of the six operations keeps of a file's line array, in their order.
 // Lines and condition are compared in the file's code page; the condition text is UTF-8.
 // Operations 0 to 3 yield before each line.
-std::vector<std::string> ApplyOperation(std::string_view operation_text,
-                                        const std::vector<std::string>& lines,
+std::vector<std::string> ApplyOperation(Operation operation, const std::vector<std::string>& lines,
                                         std::string_view condition, std::int16_t n,
                                         const CodePage& code_page, YieldHook& yield);
 

@@ -1,12 +1,18 @@
 #include "engine/crlf_copy.h"
 
+#include <cstring>
+
+#if defined(__x86_64__)
 #include <immintrin.h>
 
 #include <array>
 #include <cstdint>
+#endif
 
 namespace quendry {
 namespace {
+
+#if defined(__x86_64__)
 
 constexpr std::uint8_t kCrLane = 8;       // the lane that holds a CR in the shuffled input
 constexpr std::uint8_t kZeroLane = 0x80;  // a shuffle index that gives a zero byte
@@ -110,14 +116,38 @@ __attribute__((target("avx2"))) char* CopyInWideVectors(const char* begin, const
   return CopyBytes(p, end, to, cr_before != 0);
 }
 
+#else
+
+// Runs between LFs are copied whole.
+char* CopyRuns(const char* begin, const char* end, char* to) {
+  for (const char* p = begin; p < end;) {
+    const auto* lf =
+        static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    const char* run_end = lf == nullptr ? end : lf;
+    std::memcpy(to, p, static_cast<std::size_t>(run_end - p));
+    to += run_end - p;
+    if (lf == nullptr) break;
+    if (lf == begin || lf[-1] != '\r') *to++ = '\r';
+    *to++ = '\n';
+    p = lf + 1;
+  }
+  return to;
+}
+
+#endif
+
 }  // namespace
 
 char* CopyWithCrLf(const char* begin, const char* end, char* to) {
+#if defined(__x86_64__)
   static const bool has_avx2 = __builtin_cpu_supports("avx2");
   if (has_avx2) return CopyInWideVectors(begin, end, to);
   static const bool has_ssse3 = __builtin_cpu_supports("ssse3");
   if (has_ssse3) return CopyInVectors(begin, end, to);
   return CopyBytes(begin, end, to, false);
+#else
+  return CopyRuns(begin, end, to);
+#endif
 }
 
 }  // namespace quendry

@@ -32,10 +32,6 @@ bool IsAscii(std::string_view text) {
                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-bool UsesCondition(Operation operation) {
-  return operation != Operation::kRemoveLineNumber && operation != Operation::kRemoveBlankLines;
-}
-
 // Where a piece of a block ends: after the last LF within limit bytes, or after the line
 // that crosses that limit.
 const char* PieceEnd(const char* begin, const char* end, std::size_t limit) {
@@ -189,8 +185,8 @@ std::string_view FileProcessor::State::DetectionWindow(InputFile& input, std::si
 bool FileProcessor::State::Pass(InputFile& input, std::size_t first_block, ResultWriter& writer,
                                 const OperationRequest& request, const CodePage& code_page,
                                 bool validate, YieldHook& yield, FileOutcome& outcome) {
-  const Operation operation = OperationFromText(request.operation_text);
-  const bool per_line = UsesCondition(operation);
+  const Operation operation = request.operation;
+  const bool per_line = UsesConditionText(operation);
   LineOperation line_operation(operation,
                                per_line ? &NeedleFor(request.condition, code_page) : nullptr,
                                request.line_number, request.line_ends);
@@ -325,7 +321,7 @@ FileOutcome FileProcessor::ProcessInto(InputFile& input, ResultWriter& writer,
   // A UTF-8 mark is a signature only if the whole file is UTF-8.
   const bool same_in_both =
       state.mark_size == 0 &&
-      (!UsesCondition(OperationFromText(request.operation_text)) ||
+      (!UsesConditionText(request.operation) ||
        (IsAscii(request.condition) && encoding.fallback().matches_ascii_like_utf8()));
   if (!encoding.is_auto()) {
     state.Pass(input, first_block, writer, request, encoding.fallback(), false, yield, outcome);

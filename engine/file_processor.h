@@ -8,6 +8,7 @@
 
 #include "engine/input_file.h"
 #include "engine/line_ends.h"
+#include "engine/operation.h"
 #include "engine/result_writer.h"
 #include "engine/target_guard.h"
 #include "engine/text_detection.h"
@@ -17,9 +18,9 @@ namespace quendry {
 
 // What to do with one file. The window reads these afresh for every file.
 struct OperationRequest {
-  std::string_view operation_text;  // one of kOperationTexts; any other acts as the first
-  std::string_view condition;       // the condition text, UTF-8
-  std::int16_t line_number = 0;     // for "Remove line number n in all files"
+  Operation operation = Operation::kRemoveLinesContaining;
+  std::string condition;         // the condition text, UTF-8
+  std::int16_t line_number = 0;  // for kRemoveLineNumber
   LineEnds line_ends = LineEnds::kCrLf;
 };
 

@@ -1,6 +1,8 @@
 #include "engine/line_operation.h"
 
+#if defined(__x86_64__)
 #include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -18,6 +20,7 @@ constexpr std::size_t kCutCharacterBytes = 3;
 
 // The first LF in [begin, end) without a CR before it, or nullptr; begin starts a line.
 const char* FindBareLf(const char* begin, const char* end) {
+#if defined(__x86_64__)
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i cr = _mm_set1_epi8('\r');
   const char* p = begin;
@@ -34,6 +37,14 @@ const char* FindBareLf(const char* begin, const char* end) {
     if (*p == '\n' && (p == begin || p[-1] != '\r')) return p;
   }
   return nullptr;
+#else
+  for (const char* p = begin; p < end; ++p) {
+    p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    if (p == nullptr) return nullptr;
+    if (p == begin || p[-1] != '\r') return p;
+  }
+  return nullptr;
+#endif
 }
 
 // Copies whole lines, dropping the CR of each CR LF end and ending a last line that lacks
@@ -67,6 +78,7 @@ void VisitBlankLines(const char* begin, const char* end, Visit visit) {
     }
   };
   const char* p = begin;
+#if defined(__x86_64__)
   // The vector steps look two bytes back, so the first two go one by one.
   for (; p < end && p - begin < 2; ++p) {
     if (*p == '\n') check_lf(p);
@@ -91,6 +103,13 @@ void VisitBlankLines(const char* begin, const char* end, Visit visit) {
   for (; p < end; ++p) {
     if (*p == '\n') check_lf(p);
   }
+#else
+  for (; p < end; ++p) {
+    p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    if (p == nullptr) return;
+    check_lf(p);
+  }
+#endif
 }
 
 // Walks the occurrences of a needle that lie inside a line's own characters (never in

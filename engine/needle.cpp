@@ -1,6 +1,8 @@
 #include "engine/needle.h"
 
+#if defined(__x86_64__)
 #include <immintrin.h>
+#endif
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -248,6 +250,21 @@ Needle::Hit Needle::FindLinear(const unsigned char* from, const unsigned char* e
   return {};
 }
 
+Needle::Hit Needle::ScanPositions(const unsigned char* from, const unsigned char* end) const {
+  const auto size = static_cast<std::size_t>(end - from);
+  std::size_t work = 0;
+  for (std::size_t at = 0; at + min_length_ <= size; ++at) {
+    const unsigned char* p = from + at;
+    if (!ProbesMatch(p)) continue;
+    if (ConfirmingTooDear(work, static_cast<std::size_t>(p - from))) return FindLinear(p, end);
+    if (const unsigned char* match_end = MatchAt(p, end, work); match_end != nullptr) {
+      return {reinterpret_cast<const char*>(p), reinterpret_cast<const char*>(match_end)};
+    }
+  }
+  return {};
+}
+
+#if defined(__x86_64__)
 namespace {
 
 // Marks the sixteen positions whose byte at the probe's offset belongs to the probe.
@@ -372,16 +389,15 @@ Needle::Hit Needle::Scan(const unsigned char* from, const unsigned char* end, Fi
     }
     return {};
   }
-  for (; p <= last_start; ++p) {
-    if (ProbesMatch(p) && settle(p, hit)) return hit;
-  }
-  return {};
+  return ScanPositions(p, end);
 }
+#endif
 
 Needle::Hit Needle::Find(const char* from, const char* end) const {
   if (kind_ == Kind::kNowhere || end - from < static_cast<std::ptrdiff_t>(min_length_)) return {};
   const auto* p = reinterpret_cast<const unsigned char*>(from);
   const auto* stop = reinterpret_cast<const unsigned char*>(end);
+#if defined(__x86_64__)
   if (first_.count == 0) return Scan(p, stop, OneBitMask(0, 0xFF, 0xFF), OneBitMask(0, 0xFF, 0xFF));
   const auto one_bit = [](const Probe& probe) {
     return OneBitMask(probe.offset, probe.spread_bit, probe.joined);
@@ -393,6 +409,9 @@ Needle::Hit Needle::Find(const char* from, const char* end) const {
   if (first_.one_bit) return Scan(p, stop, one_bit(first_), any_byte(second_));
   if (second_.one_bit) return Scan(p, stop, any_byte(first_), one_bit(second_));
   return Scan(p, stop, any_byte(first_), any_byte(second_));
+#else
+  return ScanPositions(p, stop);
+#endif
 }
 
 }  // namespace quendry

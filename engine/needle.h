@@ -51,6 +51,8 @@ class Needle {
   void PrepareCodePoints(std::string_view utf8);
   void ChooseProbes(const std::vector<std::vector<unsigned char>>& bytes_at_offset);
   bool ProbesMatch(const unsigned char* start) const;
+  // The leftmost occurrence at or after from, testing the probes one position at a time.
+  Hit ScanPositions(const unsigned char* from, const unsigned char* end) const;
   template <typename FirstMask, typename SecondMask>
   Hit Scan(const unsigned char* from, const unsigned char* end, FirstMask first,
            SecondMask second) const;

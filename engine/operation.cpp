@@ -15,4 +15,8 @@ std::string_view OperationText(Operation operation) {
   return kOperationTexts[static_cast<std::size_t>(operation)];
 }
 
+bool UsesConditionText(Operation operation) {
+  return operation != Operation::kRemoveLineNumber && operation != Operation::kRemoveBlankLines;
+}
+
 }  // namespace quendry

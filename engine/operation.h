@@ -29,4 +29,7 @@ Operation OperationFromText(std::string_view text);
 
 std::string_view OperationText(Operation operation);
 
+// Whether the operation matches a condition text (the first four do).
+bool UsesConditionText(Operation operation);
+
 }  // namespace quendry

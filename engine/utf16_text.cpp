@@ -94,7 +94,7 @@ class Utf16Run {
   Utf16Run(const Utf16Codec& codec, const OperationRequest& request, ResultWriter& writer,
            std::string_view mark)
       : codec_(codec),
-        operation_(OperationFromText(request.operation_text)),
+        operation_(request.operation),
         condition_(FoldedCondition(request.condition)),
         line_number_(request.line_number),
         line_ends_(request.line_ends),
@@ -104,8 +104,7 @@ class Utf16Run {
   // Whole lines; the last one of the file may lack its line end. The first one finishes
   // a line that pieces went before, if they did.
   void ProcessLines(const unsigned char* begin, const unsigned char* end, YieldHook& yield) {
-    const bool uses_condition =
-        operation_ != Operation::kRemoveLineNumber && operation_ != Operation::kRemoveBlankLines;
+    const bool uses_condition = UsesConditionText(operation_);
     for (const unsigned char* p = begin; p < end;) {
       if (uses_condition) yield.Yield();
       const Utf16Line line = LineAt(p, end);

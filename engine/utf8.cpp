@@ -1,11 +1,19 @@
 #include "engine/utf8.h"
 
-#include <emmintrin.h>
+#include <cstdint>
+#include <cstring>
 
 namespace quendry {
 namespace {
 
 bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// Whether the sixteen bytes at p are plain ASCII, two words at a time.
+bool IsAscii16(const unsigned char* p) {
+  std::uint64_t words[2];
+  std::memcpy(words, p, sizeof words);
+  return ((words[0] | words[1]) & 0x8080808080808080u) == 0;
+}
 
 }  // namespace
 
@@ -40,11 +48,7 @@ bool IsValidUtf8(const char* begin, const char* end) {
   const auto* p = reinterpret_cast<const unsigned char*>(begin);
   const auto* stop = reinterpret_cast<const unsigned char*>(end);
   while (p < stop) {
-    // Skip plain ASCII sixteen bytes at a time.
-    while (stop - p >= 16 &&
-           _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))) == 0) {
-      p += 16;
-    }
+    while (stop - p >= 16 && IsAscii16(p)) p += 16;
     if (p == stop) break;
     const Utf8Unit unit = DecodeUtf8(p, stop);
     if (unit.code_point < 0) return false;

@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and the end-to-end tests need.
-# Packages already present are left alone.
+# Packages already present are left alone. `setup.sh cross` instead sets up what `make cross`
+# needs: the cross compilers and qemu-user, and the target's libraries unpacked under
+# build/cross/<architecture>/root.
 set -euo pipefail
+
+cross_architectures=(arm64 s390x)
+target_packages=(libicu-dev libicu72 libgtest-dev libgmock-dev)
+target_packages_of_any_architecture=(libcli11-dev)
 
 packages=(
   build-essential cmake ninja-build pkg-config
@@ -12,6 +18,39 @@ packages=(
   weston qt6-wayland qt6ct
   dpkg-dev file desktop-file-utils appstream groff-base lintian zsh fish
 )
+if [ "${1:-}" = cross ]; then
+  packages=(qemu-user g++-aarch64-linux-gnu g++-s390x-linux-gnu)
+fi
+
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+
+# The target's libraries are unpacked rather than installed beside the host's: multiarch
+# installs must match the host's versions of libc and its kin exactly, which the archive
+# does not always offer for every architecture.
+unpack_target_libraries() {
+  local root_of_build=build/cross
+  local foreign
+  foreign=$(dpkg --print-foreign-architectures)
+  local arch
+  for arch in "${cross_architectures[@]}"; do
+    local root=$root_of_build/$arch/root
+    [ -e "$root/.complete" ] && continue
+    if ! grep -qx "$arch" <<<"$foreign"; then
+      "${sudo_cmd[@]}" dpkg --add-architecture "$arch"
+      "${sudo_cmd[@]}" apt-get update -qq
+    fi
+    local debs=$root_of_build/$arch/debs
+    rm -rf "$root" "$debs"
+    mkdir -p "$root" "$debs"
+    (cd "$debs" && apt-get download -qq "${target_packages[@]/%/:$arch}" \
+      "${target_packages_of_any_architecture[@]}")
+    local deb
+    for deb in "$debs"/*.deb; do dpkg-deb -x "$deb" "$root"; done
+    touch "$root/.complete"
+  done
+}
 
 missing=()
 for p in "${packages[@]}"; do
@@ -20,13 +59,13 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-echo "Installing: ${missing[*]}"
-sudo_cmd=()
-[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ "${1:-}" = cross ]; then
+  cd "$(dirname "$0")/.."
+  unpack_target_libraries
+fi

@@ -20,11 +20,10 @@ struct Case {
   Lines expected;
 };
 
-Lines Apply(std::string_view operation_text, const Lines& lines, std::string_view condition,
+Lines Apply(Operation operation, const Lines& lines, std::string_view condition,
             std::int16_t n = 0) {
   NoYield no_yield;
-  return ApplyOperation(operation_text, lines, condition, n, CodePage::Named("windows-1252"),
-                        no_yield);
+  return ApplyOperation(operation, lines, condition, n, CodePage::Named("windows-1252"), no_yield);
 }
 
 TEST(ApplyOperationTest, Examples) {
@@ -55,9 +54,7 @@ TEST(ApplyOperationTest, Examples) {
       {0, {"ABC", "xyz"}, "b", 0, {"xyz"}},
   };
   for (const Case& c : kCases) {
-    EXPECT_EQ(
-        Apply(kOperationTexts[static_cast<std::size_t>(c.operation)], c.lines, c.condition, c.n),
-        c.expected)
+    EXPECT_EQ(Apply(static_cast<Operation>(c.operation), c.lines, c.condition, c.n), c.expected)
         << "operation " << c.operation << ", condition '" << c.condition << "'";
   }
 }
@@ -66,16 +63,16 @@ TEST(ApplyOperationTest, UnknownOperationTextActsAsTheFirst) {
   const Lines lines = {"keep", "drop me"};
   for (const std::string_view text :
        {"", "remove all lines containing those characters", "Remove those characters "}) {
-    EXPECT_EQ(Apply(text, lines, "DROP"), Lines{"keep"}) << text;
+    EXPECT_EQ(Apply(OperationFromText(text), lines, "DROP"), Lines{"keep"}) << text;
   }
 }
 
 TEST(ApplyOperationTest, EmptyConditionOccursNowhere) {
   const Lines lines = {"abc", ""};
-  EXPECT_EQ(Apply(kOperationTexts[0], lines, ""), lines);
-  EXPECT_EQ(Apply(kOperationTexts[1], lines, ""), Lines{});
-  EXPECT_EQ(Apply(kOperationTexts[2], lines, ""), lines);
-  EXPECT_EQ(Apply(kOperationTexts[3], lines, ""), Lines{});
+  EXPECT_EQ(Apply(static_cast<Operation>(0), lines, ""), lines);
+  EXPECT_EQ(Apply(static_cast<Operation>(1), lines, ""), Lines{});
+  EXPECT_EQ(Apply(static_cast<Operation>(2), lines, ""), lines);
+  EXPECT_EQ(Apply(static_cast<Operation>(3), lines, ""), Lines{});
 }
 
 class CountingYield final : public YieldHook {
@@ -88,7 +85,7 @@ TEST(ApplyOperationTest, OperationsOnLinesYieldOncePerLine) {
   const Lines lines = {"a", "b", "", "c"};
   for (std::size_t operation = 0; operation < kOperationTexts.size(); ++operation) {
     CountingYield yield;
-    ApplyOperation(kOperationTexts[operation], lines, "a", 1, CodePage::Utf8(), yield);
+    ApplyOperation(static_cast<Operation>(operation), lines, "a", 1, CodePage::Utf8(), yield);
     EXPECT_EQ(yield.count, operation <= 3 ? 4 : 0) << operation;
   }
 }

@@ -69,7 +69,7 @@ TEST(CaseFoldingTest, EveryByteIsKeptExactly) {
   }
   for (const char* name : {"windows-1252", "utf-8"}) {
     NoYield no_yield;
-    const auto kept = ApplyOperation("Remove those characters", {"x" + line + "X"}, "x", 0,
+    const auto kept = ApplyOperation(Operation::kRemoveText, {"x" + line + "X"}, "x", 0,
                                      CodePage::Named(name), no_yield);
     EXPECT_EQ(kept, std::vector<std::string>{line}) << name;
   }

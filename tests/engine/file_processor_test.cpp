@@ -34,7 +34,7 @@ std::optional<std::string> ModelOutput(const std::string& bytes, const Operation
   const std::string_view signature =
       code_page.is_utf8() && bytes.starts_with(kUtf8Mark) ? kUtf8Mark : "";
   const std::vector<std::string> kept =
-      ApplyOperation(request.operation_text, SplitLines(bytes.substr(signature.size())),
+      ApplyOperation(request.operation, SplitLines(bytes.substr(signature.size())),
                      request.condition, request.line_number, code_page, no_yield);
   if (kept.empty()) return std::nullopt;
   std::string text(signature);
@@ -51,20 +51,20 @@ FileOutcome ModelCounts(const std::string& bytes, const OperationRequest& reques
   const std::size_t signature_size =
       code_page.is_utf8() && bytes.starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0;
   const std::vector<std::string> lines = SplitLines(bytes.substr(signature_size));
-  const auto apply = [&](std::string_view operation_text) {
-    return ApplyOperation(operation_text, lines, request.condition, request.line_number, code_page,
+  const auto apply = [&](Operation operation) {
+    return ApplyOperation(operation, lines, request.condition, request.line_number, code_page,
                           no_yield);
   };
-  const std::vector<std::string> kept = apply(request.operation_text);
+  const std::vector<std::string> kept = apply(request.operation);
   FileOutcome counts;
   counts.lines_read = lines.size();
   counts.lines_removed = lines.size() - kept.size();
   // Remove-text keeps every line; keep-text keeps the lines that remove-lines-not-containing
   // keeps.
-  const Operation operation = OperationFromText(request.operation_text);
+  const Operation operation = request.operation;
   const std::vector<std::string> originals = operation == Operation::kRemoveText ? lines
                                              : operation == Operation::kKeepText
-                                                 ? apply(kOperationTexts[1])
+                                                 ? apply(Operation::kRemoveLinesNotContaining)
                                                  : kept;
   for (std::size_t i = 0; i < kept.size(); ++i) {
     if (kept[i] != originals[i]) ++counts.lines_changed;
@@ -73,7 +73,7 @@ FileOutcome ModelCounts(const std::string& bytes, const OperationRequest& reques
 }
 
 OperationRequest Request(int operation, std::string_view condition, std::int16_t n = 0) {
-  return {kOperationTexts[static_cast<std::size_t>(operation)], condition, n};
+  return {static_cast<Operation>(operation), std::string(condition), n};
 }
 
 class FileProcessorTest : public ::testing::Test {
@@ -145,7 +145,8 @@ TEST_F(FileProcessorTest, LineEndsAndKeptBytes) {
          {std::size_t{1}, std::size_t{3}, FileProcessor::kBlockSize}) {
       FileProcessor processor("auto", block_size);
       EXPECT_EQ(Stream(processor, c.bytes, c.request), c.output)
-          << "'" << c.bytes << "' " << c.request.operation_text << " block " << block_size;
+          << "'" << c.bytes << "' " << OperationText(c.request.operation) << " block "
+          << block_size;
     }
     EXPECT_EQ(ModelOutput(c.bytes, c.request, "auto"), c.output) << c.bytes;
   }
@@ -260,8 +261,8 @@ TEST_F(FileProcessorTest, Utf8MarkIsASignatureUnderAUtf8Reading) {
          {std::size_t{1}, std::size_t{3}, std::size_t{4}, FileProcessor::kBlockSize}) {
       FileProcessor processor(c.encoding, block_size);
       EXPECT_EQ(Stream(processor, c.bytes, c.request), c.output)
-          << "'" << c.bytes << "' " << c.request.operation_text << " " << c.encoding << " block "
-          << block_size;
+          << "'" << c.bytes << "' " << OperationText(c.request.operation) << " " << c.encoding
+          << " block " << block_size;
     }
     EXPECT_EQ(ModelOutput(c.bytes, c.request, c.encoding), c.output) << c.bytes;
   }
@@ -291,13 +292,13 @@ TEST_F(FileProcessorTest, StreamingMatchesTheWholeFileModel) {
         const OperationRequest request =
             Request(static_cast<int>(pick(6)), condition, static_cast<std::int16_t>(pick(8)) - 1);
         ASSERT_EQ(Stream(processor, bytes, request), ModelOutput(bytes, request, encoding))
-            << encoding << " block " << block_size << " op " << request.operation_text
+            << encoding << " block " << block_size << " op " << OperationText(request.operation)
             << " condition '" << condition << "' bytes '" << bytes << "'";
         const FileOutcome counts = ModelCounts(bytes, request, encoding);
         ASSERT_EQ(last_outcome_.lines_read, counts.lines_read) << bytes;
         ASSERT_EQ(last_outcome_.lines_removed, counts.lines_removed) << bytes;
         ASSERT_EQ(last_outcome_.lines_changed, counts.lines_changed)
-            << request.operation_text << " '" << condition << "' '" << bytes << "'";
+            << OperationText(request.operation) << " '" << condition << "' '" << bytes << "'";
       }
     }
   }

@@ -92,8 +92,7 @@ class FileKindTest : public ::testing::Test {
          {std::size_t{1}, std::size_t{3}, FileProcessor::kBlockSize}) {
       FileProcessor processor("auto", block_size, binary_files);
       NoYield no_yield;
-      const OperationRequest request{kOperationTexts[static_cast<std::size_t>(operation)],
-                                     condition, 0};
+      const OperationRequest request{static_cast<Operation>(operation), std::string(condition), 0};
       std::string got;
       try {
         processor.Process(input, output, request, no_yield);

@@ -34,8 +34,8 @@ class Utf16TextTest : public ::testing::TestWithParam<bool> {
     std::remove(output.c_str());
     FileProcessor processor("windows-1252");
     NoYield no_yield;
-    const OperationRequest request{kOperationTexts[static_cast<std::size_t>(operation)], condition,
-                                   n, line_ends};
+    const OperationRequest request{static_cast<Operation>(operation), std::string(condition), n,
+                                   line_ends};
     const FileOutcome outcome = processor.Process(input, output, request, no_yield);
     last_outcome_ = outcome;
     EXPECT_EQ(outcome.bytes_read, input_bytes.size());

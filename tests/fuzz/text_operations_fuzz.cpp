@@ -113,9 +113,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::filesystem::path output = folder / "out";
   std::ofstream(input, std::ios::binary) << bytes;
   std::filesystem::remove(output);
-  const quendry::OperationRequest request{
-      quendry::kOperationTexts[static_cast<std::size_t>(operation)], condition, line_number,
-      quendry::ResolveLineEnds(kLineEnds[line_ends])};
+  const quendry::OperationRequest request{static_cast<quendry::Operation>(operation), condition,
+                                          line_number,
+                                          quendry::ResolveLineEnds(kLineEnds[line_ends])};
   quendry::NoYield no_yield;
   const quendry::fuzz::ModelResult model =
       quendry::fuzz::ModelOutput(bytes, operation, condition, line_number, kEncodings[encoding],
@@ -145,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The whole-line engine path too, the mark set aside as the model does.
     const std::string signature = bytes.substr(0, model.signature_size);
     const std::vector<std::string> kept = quendry::ApplyOperation(
-        request.operation_text, quendry::SplitLines(bytes.substr(signature.size())), condition,
+        request.operation, quendry::SplitLines(bytes.substr(signature.size())), condition,
         line_number, quendry::TextEncoding(kEncodings[encoding]).ForFile(bytes), no_yield);
     std::string joined = signature;
     for (const std::string& line : kept) joined += line + "\r\n";

@@ -63,7 +63,7 @@ class YieldCall final : public YieldHook {
 // The failure message of one file, or "" when it was processed.
 std::string ProcessFailure(FileProcessor& processor, const std::string& input,
                            const std::string& output, YieldHook& yield) {
-  const OperationRequest request{OperationText(Operation::kRemoveBlankLines), "x", 0};
+  const OperationRequest request{Operation::kRemoveBlankLines, "x", 0};
   try {
     processor.Process(input, output, request, yield);
   } catch (const FileError& error) {
