@@ -102,7 +102,7 @@ FileOutcome BatchRun::Buffer(FileProcessor& processor, const ListedFile& input, 
 std::shared_ptr<TemporaryFile> BatchRun::Diff(FileProcessor& processor, const ListedFile& input,
                                               const TemporaryFile& result, bool written,
                                               YieldHook& yield) const {
-  const Operation operation = OperationFromText(request_.operation_text);
+  const Operation operation = request_.operation;
   TemporaryFile kept_lines;
   bool any_kept = false;
   if (operation == Operation::kKeepText) {

@@ -79,7 +79,7 @@ Alignment AlignmentFor(Operation operation) {
 
 OperationRequest KeptLinesRequest(const OperationRequest& keep_text) {
   OperationRequest request = keep_text;
-  request.operation_text = OperationText(Operation::kRemoveLinesNotContaining);
+  request.operation = Operation::kRemoveLinesNotContaining;
   return request;
 }
 
