@@ -23,20 +23,20 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/application_title.h"
-#include "app/cursor_file.h"
-#include "app/numeric_text.h"
+#include "app/file_adders.h"
+#include "app/file_list_view.h"
 #include "app/one_line_validator.h"
 #include "app/plain_text_progress_bar.h"
 #include "app/program_folder.h"
+#include "app/sample_files.h"
 #include "app/wheel_needs_focus.h"
 #include "app/window_palette.h"
 #include "app/wrapped_tool_tip.h"
+#include "base/application_title.h"
+#include "base/numeric_text.h"
 #include "engine/operation.h"
-#include "filelist/file_adders.h"
-#include "filelist/file_list_view.h"
 #include "filelist/path_probes.h"
-#include "samples/sample_files.h"
+#include "ui/cursor_file.h"
 
 namespace quendry {
 

@@ -9,12 +9,12 @@
 #include <string_view>
 #include <utility>
 
-#include "app/host.h"
-#include "app/host_yield.h"
-#include "app/pointer.h"
-#include "app/settings_store.h"
-#include "app/trap.h"
+#include "base/trap.h"
 #include "engine/file_processor.h"
+#include "ui/host.h"
+#include "ui/host_yield.h"
+#include "ui/pointer.h"
+#include "ui/settings_store.h"
 
 class QAbstractButton;
 class QComboBox;

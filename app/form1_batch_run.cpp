@@ -12,8 +12,8 @@
 #include <string>
 
 #include "app/form1.h"
-#include "app/numeric_text.h"
-#include "engine/file_error.h"
+#include "base/file_error.h"
+#include "base/numeric_text.h"
 #include "engine/line_ends.h"
 #include "engine/operation.h"
 #include "engine/run_inputs.h"

@@ -17,14 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "app/error_report.h"
 #include "app/form1.h"
-#include "app/qt_host.h"
-#include "app/settings_store.h"
+#include "base/error_report.h"
 #include "cli/cli_options.h"
 #include "cli/input_list.h"
 #include "cli/locale_text.h"
 #include "cli/usage_error.h"
+#include "ui/qt_host.h"
+#include "ui/settings_store.h"
 
 namespace quendry {
 namespace {

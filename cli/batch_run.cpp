@@ -3,9 +3,9 @@
 #include <exception>
 #include <utility>
 
+#include "base/file_error.h"
 #include "cli/message_name.h"
 #include "cli/stop_yield.h"
-#include "engine/file_error.h"
 
 namespace quendry {
 namespace {

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/yield_hook.h"
 #include "engine/code_page.h"
 #include "engine/needle.h"
-#include "engine/yield_hook.h"
 
 namespace quendry {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/file_error.h"
+#include "base/file_error.h"
 #include "tests/engine/temp_folder.h"
 
 namespace quendry {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "base/file_error.h"
 #include "engine/apply_operation.h"
-#include "engine/file_error.h"
 #include "engine/line_ends.h"
 #include "engine/line_splitter.h"
 #include "engine/operation.h"

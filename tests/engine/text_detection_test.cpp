@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/file_error.h"
+#include "base/file_error.h"
 #include "engine/file_processor.h"
 #include "engine/operation.h"
 #include "tests/engine/temp_folder.h"

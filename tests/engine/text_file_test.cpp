@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/file_error.h"
+#include "base/file_error.h"
 #include "engine/line_splitter.h"
 #include "tests/engine/temp_folder.h"
 

@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/file_error.h"
 #include "cli/run_cli.h"
-#include "engine/file_error.h"
 #include "engine/file_processor.h"
 #include "engine/operation.h"
 #include "tests/cli/temp_folder.h"

@@ -1,7 +1,7 @@
 #include "fake_host.h"
 
-#include "app/error_report.h"
-#include "app/too_many_files.h"
+#include "base/error_report.h"
+#include "ui/too_many_files.h"
 
 namespace quendry {
 
