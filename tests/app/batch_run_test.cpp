@@ -255,7 +255,8 @@ void BatchRunTest::runWritesEachEntryInListOrder() {
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     const QString name = QFileInfo(inputs[i].first).fileName();
     expected.push_back(
-        {qRound((i + 1) * 100.0 / inputs.size()), "Processing: " + name, PointerCode::kHourglass});
+        {qRound(static_cast<double>(i + 1) * 100.0 / static_cast<double>(inputs.size())),
+         "Processing: " + name, PointerCode::kHourglass});
   }
   QCOMPARE(turns_, expected);
   QVERIFY(host_->pump_count() >= static_cast<int>(inputs.size()));

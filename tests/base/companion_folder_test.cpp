@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/cli/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace quendry {
 namespace {
@@ -30,7 +30,7 @@ TEST(CompanionFolder, PrefersTheExecutablesFolderThenTheInstalledShareFolder) {
     const TempFolder prefix;
     prefix.MakeFolder("bin");
     for (const std::string& file : c.files) prefix.Write(file, "x");
-    EXPECT_EQ(CompanionFolder(prefix.At("bin")), prefix.At(c.expected)) << c.name;
+    EXPECT_EQ(CompanionFolder(prefix.Path("bin")), prefix.Path(c.expected)) << c.name;
   }
 }
 

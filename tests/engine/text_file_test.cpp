@@ -7,7 +7,7 @@
 
 #include "base/file_error.h"
 #include "engine/line_splitter.h"
-#include "tests/engine/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace quendry {
 namespace {

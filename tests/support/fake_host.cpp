@@ -9,10 +9,11 @@ namespace {
 
 template <class Queue, class Value>
 Value Take(Queue& queue, Value when_empty) {
-  if (queue.empty()) return when_empty;
-  Value value = std::move(queue.front());
-  queue.pop_front();
-  return value;
+  if (!queue.empty()) {
+    std::swap(when_empty, queue.front());
+    queue.pop_front();
+  }
+  return when_empty;
 }
 
 QString FromUtf8(std::string_view text) {
