@@ -1,13 +1,13 @@
 #include "app/file_adders.h"
 
 #include <QDropEvent>
-#include <QPushButton>
 #include <QTreeWidget>
 #include <optional>
 #include <string>
 
 #include "app/dropped_paths.h"
-#include "app/form1.h"
+#include "app/file_list_window.h"
+#include "app/run_handler.h"
 #include "filelist/folder_tree.h"
 #include "filelist/path_probes.h"
 #include "filelist/path_text.h"
@@ -30,25 +30,24 @@ constexpr char kEveryFile[] = "*.*";
 
 }  // namespace
 
-FileAdders::FileAdders(Form1& form) : QObject(&form), form_(form), list_(form.ListView1) {
+FileAdders::FileAdders(FileListWindow& window, QObject* parent)
+    : QObject(parent), window_(window), list_(&window.list()) {
   list_->viewport()->installEventFilter(this);
-  form.OnClick(form.PushButton1, [this] { PushButton1_Click(); });
-  form.OnClick(form.PushButton5, [this] { PushButton5_Click(); });
 }
 
 void FileAdders::PushButton1_Click() {
-  Trap trap = form_.MakeTrap("PushButton1_Click");
+  Trap trap = window_.MakeTrap("PushButton1_Click");
   QStringList picked;
   bool too_many = false;
   trap.Run(4, [&] {
     try {
-      picked = form_.host().ChooseOpenFiles(kOpenFilesTitle, kXmlFilter);
+      picked = window_.host().ChooseOpenFiles(kOpenFilesTitle, kXmlFilter);
     } catch (const TooManyFilesSelected&) {
       too_many = true;
     }
   });
   if (too_many) {
-    form_.host().ShowMessage(kTooManyFiles);
+    window_.host().ShowMessage(kTooManyFiles);
     return;
   }
   if (picked.size() == 1) {
@@ -61,13 +60,13 @@ void FileAdders::PushButton1_Click() {
 }
 
 void FileAdders::PushButton5_Click() {
-  Trap trap = form_.MakeTrap("PushButton5_Click");
-  SettingsStore& settings = form_.settings();
+  Trap trap = window_.MakeTrap("PushButton5_Click");
+  SettingsStore& settings = window_.settings();
   std::optional<QString> answer;
   trap.Run(1, [&] {
     answer =
-        form_.host().PromptText(kExtensionPrompt, QString(),
-                                settings.ReadSetting(setting_key::kExtension, kDefaultExtension));
+        window_.host().PromptText(kExtensionPrompt, QString(),
+                                  settings.ReadSetting(setting_key::kExtension, kDefaultExtension));
   });
   const QString extension = answer.value_or(QString());
   if (extension.isEmpty()) return;
@@ -76,19 +75,19 @@ void FileAdders::PushButton5_Click() {
   QString folder;
   trap.Run(3, [&] {
     folder =
-        form_.host().ChooseFolder(kFolderPrompt, settings.ReadSetting(setting_key::kLastFolder));
+        window_.host().ChooseFolder(kFolderPrompt, settings.ReadSetting(setting_key::kLastFolder));
   });
   if (folder.isEmpty()) return;
   trap.Run(4, [&] { settings.WriteSetting(setting_key::kLastFolder, folder); });
 
-  trap.Run(5, [&] { form_.SetMousePointer(PointerCode::kHourglass); });
+  trap.Run(5, [&] { window_.SetMousePointer(PointerCode::kHourglass); });
   // The extension goes in exactly as typed: ".xml" makes "*..xml", which matches nothing.
   trap.Run(6, [&] { AddFolderTree(folder, "*." + extension); });
-  trap.Run(7, [&] { form_.SetMousePointer(PointerCode::kDefault); });
+  trap.Run(7, [&] { window_.SetMousePointer(PointerCode::kDefault); });
 }
 
 void FileAdders::ListView1_OLEDragDrop(const QStringList& paths) {
-  Trap trap = form_.MakeTrap("ListView1_OLEDragDrop");
+  Trap trap = window_.MakeTrap("ListView1_OLEDragDrop");
   for (const QString& path : paths) {
     trap.Run(1, [&] {
       if (FolderExists(path.toStdString())) {
@@ -103,9 +102,9 @@ void FileAdders::ListView1_OLEDragDrop(const QStringList& paths) {
 void FileAdders::AddFolderTree(const QString& root, const QString& pattern) {
   const ErrorReporter report = [this](std::string_view location, int step,
                                       std::string_view failure_text) {
-    form_.host().ShowErrorReport(location, step, failure_text);
+    window_.host().ShowErrorReport(location, step, failure_text);
   };
-  ListFolderTree(root.toStdString(), pattern.toStdString(), form_.yield_hook(), report,
+  ListFolderTree(root.toStdString(), pattern.toStdString(), window_.yield_hook(), report,
                  [this](std::string path) { Append(QString::fromStdString(path)); });
 }
 
@@ -121,7 +120,7 @@ bool FileAdders::eventFilter(QObject* /*watched*/, QEvent* event) {
   if (!AcceptFilesDrag(drop)) return true;
   const QStringList paths = DroppedPaths(drop->mimeData());
   QMetaObject::invokeMethod(
-      this, [this, paths] { form_.RunHandler([&] { ListView1_OLEDragDrop(paths); }); },
+      this, [this, paths] { RunHandler([&] { ListView1_OLEDragDrop(paths); }); },
       Qt::QueuedConnection);
   return true;
 }

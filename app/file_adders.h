@@ -8,17 +8,17 @@ class QTreeWidget;
 
 namespace quendry {
 
-class Form1;
+class FileListWindow;
 
-// The three ways of adding files to Form1's list: the open-files dialog ("Add XML Files"),
+// The three ways of adding files to the window's list: the open-files dialog ("Add XML Files"),
 // a whole folder tree by extension ("Add All XML Files In Folder") and a drop of files and
 // folders. Each only appends; what the list already holds is never looked at.
 class FileAdders : public QObject {
   Q_OBJECT
 
  public:
-  // Wires itself to form's PushButton1, PushButton5 and the drops on ListView1; form owns it.
-  explicit FileAdders(Form1& form);
+  // Takes the drops on window's list; the window wires its buttons to the handlers below.
+  FileAdders(FileListWindow& window, QObject* parent);
 
   void PushButton1_Click();
   void PushButton5_Click();
@@ -32,7 +32,7 @@ class FileAdders : public QObject {
   void AddFolderTree(const QString& root, const QString& pattern);
   void Append(const QString& path);
 
-  Form1& form_;
+  FileListWindow& window_;
   QTreeWidget* list_;
 };
 

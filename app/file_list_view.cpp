@@ -3,12 +3,11 @@
 #include <QDragMoveEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPushButton>
 #include <QTreeWidget>
 #include <stdexcept>
 
 #include "app/dropped_paths.h"
-#include "app/form1.h"
+#include "app/file_list_window.h"
 #include "ui/cursor_file.h"
 
 namespace quendry {
@@ -22,7 +21,8 @@ constexpr int kScrollDownFrom = 365;
 
 }  // namespace
 
-FileListView::FileListView(Form1& form) : QObject(&form), form_(form), list_(form.ListView1) {
+FileListView::FileListView(FileListWindow& window, QObject* parent)
+    : QObject(parent), window_(window), list_(&window.list()) {
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   // Entries move by the mouse handlers below, never by a system drag of the list's own.
@@ -33,7 +33,6 @@ FileListView::FileListView(Form1& form) : QObject(&form), form_(form), list_(for
   list_->viewport()->installEventFilter(this);
   list_->installEventFilter(this);
   connect(list_, &QTreeWidget::itemPressed, this, &FileListView::ListView1_ItemClick);
-  form.OnClick(form.PushButton7, [this] { PushButton7_Click(); });
 }
 
 QTreeWidgetItem* FileListView::moving_item() const {
@@ -47,7 +46,7 @@ void FileListView::ListView1_MouseDown() {
 
 void FileListView::ListView1_ItemClick() {
   try {
-    const QCursor drag = LoadCursorFile(form_.program_folder() + "/drag.ico");
+    const QCursor drag = LoadCursorFile(window_.program_folder() + "/drag.ico");
     list_->setCursor(CursorFor(PointerCode::kCustom, &drag));
   } catch (const std::runtime_error&) {
     // Without a readable drag.ico the move goes on under the standard pointer.
@@ -61,7 +60,7 @@ void FileListView::ListView1_ItemClick() {
 // Only texts move: the entry under the mouse and the moving one swap theirs, so a fast
 // move over several entries leaves those in between where they were.
 void FileListView::ListView1_MouseMove(QPoint position) {
-  if (!form_.IsBusy()) form_.SetMousePointer(PointerCode::kDefault);
+  if (!window_.IsBusy()) window_.SetMousePointer(PointerCode::kDefault);
   if (!list_mouse_down_) return;
   QTreeWidgetItem* target = list_->itemAt(position);
   QTreeWidgetItem* moving = moving_item();
@@ -77,7 +76,7 @@ void FileListView::ListView1_MouseMove(QPoint position) {
 
 // The screen position, not the list's, decides.
 void FileListView::ScrollAlong(int row) {
-  const int y = form_.host().CursorPosition().y();
+  const int y = window_.host().CursorPosition().y();
   if (y < kScrollUpAbove) {
     if (row >= 1) list_->scrollToItem(list_->topLevelItem(row - 1));
   } else if (y >= kScrollDownFrom && row + 1 < list_->topLevelItemCount()) {
@@ -97,15 +96,15 @@ void FileListView::ListView1_KeyDown(int key) {
 void FileListView::ListView1_DblClick() { RemoveSelectedEntry(); }
 
 void FileListView::RemoveSelectedEntry() {
-  if (form_.IsBusy() || list_->topLevelItemCount() == 0) return;
+  if (window_.IsBusy() || list_->topLevelItemCount() == 0) return;
   const QList<QTreeWidgetItem*> selected = list_->selectedItems();
   if (selected.isEmpty()) return;
   delete list_->takeTopLevelItem(list_->indexOfTopLevelItem(selected.front()));
 }
 
 void FileListView::PushButton7_Click() {
-  Trap trap = form_.MakeTrap("PushButton7_Click");
-  if (trap.Test(1, [&] { return form_.IsBusy(); })) return;
+  Trap trap = window_.MakeTrap("PushButton7_Click");
+  if (trap.Test(1, [&] { return window_.IsBusy(); })) return;
   trap.Run(2, [&] { list_->clear(); });
 }
 

@@ -11,17 +11,17 @@ class QTreeWidgetItem;
 
 namespace quendry {
 
-class Form1;
+class FileListWindow;
 
-// What the user does to Form1's file list directly: moving an entry by dragging it with
+// What the user does to the window's file list directly: moving an entry by dragging it with
 // the mouse, removing the selected entry (Delete key, double-click), Clear List, and
 // refusing drags that carry no local files. Entries are nothing but path texts.
 class FileListView : public QObject {
   Q_OBJECT
 
  public:
-  // Wires itself to form's ListView1 and PushButton7; form owns it.
-  explicit FileListView(Form1& form);
+  // Takes the events of window's list; the window wires Clear List to PushButton7_Click.
+  FileListView(FileListWindow& window, QObject* parent);
 
   // Moving an entry: a press anywhere on the list arms the move, a click on an entry picks
   // the entry whose text moves, each move swaps that text with the entry under the mouse.
@@ -49,7 +49,7 @@ class FileListView : public QObject {
   void RemoveSelectedEntry();
   void ScrollAlong(int row);
 
-  Form1& form_;
+  FileListWindow& window_;
   QTreeWidget* list_;
   bool list_mouse_down_ = false;
   bool moved_since_press_ = false;

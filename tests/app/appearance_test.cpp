@@ -26,7 +26,9 @@
 #include "case_files.h"
 #include "fake_host.h"
 #include "recording_store.h"
+#include "tests/app/form1_controls.h"
 #include "user_folders.h"
+#include "window_case.h"
 
 namespace quendry {
 
@@ -73,7 +75,7 @@ double TextContrast(const QImage& image, const QRect& area) {
 
 }  // namespace
 
-class AppearanceTest : public QObject {
+class AppearanceTest : public QObject, protected WindowCase {
   Q_OBJECT
 
  private slots:
@@ -90,25 +92,15 @@ class AppearanceTest : public QObject {
  private:
   std::unique_ptr<Form1> Start(bool with_skin);
 
-  QTemporaryDir user_root_;
-  std::unique_ptr<QTemporaryDir> case_dir_;
-  std::unique_ptr<FakeHost> host_;
-  std::unique_ptr<RecordingStore> store_;
   QPalette desktop_palette_;
 };
 
 void AppearanceTest::initTestCase() {
-  QVERIFY(user_root_.isValid());
-  IsolateUserFolders(user_root_.path());
+  IsolateUser();
   desktop_palette_ = QApplication::palette();
 }
 
-void AppearanceTest::init() {
-  case_dir_ = std::make_unique<QTemporaryDir>();
-  QVERIFY(case_dir_->isValid());
-  host_ = std::make_unique<FakeHost>();
-  store_ = std::make_unique<RecordingStore>(case_dir_->filePath("Quendry.conf"));
-}
+void AppearanceTest::init() { NewCase(); }
 
 void AppearanceTest::cleanup() { QApplication::setPalette(desktop_palette_); }
 
@@ -142,13 +134,13 @@ void AppearanceTest::textStaysReadable() {
   QFETCH(bool, with_skin);
   if (dark) QApplication::setPalette(DarkPalette());
   auto form = Start(with_skin);
-  form->Text1->setText("Overlay Overlay Overlay");
-  form->Text2->setText("/home/user/results/of/the/run/");
-  AddEntry(form->ListView1, "/home/user/data/first_file_of_the_list.xml");
-  AddEntry(form->ListView1, "/home/user/data/second_file_of_the_list.xml");
-  form->ListView1->setCurrentItem(form->ListView1->topLevelItem(1));
-  form->ProgressBar1->setValue(50);
-  form->ProgressBar1->setFormat("Processing: a_file_name_long_enough_to_cross_the_middle.xml");
+  Text1(*form)->setText("Overlay Overlay Overlay");
+  Text2(*form)->setText("/home/user/results/of/the/run/");
+  AddEntry(ListView1(*form), "/home/user/data/first_file_of_the_list.xml");
+  AddEntry(ListView1(*form), "/home/user/data/second_file_of_the_list.xml");
+  ListView1(*form)->setCurrentItem(ListView1(*form)->topLevelItem(1));
+  ProgressBar1(*form)->setValue(50);
+  ProgressBar1(*form)->setFormat("Processing: a_file_name_long_enough_to_cross_the_middle.xml");
   form->ShowCentred();
   QVERIFY(QTest::qWaitForWindowExposed(form.get()));
   const QImage image = form->grab().toImage();
@@ -166,32 +158,33 @@ void AppearanceTest::textStaysReadable() {
       areas.emplace_back(control->objectName(), inside(control, control->rect(), 3));
     }
   }
-  for (QGroupBox* frame : {form->Frame1, form->Frame4}) {
+  for (QGroupBox* frame : {Frame1(*form), Frame4(*form)}) {
     const int title_width = frame->fontMetrics().horizontalAdvance(frame->title());
     areas.emplace_back(frame->objectName() + " title",
                        inside(frame, QRect(8, 0, title_width, frame->fontMetrics().height()), 0));
   }
   QStyleOptionComboBox combo_option;
-  combo_option.initFrom(form->Combo1);
-  areas.emplace_back("Combo1", inside(form->Combo1,
-                                      form->Combo1->style()->subControlRect(
+  combo_option.initFrom(Combo1(*form));
+  areas.emplace_back("Combo1", inside(Combo1(*form),
+                                      Combo1(*form)->style()->subControlRect(
                                           QStyle::CC_ComboBox, &combo_option,
-                                          QStyle::SC_ComboBoxEditField, form->Combo1),
+                                          QStyle::SC_ComboBoxEditField, Combo1(*form)),
                                       1));
-  QWidget* viewport = form->ListView1->viewport();
+  QWidget* viewport = ListView1(*form)->viewport();
   for (int row : {0, 1}) {
     const QRect entry =
-        form->ListView1->visualItemRect(form->ListView1->topLevelItem(row)).adjusted(0, 1, 0, -1);
+        ListView1(*form)->visualItemRect(ListView1(*form)->topLevelItem(row)).adjusted(0, 1, 0, -1);
     areas.emplace_back(QStringLiteral("entry %1").arg(row), inside(viewport, entry, 0));
   }
-  QHeaderView* header = form->ListView1->header();
+  QHeaderView* header = ListView1(*form)->header();
   areas.emplace_back("header",
                      inside(header, QRect(0, 0, header->sectionSize(0), header->height()), 2));
-  const QRect bar = form->ProgressBar1->rect();
-  areas.emplace_back("progress, filled part",
-                     inside(form->ProgressBar1, QRect(0, 0, bar.width() * 2 / 5, bar.height()), 3));
+  const QRect bar = ProgressBar1(*form)->rect();
+  areas.emplace_back(
+      "progress, filled part",
+      inside(ProgressBar1(*form), QRect(0, 0, bar.width() * 2 / 5, bar.height()), 3));
   areas.emplace_back("progress, empty part",
-                     inside(form->ProgressBar1,
+                     inside(ProgressBar1(*form),
                             QRect(bar.width() * 3 / 5, 0, bar.width() * 2 / 5, bar.height()), 3));
 
   for (const auto& [name, area] : areas) {
@@ -207,14 +200,15 @@ void AppearanceTest::textStaysReadable() {
 void AppearanceTest::progressTextKeepsBothEnds() {
   auto form = Start(true);
   const QString name = QString("a_very_long_file_name_").repeated(8) + "that_ends_here.xml";
-  form->ProgressBar1->setFormat("Processing: " + name);
-  const QString shown = form->ProgressBar1->text();
+  ProgressBar1(*form)->setFormat("Processing: " + name);
+  const QString shown = ProgressBar1(*form)->text();
   QVERIFY2(shown.startsWith("Processing: a_very"), qPrintable(shown));
   QVERIFY2(shown.endsWith("_ends_here.xml"), qPrintable(shown));
   QVERIFY(shown.contains(QChar(0x2026)));
-  QVERIFY(form->ProgressBar1->fontMetrics().horizontalAdvance(shown) < form->ProgressBar1->width());
-  form->ProgressBar1->setFormat("Processing: 100% %p.xml");  // short: as it is
-  QCOMPARE(form->ProgressBar1->text(), QStringLiteral("Processing: 100% %p.xml"));
+  QVERIFY(ProgressBar1(*form)->fontMetrics().horizontalAdvance(shown) <
+          ProgressBar1(*form)->width());
+  ProgressBar1(*form)->setFormat("Processing: 100% %p.xml");  // short: as it is
+  QCOMPARE(ProgressBar1(*form)->text(), QStringLiteral("Processing: 100% %p.xml"));
 }
 
 void AppearanceTest::nothingIsClipped_data() {
@@ -247,23 +241,23 @@ void AppearanceTest::nothingIsClipped() {
   for (QLabel* label : form->findChildren<QLabel*>()) {
     QVERIFY(fits(label, label->text(), label->width(), label->height()));
   }
-  for (QGroupBox* frame : {form->Frame1, form->Frame4}) {
+  for (QGroupBox* frame : {Frame1(*form), Frame4(*form)}) {
     QVERIFY(fits(frame, frame->title(), frame->width() - 24, frame->height()));
   }
-  for (QLineEdit* edit : {form->Text1, form->Text2}) {
+  for (QLineEdit* edit : {Text1(*form), Text2(*form)}) {
     QVERIFY(fits(edit, "Mg", edit->width(), edit->height() - 4));
   }
   QStyleOptionComboBox combo_option;
-  combo_option.initFrom(form->Combo1);
-  const QRect field = form->Combo1->style()->subControlRect(
-      QStyle::CC_ComboBox, &combo_option, QStyle::SC_ComboBoxEditField, form->Combo1);
-  for (int i = 0; i < form->Combo1->count(); ++i) {
-    QVERIFY(fits(form->Combo1, form->Combo1->itemText(i), field.width(), field.height()));
+  combo_option.initFrom(Combo1(*form));
+  const QRect field = Combo1(*form)->style()->subControlRect(
+      QStyle::CC_ComboBox, &combo_option, QStyle::SC_ComboBoxEditField, Combo1(*form));
+  for (int i = 0; i < Combo1(*form)->count(); ++i) {
+    QVERIFY(fits(Combo1(*form), Combo1(*form)->itemText(i), field.width(), field.height()));
   }
-  QVERIFY(fits(form->ProgressBar1, form->ProgressBar1->text(), form->ProgressBar1->width(),
-               form->ProgressBar1->height() - 4));
-  QHeaderView* header = form->ListView1->header();
-  QVERIFY(fits(header, form->ListView1->headerItem()->text(0), header->sectionSize(0),
+  QVERIFY(fits(ProgressBar1(*form), ProgressBar1(*form)->text(), ProgressBar1(*form)->width(),
+               ProgressBar1(*form)->height() - 4));
+  QHeaderView* header = ListView1(*form)->header();
+  QVERIFY(fits(header, ListView1(*form)->headerItem()->text(0), header->sectionSize(0),
                header->height()));
 }
 
@@ -272,20 +266,20 @@ void AppearanceTest::listTooltipWrapsToListWidth() {
   auto form = Start(true);
   form->ShowCentred();
   QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-  QWidget* viewport = form->ListView1->viewport();
+  QWidget* viewport = ListView1(*form)->viewport();
   const QPoint at(viewport->width() - 10, 20);
   QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
   QApplication::sendEvent(viewport, &help);
 
   QTRY_VERIFY(QToolTip::isVisible());
-  QCOMPARE(QString(QToolTip::text()).replace('\n', ' '), form->ListView1->toolTip());
+  QCOMPARE(QString(QToolTip::text()).replace('\n', ' '), ListView1(*form)->toolTip());
   QVERIFY(QToolTip::text().count('\n') >= 1);
   QWidget* tip = nullptr;
   for (QWidget* top : QApplication::topLevelWidgets()) {
     if (top->isVisible() && top->windowType() == Qt::ToolTip) tip = top;
   }
   QVERIFY(tip != nullptr);
-  const QRect list(form->ListView1->mapToGlobal(QPoint(0, 0)), form->ListView1->size());
+  const QRect list(ListView1(*form)->mapToGlobal(QPoint(0, 0)), ListView1(*form)->size());
   QVERIFY2(tip->geometry().left() >= list.left() && tip->geometry().right() <= list.right(),
            qPrintable(QStringLiteral("tip %1,%2 %3 wide; list from %4 to %5")
                           .arg(tip->x())

@@ -17,7 +17,9 @@
 #include "case_files.h"
 #include "fake_host.h"
 #include "recording_store.h"
+#include "tests/app/form1_controls.h"
 #include "user_folders.h"
+#include "window_case.h"
 
 namespace quendry {
 
@@ -39,7 +41,7 @@ struct Turn {
 
 }  // namespace
 
-class BatchRunTest : public QObject {
+class BatchRunTest : public QObject, protected WindowCase {
   Q_OBJECT
 
  private slots:
@@ -75,24 +77,14 @@ class BatchRunTest : public QObject {
   // stop at the 400th turn inside 2.xml, then checks that the run left no trace.
   void StopMidFile(Form1& form, const std::function<void()>& stop);
 
-  QTemporaryDir user_root_;
-  std::unique_ptr<QTemporaryDir> case_dir_;
-  std::unique_ptr<FakeHost> host_;
-  std::unique_ptr<RecordingStore> store_;
   std::vector<Turn> turns_;
 };
 
-void BatchRunTest::initTestCase() {
-  QVERIFY(user_root_.isValid());
-  IsolateUserFolders(user_root_.path());
-}
+void BatchRunTest::initTestCase() { IsolateUser(); }
 
 void BatchRunTest::init() {
-  case_dir_ = std::make_unique<QTemporaryDir>();
-  QVERIFY(case_dir_->isValid());
+  NewCase();
   QVERIFY(QDir().mkpath(Out()));
-  host_ = std::make_unique<FakeHost>();
-  store_ = std::make_unique<RecordingStore>(case_dir_->filePath("Quendry.conf"));
   turns_.clear();
 }
 
@@ -100,15 +92,15 @@ std::unique_ptr<Form1> BatchRunTest::Start() {
   auto form = std::make_unique<Form1>(*host_, *store_, case_dir_->filePath("program"));
   form->SetSampleRecorder({});
   form->Form_Load();
-  form->Text1->setText("overlay");
-  form->Text2->setText(Out());
-  form->Combo1->setCurrentIndex(0);
+  Text1(*form)->setText("overlay");
+  Text2(*form)->setText(Out());
+  Combo1(*form)->setCurrentIndex(0);
   return form;
 }
 
 void BatchRunTest::Add(Form1& form, const QString& name, const QByteArray& bytes) {
   QVERIFY(WriteBytes(In(name), bytes));
-  AddEntry(form.ListView1, In(name));
+  AddEntry(ListView1(form), In(name));
 }
 
 std::vector<QString> BatchRunTest::Messages() const {
@@ -122,7 +114,7 @@ std::vector<QString> BatchRunTest::Messages() const {
 // Keeps what the bar and pointer showed at each turn, once per change.
 void BatchRunTest::RecordTurns(Form1& form) {
   host_->SetOnPump([this, &form] {
-    const Turn turn{form.ProgressBar1->value(), form.ProgressBar1->text(), form.MousePointer()};
+    const Turn turn{ProgressBar1(form)->value(), ProgressBar1(form)->text(), form.MousePointer()};
     if (turns_.empty() || !(turns_.back() == turn)) turns_.push_back(turn);
   });
 }
@@ -168,12 +160,12 @@ void BatchRunTest::checksStopBeforeAnyFile() {
   QFETCH(QString, message);
   auto form = Start();
   if (listed) Add(*form, "a.xml", "overlay\nkept\n");
-  form->Text2->setText(folder.isEmpty() ? folder : case_dir_->filePath(folder));
-  form->Text1->setText(condition);
-  form->Combo1->setCurrentIndex(operation);
+  Text2(*form)->setText(folder.isEmpty() ? folder : case_dir_->filePath(folder));
+  Text1(*form)->setText(condition);
+  Combo1(*form)->setCurrentIndex(operation);
   host_->QueuePromptAnswer(answer.isValid() ? std::optional(answer.toString()) : std::nullopt);
 
-  form->PushButton8->click();
+  PushButton8(*form)->click();
 
   const auto& shown = host_->shown();
   QCOMPARE(shown.size(), operation == 4 ? 2u : 1u);
@@ -189,7 +181,7 @@ void BatchRunTest::checksStopBeforeAnyFile() {
   QCOMPARE(NamesIn(Out()), QStringList());
   QCOMPARE(host_->pump_count(), 0);
   QCOMPARE(form->MousePointer(), PointerCode::kDefault);
-  QCOMPARE(form->ProgressBar1->text(), QStringLiteral("Progress Bar"));
+  QCOMPARE(ProgressBar1(*form)->text(), QStringLiteral("Progress Bar"));
 }
 
 void BatchRunTest::unsupportedEncodingStopsBeforeAnyFile() {
@@ -197,7 +189,7 @@ void BatchRunTest::unsupportedEncodingStopsBeforeAnyFile() {
   auto form = Start();
   Add(*form, "a.xml", "kept\n");
 
-  form->PushButton8->click();
+  PushButton8(*form)->click();
   qunsetenv("QUENDRY_ENCODING");
 
   QCOMPARE(Messages().size(), 1u);
@@ -213,14 +205,14 @@ void BatchRunTest::lineEndsComeFromTheEnvironment() {
   Add(*form, "no_final_end.xml", "a\r\noverlay\nb");
 
   qputenv("QUENDRY_LINE_ENDS", "unix");
-  form->PushButton8->click();
+  PushButton8(*form)->click();
   QCOMPARE(Messages().size(), 1u);
   QVERIFY(Messages()[0].startsWith("QUENDRY_LINE_ENDS cannot be used: "));
   QVERIFY(Messages()[0].contains("\"unix\""));
   QCOMPARE(NamesIn(Out()), QStringList());
 
   qputenv("QUENDRY_LINE_ENDS", "keep");
-  form->PushButton8->click();
+  PushButton8(*form)->click();
   qunsetenv("QUENDRY_LINE_ENDS");
   QCOMPARE(ReadBytes(Out("lf.xml")), QByteArray("a\nb\n"));
   QCOMPARE(ReadBytes(Out("no_final_end.xml")), QByteArray("a\r\nb"));
@@ -238,7 +230,7 @@ void BatchRunTest::runWritesEachEntryInListOrder() {
   for (const auto& [name, bytes] : inputs) Add(*form, name, bytes);
   RecordTurns(*form);
 
-  form->PushButton8->click();
+  PushButton8(*form)->click();
 
   QCOMPARE(NamesIn(Out()), QStringList({"100%v.xml", "crlf.xml", "gone_kept.xml", "lf.xml",
                                         "no_final_end.xml", "same.xml"}));
@@ -260,8 +252,8 @@ void BatchRunTest::runWritesEachEntryInListOrder() {
   }
   QCOMPARE(turns_, expected);
   QVERIFY(host_->pump_count() >= static_cast<int>(inputs.size()));
-  QCOMPARE(form->ProgressBar1->value(), 0);
-  QCOMPARE(form->ProgressBar1->text(), QStringLiteral("Progress Bar"));
+  QCOMPARE(ProgressBar1(*form)->value(), 0);
+  QCOMPARE(ProgressBar1(*form)->text(), QStringLiteral("Progress Bar"));
   QCOMPARE(form->MousePointer(), PointerCode::kDefault);
   QCOMPARE(Messages(), std::vector<QString>{"Done."});
   QCOMPARE(host_->shown().size(), 1u);
@@ -286,10 +278,10 @@ void BatchRunTest::rowNumberAnswerPicksTheLine() {
   auto form = Start();
   Add(*form, "first/rows.xml", "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n");
   Add(*form, "second/more.xml", "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n");
-  form->Combo1->setCurrentIndex(4);
+  Combo1(*form)->setCurrentIndex(4);
   host_->QueuePromptAnswer(answer);
 
-  form->PushButton8->click();
+  PushButton8(*form)->click();
 
   QCOMPARE(ReadBytes(Out("rows.xml")), expected);
   QCOMPARE(ReadBytes(Out("more.xml")), expected);
@@ -301,9 +293,9 @@ void BatchRunTest::outputFolderOfAnInputReplacesIt() {
   auto form = Start();
   Add(*form, "a.xml", "keep\noverlay\n");
   Add(*form, "b.xml", "overlay\n");
-  form->Text2->setText(case_dir_->filePath("in"));  // typed without a trailing "/"
+  Text2(*form)->setText(case_dir_->filePath("in"));  // typed without a trailing "/"
 
-  form->PushButton8->click();
+  PushButton8(*form)->click();
 
   QCOMPARE(ReadBytes(In("a.xml")), QByteArray("keep\r\n"));
   QCOMPARE(ReadBytes(In("b.xml")), QByteArray());  // no line kept: emptied in place
@@ -318,9 +310,9 @@ void BatchRunTest::anotherInputIsNeverReplaced() {
   Add(*form, "readme.xml", "top\n");
   Add(*form, "sub/readme.xml", "sub\n");
   Add(*form, "other.xml", "other\n");
-  form->Text2->setText(case_dir_->filePath("in"));
+  Text2(*form)->setText(case_dir_->filePath("in"));
 
-  form->PushButton8->click();
+  PushButton8(*form)->click();
 
   const auto reports = host_->ErrorReports();
   QCOMPARE(reports.size(), 1u);
@@ -337,13 +329,13 @@ void BatchRunTest::anotherInputIsNeverReplaced() {
 void BatchRunTest::failedEntriesAreReportedAndSkipped() {
   auto form = Start();
   Add(*form, "a.xml", "a\n");
-  AddEntry(form->ListView1, In("missing.xml"));
+  AddEntry(ListView1(*form), In("missing.xml"));
   Add(*form, "c.xml", "c\n");
   Add(*form, "d.xml", "d\n");
   QVERIFY(QDir().mkpath(Out("d.xml")));  // a folder where the result should go
   Add(*form, "e.xml", "e\n");
 
-  form->PushButton8->click();
+  PushButton8(*form)->click();
 
   const auto reports = host_->ErrorReports();
   QCOMPARE(reports.size(), 2u);
@@ -365,9 +357,9 @@ void BatchRunTest::binaryFileIsReportedAndLeftAlone() {
   const QByteArray image("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16);
   Add(*form, "a.png", image);
   Add(*form, "b.xml", "keep\noverlay\n");
-  form->Text2->setText(case_dir_->filePath("in"));
+  Text2(*form)->setText(case_dir_->filePath("in"));
 
-  form->PushButton8->click();
+  PushButton8(*form)->click();
 
   const auto reports = host_->ErrorReports();
   QCOMPARE(reports.size(), 1u);
@@ -385,13 +377,13 @@ void BatchRunTest::inputsAreReadAfreshForEachFile() {
   Add(*form, "b.xml", "overlay\n\nx\n");
   QVERIFY(QDir().mkpath(Out("later")));
   host_->SetOnPump([&] {
-    if (form->ProgressBar1->text() == "Processing: b.xml") {
-      form->Text2->setText(Out("later/"));
-      form->Combo1->setCurrentIndex(5);
+    if (ProgressBar1(*form)->text() == "Processing: b.xml") {
+      Text2(*form)->setText(Out("later/"));
+      Combo1(*form)->setCurrentIndex(5);
     }
   });
 
-  form->PushButton8->click();
+  PushButton8(*form)->click();
 
   QCOMPARE(ReadBytes(Out("a.xml")), QByteArray("\r\nx\r\n"));
   QCOMPARE(ReadBytes(Out("later/b.xml")), QByteArray("overlay\r\nx\r\n"));
@@ -402,16 +394,16 @@ void BatchRunTest::listChangesDuringRun() {
   auto form = Start();
   for (const char* name : {"1.xml", "2.xml", "3.xml", "4.xml"}) Add(*form, name, "x\n");
   host_->SetOnPump([&] {
-    const QString text = form->ProgressBar1->text();
-    turns_.push_back({form->ProgressBar1->value(), text, form->MousePointer()});
-    if (text == "Processing: 1.xml" && form->ListView1->topLevelItemCount() == 4) {
+    const QString text = ProgressBar1(*form)->text();
+    turns_.push_back({ProgressBar1(*form)->value(), text, form->MousePointer()});
+    if (text == "Processing: 1.xml" && ListView1(*form)->topLevelItemCount() == 4) {
       Add(*form, "5.xml", "x\n");  // grows: the run keeps the count it took at the start
-    } else if (text == "Processing: 2.xml" && form->ListView1->topLevelItemCount() == 5) {
-      for (int last = 4; last >= 2; --last) delete form->ListView1->topLevelItem(last);
+    } else if (text == "Processing: 2.xml" && ListView1(*form)->topLevelItemCount() == 5) {
+      for (int last = 4; last >= 2; --last) delete ListView1(*form)->topLevelItem(last);
     }
   });
 
-  form->PushButton8->click();
+  PushButton8(*form)->click();
 
   QCOMPARE(NamesIn(Out()), QStringList({"1.xml", "2.xml"}));
   // Each value is counted against the list as it is at that moment.
@@ -424,22 +416,22 @@ void BatchRunTest::listChangesDuringRun() {
   QCOMPARE(reports[0].text,
            ReportText("List entry 3 no longer exists: the list now has 2 entries", 14));
   QCOMPARE(host_->shown().back().text, QStringLiteral("Done."));
-  QCOMPARE(form->ProgressBar1->text(), QStringLiteral("Progress Bar"));
+  QCOMPARE(ProgressBar1(*form)->text(), QStringLiteral("Progress Bar"));
 }
 
 void BatchRunTest::secondPressDuringRunIsIgnored() {
   auto form = Start();
   Add(*form, "a.xml", "a\n");
   Add(*form, "b.xml", "b\n");
-  form->Combo1->setCurrentIndex(4);
+  Combo1(*form)->setCurrentIndex(4);
   host_->QueuePromptAnswer("1");
   host_->QueuePromptAnswer("2");
   int presses = 0;
   host_->SetOnPump([&] {
-    if (presses++ == 0) form->PushButton8->click();
+    if (presses++ == 0) PushButton8(*form)->click();
   });
 
-  form->PushButton8->click();
+  PushButton8(*form)->click();
 
   QVERIFY(presses > 1);
   QCOMPARE(NamesIn(Out()), QStringList());  // line 1 of each one-line file removed
@@ -448,8 +440,8 @@ void BatchRunTest::secondPressDuringRunIsIgnored() {
   QCOMPARE(kinds, (std::vector<FakeHost::Kind>{FakeHost::Kind::kPrompt, FakeHost::Kind::kMessage}));
 
   // Once the run has ended the button works again.
-  form->Combo1->setCurrentIndex(0);
-  form->PushButton8->click();
+  Combo1(*form)->setCurrentIndex(0);
+  PushButton8(*form)->click();
   QCOMPARE(NamesIn(Out()), QStringList({"a.xml", "b.xml"}));
 }
 
@@ -467,10 +459,10 @@ void BatchRunTest::StopMidFile(Form1& form, const std::function<void()>& stop) {
   QVERIFY(WriteBytes(Out("2.xml"), "earlier\r\n"));
   int turns_in_second = 0;
   host_->SetOnPump([&] {
-    if (form.ProgressBar1->text() == "Processing: 2.xml" && ++turns_in_second == 400) stop();
+    if (ProgressBar1(form)->text() == "Processing: 2.xml" && ++turns_in_second == 400) stop();
   });
 
-  form.PushButton8->click();
+  PushButton8(form)->click();
 
   QVERIFY(form.closed());
   QCOMPARE(turns_in_second, 400);

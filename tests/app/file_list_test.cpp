@@ -17,8 +17,10 @@
 #include "app/form1.h"
 #include "fake_host.h"
 #include "recording_store.h"
+#include "tests/app/form1_controls.h"
 #include "ui/qt_host.h"
 #include "user_folders.h"
+#include "window_case.h"
 
 namespace quendry {
 
@@ -50,7 +52,7 @@ QMimeData* FilesData(const QStringList& paths) {
 
 }  // namespace
 
-class FileListTest : public QObject {
+class FileListTest : public QObject, protected WindowCase {
   Q_OBJECT
 
  private slots:
@@ -89,27 +91,17 @@ class FileListTest : public QObject {
   void MoveTo(int row);
   void Release();
 
-  QTemporaryDir user_root_;
-  std::unique_ptr<QTemporaryDir> case_dir_;
-  std::unique_ptr<FakeHost> host_;
-  std::unique_ptr<RecordingStore> store_;
   std::unique_ptr<Form1> form_;
   QTreeWidget* list_ = nullptr;
 };
 
-void FileListTest::initTestCase() {
-  QVERIFY(user_root_.isValid());
-  IsolateUserFolders(user_root_.path());
-}
+void FileListTest::initTestCase() { IsolateUser(); }
 
 void FileListTest::init() {
-  case_dir_ = std::make_unique<QTemporaryDir>();
-  QVERIFY(case_dir_->isValid());
+  NewCase();
   QVERIFY(QDir().mkpath(case_dir_->filePath("program")));
   QVERIFY(QFile::copy(SourceAssetsFolder() + "/drag.ico", case_dir_->filePath("program/drag.ico")));
-  host_ = std::make_unique<FakeHost>();
   host_->SetCursorPosition(QPoint(0, kNeutralScreenY));
-  store_ = std::make_unique<RecordingStore>(case_dir_->filePath("Quendry.conf"));
   Start();
 }
 
@@ -120,7 +112,7 @@ void FileListTest::Start() {
   form_->Form_Load();
   form_->ShowCentred();
   QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-  list_ = form_->ListView1;
+  list_ = ListView1(*form_);
 }
 
 void FileListTest::Fill(const QStringList& texts) {
@@ -207,7 +199,7 @@ void FileListTest::moveAfterClearMovesNothing() {
   Fill({"1", "2"});
   Press(0);
   Release();
-  form_->PushButton7->click();
+  PushButton7(*form_)->click();
   Fill({"3", "4"});
   // A press below the entries clicks none: the cleared entry would be the one to move.
   QTest::mousePress(list_->viewport(), Qt::LeftButton, {}, list_->viewport()->rect().bottomLeft());
@@ -302,7 +294,7 @@ void FileListTest::doubleClickRemovesClickedEntry() {
   list_->clear();
   form_->file_list_view().ListView1_DblClick();
   QTest::keyClick(list_, Qt::Key_Delete);
-  form_->PushButton7->click();
+  PushButton7(*form_)->click();
   QCOMPARE(list_->topLevelItemCount(), 0);
   QVERIFY(host_->shown().empty());
 }
@@ -315,7 +307,7 @@ void FileListTest::busyWindowRefusesRemoval() {
   QTest::keyClick(list_, Qt::Key_Delete);
   QTest::mouseDClick(list_->viewport(), Qt::LeftButton, {}, At(0));
   Release();
-  form_->PushButton7->click();
+  PushButton7(*form_)->click();
   QCOMPARE(Texts(list_), (QStringList{"a", "b"}));
 
   // Moving is not guarded, and the hover leaves the hourglass alone.
@@ -332,7 +324,7 @@ void FileListTest::busyWindowRefusesRemoval() {
 
 void FileListTest::clearListEmptiesList() {
   Fill({"a", "b", "c"});
-  form_->PushButton7->click();
+  PushButton7(*form_)->click();
   QCOMPARE(list_->topLevelItemCount(), 0);
   QCOMPARE(list_->headerItem()->text(0), QStringLiteral("XML File(s)"));
   QVERIFY(host_->shown().empty());
@@ -403,7 +395,7 @@ void FileListTest::openFilesAdds() {
   Fill({"/d/b.XML"});  // already listed: added again
   host_->QueueOpenFiles(picked);
 
-  form_->PushButton1->click();
+  PushButton1(*form_)->click();
 
   QCOMPARE(Texts(list_), QStringList{"/d/b.XML"} + added);
   QCOMPARE(host_->shown().size(), 1u);
@@ -416,7 +408,7 @@ void FileListTest::openFilesAdds() {
 
 void FileListTest::tooManyFilesTold() {
   host_->QueueTooManyFiles();
-  form_->PushButton1->click();
+  PushButton1(*form_)->click();
   QCOMPARE(list_->topLevelItemCount(), 0);
   QCOMPARE(host_->shown().size(), 2u);
   QVERIFY(host_->shown()[1].kind == FakeHost::Kind::kMessage);
@@ -436,8 +428,8 @@ void FileListTest::folderAddCancelPathsAndSettings() {
   // Cancel, then an emptied answer: nothing stored, no folder dialog.
   host_->QueuePromptAnswer(std::nullopt);
   host_->QueuePromptAnswer(QString());
-  form_->PushButton5->click();
-  form_->PushButton5->click();
+  PushButton5(*form_)->click();
+  PushButton5(*form_)->click();
   QCOMPARE(host_->shown().size(), 2u);
   for (const auto& shown : host_->shown()) {
     QVERIFY(shown.kind == FakeHost::Kind::kPrompt);
@@ -449,7 +441,7 @@ void FileListTest::folderAddCancelPathsAndSettings() {
 
   // "txt", folder cancelled: the extension stays stored, LastFolder is not written.
   host_->QueuePromptAnswer(QStringLiteral("txt"));
-  form_->PushButton5->click();
+  PushButton5(*form_)->click();
   QCOMPARE(store_->writes(), (std::vector<RecordingStore::Write>{{"Extension", "txt"}}));
   QVERIFY(host_->shown().back().kind == FakeHost::Kind::kFolder);
   QCOMPARE(host_->shown().back().text, QStringLiteral("Please select folder:"));
@@ -462,7 +454,7 @@ void FileListTest::folderAddCancelPathsAndSettings() {
   host_->SetOnPump([&] {
     stored_before_listing = store_->ReadSetting("LastFolder") == folder && form_->IsBusy();
   });
-  form_->PushButton5->click();
+  PushButton5(*form_)->click();
   QCOMPARE(host_->shown()[host_->shown().size() - 2].preset, QStringLiteral("txt"));
   QVERIFY(stored_before_listing);  // and the hourglass showed while the tree was walked
   QCOMPARE(store_->ReadSetting("LastFolder"), folder);
@@ -470,7 +462,7 @@ void FileListTest::folderAddCancelPathsAndSettings() {
   QCOMPARE(form_->MousePointer(), PointerCode::kDefault);
 
   host_->QueuePromptAnswer(QStringLiteral("xml"));
-  form_->PushButton5->click();
+  PushButton5(*form_)->click();
   QCOMPARE(host_->shown().back().preset, folder);
   QCOMPARE(store_->ReadSetting("Extension"), QStringLiteral("xml"));
 }
@@ -498,7 +490,7 @@ void FileListTest::folderAddByExtension() {
   host_->QueuePromptAnswer(extension);
   host_->QueueFolder(root);
 
-  form_->PushButton5->click();
+  PushButton5(*form_)->click();
 
   QStringList expected;
   for (const QString& name : added) expected.append(root + '/' + name);
@@ -540,7 +532,7 @@ void FileListTest::closingStopsFolderAdd() {
   host_->QueueFolder(case_dir_->filePath("tree"));
   host_->SetOnPump([&] { form_->close(); });
 
-  form_->PushButton5->click();
+  PushButton5(*form_)->click();
 
   QVERIFY(form_->closed());
   QCOMPARE(host_->pump_count(), 1);

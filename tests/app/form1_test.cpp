@@ -24,8 +24,10 @@
 #include "engine/operation.h"
 #include "fake_host.h"
 #include "recording_store.h"
+#include "tests/app/form1_controls.h"
 #include "ui/qt_host.h"
 #include "user_folders.h"
+#include "window_case.h"
 
 namespace quendry {
 
@@ -39,7 +41,7 @@ QString ErrorReport(const QString& failure, int step) {
 
 }  // namespace
 
-class Form1Test : public QObject {
+class Form1Test : public QObject, protected WindowCase {
   Q_OBJECT
 
  private slots:
@@ -77,25 +79,15 @@ class Form1Test : public QObject {
   // The test user has no desktop folder, so its home stands in.
   QString DesktopWithSlash() const { return qEnvironmentVariable("HOME") + '/'; }
 
-  QTemporaryDir user_root_;
-  std::unique_ptr<QTemporaryDir> case_dir_;
-  std::unique_ptr<FakeHost> host_;
-  std::unique_ptr<RecordingStore> store_;
   QString program_folder_;
 };
 
-void Form1Test::initTestCase() {
-  QVERIFY(user_root_.isValid());
-  IsolateUserFolders(user_root_.path());
-}
+void Form1Test::initTestCase() { IsolateUser(); }
 
 void Form1Test::init() {
-  case_dir_ = std::make_unique<QTemporaryDir>();
-  QVERIFY(case_dir_->isValid());
+  NewCase();
   program_folder_ = case_dir_->filePath("program");
   QVERIFY(QDir().mkpath(program_folder_));
-  host_ = std::make_unique<FakeHost>();
-  store_ = std::make_unique<RecordingStore>(SettingsPath());
 }
 
 std::unique_ptr<Form1> Form1Test::Start(std::function<void()> sample_recorder) {
@@ -122,22 +114,22 @@ void Form1Test::firstStartStoresAndShowsDefaults() {
   const QList<QSize> icon_sizes = form->windowIcon().availableSizes();
   for (int size : {256, 128, 48, 32}) QVERIFY(icon_sizes.contains(QSize(size, size)));
 
-  QCOMPARE(form->ListView1->columnCount(), 1);
-  QCOMPARE(form->ListView1->headerItem()->text(0), QStringLiteral("XML File(s)"));
-  QCOMPARE(form->ListView1->columnWidth(0), 467);
+  QCOMPARE(ListView1(*form)->columnCount(), 1);
+  QCOMPARE(ListView1(*form)->headerItem()->text(0), QStringLiteral("XML File(s)"));
+  QCOMPARE(ListView1(*form)->columnWidth(0), 467);
   form->ShowCentred();
   QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-  QCOMPARE(form->ListView1->columnWidth(0), 467);  // not stretched to the list's width
+  QCOMPARE(ListView1(*form)->columnWidth(0), 467);  // not stretched to the list's width
   form->hide();
-  QCOMPARE(form->ListView1->topLevelItemCount(), 0);
-  QCOMPARE(form->ProgressBar1->text(), QStringLiteral("Progress Bar"));
-  QCOMPARE(form->Text1->text(), QString());
-  QCOMPARE(form->Text2->text(), DesktopWithSlash());
-  QCOMPARE(form->Combo1->count(), 6);
+  QCOMPARE(ListView1(*form)->topLevelItemCount(), 0);
+  QCOMPARE(ProgressBar1(*form)->text(), QStringLiteral("Progress Bar"));
+  QCOMPARE(Text1(*form)->text(), QString());
+  QCOMPARE(Text2(*form)->text(), DesktopWithSlash());
+  QCOMPARE(Combo1(*form)->count(), 6);
   for (int i = 0; i < 6; ++i) {
-    QCOMPARE(form->Combo1->itemText(i).toStdString(), std::string(kOperationTexts[i]));
+    QCOMPARE(Combo1(*form)->itemText(i).toStdString(), std::string(kOperationTexts[i]));
   }
-  QCOMPARE(form->Combo1->currentIndex(), 0);
+  QCOMPARE(Combo1(*form)->currentIndex(), 0);
 
   // Text1 stays absent: restoring an empty text into an empty box is no change.
   const std::vector<RecordingStore::Write> expected = {{"Text2", DesktopWithSlash()},
@@ -193,7 +185,7 @@ void Form1Test::firstStartProposesAnExistingFolder() {
   auto form = Start();
 
   const QString proposed = home.path() + '/' + expected;
-  QCOMPARE(form->Text2->text(), proposed);
+  QCOMPARE(Text2(*form)->text(), proposed);
   QCOMPARE(store_->ReadSetting("Text2"), proposed);
   QVERIFY(host_->ErrorReports().empty());
 }
@@ -276,13 +268,13 @@ void Form1Test::restartRestoresOperation() {
 
   auto form = Start();
 
-  QCOMPARE(form->Combo1->currentIndex(), index);
+  QCOMPARE(Combo1(*form)->currentIndex(), index);
   const auto reports = host_->ErrorReports();
   QCOMPARE(reports.size(), reported ? 1u : 0u);
   if (reported) {
     QVERIFY(
         reports[0].text.contains(QStringLiteral("\r\n") + kFormLoadLocation + "at line 11\r\r"));
-    QCOMPARE(form->Combo1->currentText(), QString());
+    QCOMPARE(Combo1(*form)->currentText(), QString());
     QCOMPARE(store_->ReadSetting("Combo1"), stored);  // an unreadable value is left alone
   } else {
     QCOMPARE(store_->ReadSetting("Combo1"), QString::number(index));
@@ -308,8 +300,8 @@ void Form1Test::restartRestoresTexts() {
 
   auto form = Start();
 
-  QCOMPARE(form->Text1->text(), text1);
-  QCOMPARE(form->Text2->text(), text2);
+  QCOMPARE(Text1(*form)->text(), text1);
+  QCOMPARE(Text2(*form)->text(), text2);
   QVERIFY(host_->ErrorReports().empty());
   const SettingsStore reread(SettingsPath());
   QCOMPARE(reread.ReadSetting("Text1"), text1);
@@ -319,11 +311,11 @@ void Form1Test::restartRestoresTexts() {
 void Form1Test::chosenOperationSurvivesRestart() {
   {
     auto form = Start();
-    form->Combo1->setCurrentIndex(5);
+    Combo1(*form)->setCurrentIndex(5);
     QCOMPARE(store_->WritesOf("Combo1").back(), QStringLiteral("5"));
   }
   auto restarted = Start();
-  QCOMPARE(restarted->Combo1->currentText(), QStringLiteral("Remove blank lines in all files"));
+  QCOMPARE(Combo1(*restarted)->currentText(), QStringLiteral("Remove blank lines in all files"));
 }
 
 void Form1Test::typingWritesEveryChange() {
@@ -332,19 +324,19 @@ void Form1Test::typingWritesEveryChange() {
   QVERIFY(QTest::qWaitForWindowExposed(form.get()));
   store_->ClearLog();
 
-  QTest::keyClicks(form->Text1, "abc");
-  QTest::keyClick(form->Text1, Qt::Key_Backspace);
+  QTest::keyClicks(Text1(*form), "abc");
+  QTest::keyClick(Text1(*form), Qt::Key_Backspace);
   QCOMPARE(store_->WritesOf("Text1"), (std::vector<QString>{"a", "ab", "abc", "ab"}));
 
-  QTest::keyClick(form->Text2, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClick(form->Text2, Qt::Key_Delete);
+  QTest::keyClick(Text2(*form), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(Text2(*form), Qt::Key_Delete);
   QCOMPARE(store_->WritesOf("Text2"), std::vector<QString>{QString()});
 
   // A cleared output folder stays empty at the next start; the desktop is not put back.
   form.reset();
   auto restarted = Start();
-  QCOMPARE(restarted->Text1->text(), QStringLiteral("ab"));
-  QCOMPARE(restarted->Text2->text(), QString());
+  QCOMPARE(Text1(*restarted)->text(), QStringLiteral("ab"));
+  QCOMPARE(Text2(*restarted)->text(), QString());
 }
 
 void Form1Test::oneLineBoxesCutInsertionsAtLineBreak_data() {
@@ -421,8 +413,8 @@ void Form1Test::restoredTextIsCutAtLineBreak() {
   store_->WriteSetting("Text1", "Overlay\n");
   store_->WriteSetting("Text2", "/data/out/\r\nmore");
   auto form = Start();
-  QCOMPARE(form->Text1->text(), QStringLiteral("Overlay"));
-  QCOMPARE(form->Text2->text(), QStringLiteral("/data/out/"));
+  QCOMPARE(Text1(*form)->text(), QStringLiteral("Overlay"));
+  QCOMPARE(Text2(*form)->text(), QStringLiteral("/data/out/"));
   QCOMPARE(store_->ReadSetting("Text1"), QStringLiteral("Overlay"));
   QCOMPARE(store_->ReadSetting("Text2"), QStringLiteral("/data/out/"));
 }
@@ -432,25 +424,25 @@ void Form1Test::wheelChangesOperationOnlyWithFocus() {
   auto form = Start();
   form->ShowCentred();
   QVERIFY(QTest::qWaitForWindowActive(form.get()));
-  form->Text1->setFocus();
+  Text1(*form)->setFocus();
   store_->ClearLog();
   const auto turn_wheel_down = [&] {
-    const QPointF at = QPointF(form->Combo1->rect().center());
-    QWheelEvent wheel(at, form->Combo1->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+    const QPointF at = QPointF(Combo1(*form)->rect().center());
+    QWheelEvent wheel(at, Combo1(*form)->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(form->Combo1, &wheel);
+    QApplication::sendEvent(Combo1(*form), &wheel);
   };
   // The desktop's wheel gives the focus only to controls with the wheel focus policy.
-  QVERIFY((form->Combo1->focusPolicy() & Qt::WheelFocus) != Qt::WheelFocus);
+  QVERIFY((Combo1(*form)->focusPolicy() & Qt::WheelFocus) != Qt::WheelFocus);
 
   turn_wheel_down();
-  QCOMPARE(form->Combo1->currentIndex(), 0);
-  QVERIFY(!form->Combo1->hasFocus());
+  QCOMPARE(Combo1(*form)->currentIndex(), 0);
+  QVERIFY(!Combo1(*form)->hasFocus());
   QVERIFY(store_->writes().empty());
 
-  form->Combo1->setFocus();
+  Combo1(*form)->setFocus();
   turn_wheel_down();
-  QCOMPARE(form->Combo1->currentIndex(), 1);
+  QCOMPARE(Combo1(*form)->currentIndex(), 1);
   QCOMPARE(store_->WritesOf("Combo1"), std::vector<QString>{"1"});
 }
 
@@ -461,13 +453,13 @@ void Form1Test::unwritableStoreIsToldOnce() {
   store_ = std::make_unique<RecordingStore>(case_dir_->filePath("blocker/Quendry.conf"));
 
   auto form = Start();
-  QTest::keyClicks(form->Text1, "abc");
+  QTest::keyClicks(Text1(*form), "abc");
 
   QCOMPARE(store_->WritesOf("Text1").size(), 3u);
   QCOMPARE(host_->shown().size(), 1u);
   QVERIFY(host_->shown()[0].kind == FakeHost::Kind::kMessage);
   QVERIFY(host_->shown()[0].text.startsWith("Cannot save the setting Text2 in "));
-  QCOMPARE(form->Combo1->currentIndex(), 0);
+  QCOMPARE(Combo1(*form)->currentIndex(), 0);
 }
 
 void Form1Test::busyPointerFreezesHoverRules() {
@@ -477,19 +469,19 @@ void Form1Test::busyPointerFreezesHoverRules() {
   QVERIFY(QTest::qWaitForWindowExposed(form.get()));
   QVERIFY(form->custom_cursor() != nullptr);
   const QPoint window_background(2, 2);
-  const QPoint frame_background(4, form->Frame1->height() - 4);
+  const QPoint frame_background(4, Frame1(*form)->height() - 4);
   QVERIFY(form->childAt(window_background) == nullptr);
-  QVERIFY(form->Frame1->childAt(frame_background) == nullptr);
+  QVERIFY(Frame1(*form)->childAt(frame_background) == nullptr);
 
-  QTest::mouseMove(form->PushButton8);
+  QTest::mouseMove(PushButton8(*form));
   QCOMPARE(form->MousePointer(), PointerCode::kCustom);
   QCOMPARE(form->cursor().shape(), Qt::BitmapCursor);
   QCOMPARE(form->cursor().hotSpot(), QPoint(10, 1));
-  QTest::mouseMove(form->Label1);  // labels have no hover rule
+  QTest::mouseMove(Label1(*form));  // labels have no hover rule
   QCOMPARE(form->MousePointer(), PointerCode::kCustom);
-  QTest::mouseMove(form->Frame1, frame_background);
+  QTest::mouseMove(Frame1(*form), frame_background);
   QCOMPARE(form->MousePointer(), PointerCode::kDefault);
-  QTest::mouseMove(form->PushButton4);  // a button inside a frame
+  QTest::mouseMove(PushButton4(*form));  // a button inside a frame
   QCOMPARE(form->MousePointer(), PointerCode::kCustom);
   QTest::mouseMove(form.get(), window_background);
   QCOMPARE(form->MousePointer(), PointerCode::kDefault);
@@ -498,17 +490,17 @@ void Form1Test::busyPointerFreezesHoverRules() {
   form->SetMousePointer(PointerCode::kHourglass);
   QVERIFY(form->IsBusy());
   for (QWidget* over :
-       {static_cast<QWidget*>(form->PushButton1), static_cast<QWidget*>(form->PushButton4),
+       {static_cast<QWidget*>(PushButton1(*form)), static_cast<QWidget*>(PushButton4(*form)),
         static_cast<QWidget*>(form.get())}) {
     QTest::mouseMove(over, over == form.get() ? window_background : over->rect().center());
     QCOMPARE(form->MousePointer(), PointerCode::kHourglass);
     QCOMPARE(form->cursor().shape(), Qt::WaitCursor);
   }
-  QTest::mouseMove(form->Frame4, QPoint(4, form->Frame4->height() - 4));
+  QTest::mouseMove(Frame4(*form), QPoint(4, Frame4(*form)->height() - 4));
   QCOMPARE(form->MousePointer(), PointerCode::kHourglass);
 
   form->SetMousePointer(PointerCode::kDefault);
-  QTest::mouseMove(form->PushButton3);
+  QTest::mouseMove(PushButton3(*form));
   QCOMPARE(form->MousePointer(), PointerCode::kCustom);
 }
 
@@ -535,9 +527,10 @@ void Form1Test::skinColoursWindow() {
   auto form = Start();
 
   const QColor expected = with_skin ? face : QColor(Qt::white);
-  for (QWidget* control : {static_cast<QWidget*>(form.get()), static_cast<QWidget*>(form->Frame1),
-                           static_cast<QWidget*>(form->Frame4), static_cast<QWidget*>(form->Label1),
-                           static_cast<QWidget*>(form->Label2)}) {
+  for (QWidget* control :
+       {static_cast<QWidget*>(form.get()), static_cast<QWidget*>(Frame1(*form)),
+        static_cast<QWidget*>(Frame4(*form)), static_cast<QWidget*>(Label1(*form)),
+        static_cast<QWidget*>(Label2(*form))}) {
     QVERIFY2(control->autoFillBackground(), qPrintable(control->objectName()));
     QCOMPARE(control->palette().color(QPalette::Window), expected);
   }
@@ -563,8 +556,8 @@ void Form1Test::failingStartupStepsAreReportedAndStartupGoesOn() {
     QVERIFY(report.icon == FakeHost::Icon::kWarning);
   }
   QCOMPARE(form->windowTitle(), QStringLiteral("Quendry"));
-  QCOMPARE(form->Text2->text(), DesktopWithSlash());
-  QCOMPARE(form->Combo1->currentIndex(), 0);
+  QCOMPARE(Text2(*form)->text(), DesktopWithSlash());
+  QCOMPARE(Combo1(*form)->currentIndex(), 0);
   QCOMPARE(store_->ReadSetting("Snapshot", "absent"), QStringLiteral("absent"));
 }
 

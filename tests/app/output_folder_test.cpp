@@ -7,11 +7,13 @@
 #include "app/form1.h"
 #include "fake_host.h"
 #include "recording_store.h"
+#include "tests/app/form1_controls.h"
 #include "user_folders.h"
+#include "window_case.h"
 
 namespace quendry {
 
-class OutputFolderTest : public QObject {
+class OutputFolderTest : public QObject, protected WindowCase {
   Q_OBJECT
 
  private slots:
@@ -24,24 +26,11 @@ class OutputFolderTest : public QObject {
 
  private:
   std::unique_ptr<Form1> Start();
-
-  QTemporaryDir user_root_;
-  std::unique_ptr<QTemporaryDir> case_dir_;
-  std::unique_ptr<FakeHost> host_;
-  std::unique_ptr<RecordingStore> store_;
 };
 
-void OutputFolderTest::initTestCase() {
-  QVERIFY(user_root_.isValid());
-  IsolateUserFolders(user_root_.path());
-}
+void OutputFolderTest::initTestCase() { IsolateUser(); }
 
-void OutputFolderTest::init() {
-  case_dir_ = std::make_unique<QTemporaryDir>();
-  QVERIFY(case_dir_->isValid());
-  host_ = std::make_unique<FakeHost>();
-  store_ = std::make_unique<RecordingStore>(case_dir_->filePath("Quendry.conf"));
-}
+void OutputFolderTest::init() { NewCase(); }
 
 std::unique_ptr<Form1> OutputFolderTest::Start() {
   auto form = std::make_unique<Form1>(*host_, *store_, case_dir_->filePath("program"));
@@ -68,14 +57,14 @@ void OutputFolderTest::pickedFolderBecomesOutputFolder() {
   auto form = Start();
   host_->QueueFolder(picked);
 
-  form->PushButton4->click();
+  PushButton4(*form)->click();
 
   QCOMPARE(host_->shown().size(), 1u);
   const FakeHost::Shown& dialog = host_->shown()[0];
   QVERIFY(dialog.kind == FakeHost::Kind::kFolder);
   QCOMPARE(dialog.text, QStringLiteral("Please select folder:"));
   QCOMPARE(dialog.preset, QString());  // nothing picked before: the dialog's own default
-  QCOMPARE(form->Text2->text(), output_folder);
+  QCOMPARE(Text2(*form)->text(), output_folder);
   const std::vector<RecordingStore::Write> expected = {{"LastFolderDot", picked},
                                                        {"Text2", output_folder}};
   QCOMPARE(store_->writes(), expected);
@@ -86,10 +75,10 @@ void OutputFolderTest::pickedFolderBecomesOutputFolder() {
 void OutputFolderTest::nextPressStartsAtLastPick() {
   auto form = Start();
   host_->QueueFolder("/data/Results");
-  form->PushButton4->click();
+  PushButton4(*form)->click();
 
   auto restarted = Start();
-  restarted->PushButton4->click();  // cancelled
+  PushButton4(*restarted)->click();  // cancelled
 
   QCOMPARE(host_->shown().size(), 2u);
   QCOMPARE(host_->shown()[1].preset, QStringLiteral("/data/Results"));
@@ -98,14 +87,14 @@ void OutputFolderTest::nextPressStartsAtLastPick() {
 void OutputFolderTest::cancelChangesNothing() {
   store_->WriteSetting("LastFolderDot", "/kept");
   auto form = Start();
-  form->Text2->setText("/typed/");
+  Text2(*form)->setText("/typed/");
   store_->ClearLog();
 
-  form->PushButton4->click();
+  PushButton4(*form)->click();
 
   QCOMPARE(host_->shown().size(), 1u);
   QCOMPARE(host_->shown()[0].preset, QStringLiteral("/kept"));
-  QCOMPARE(form->Text2->text(), QStringLiteral("/typed/"));
+  QCOMPARE(Text2(*form)->text(), QStringLiteral("/typed/"));
   QVERIFY(store_->writes().empty());
   QVERIFY(host_->ErrorReports().empty());
 }

@@ -14,7 +14,9 @@
 #include "samples/sample_list.h"
 #include "samples/scramble.h"
 #include "samples/scramble_key.h"
+#include "tests/app/form1_controls.h"
 #include "user_folders.h"
+#include "window_case.h"
 
 namespace quendry {
 
@@ -32,7 +34,7 @@ QStringList ToQt(const std::vector<std::string>& paths) {
 
 }  // namespace
 
-class SampleFilesTest : public QObject {
+class SampleFilesTest : public QObject, protected WindowCase {
   Q_OBJECT
 
  private slots:
@@ -52,27 +54,17 @@ class SampleFilesTest : public QObject {
   QStringList Recorded() const;
   int Questions() const;
 
-  QTemporaryDir user_root_;
-  std::unique_ptr<QTemporaryDir> case_dir_;
-  std::unique_ptr<FakeHost> host_;
-  std::unique_ptr<RecordingStore> store_;
   QString program_;
 };
 
-void SampleFilesTest::initTestCase() {
-  QVERIFY(user_root_.isValid());
-  IsolateUserFolders(user_root_.path());
-}
+void SampleFilesTest::initTestCase() { IsolateUser(); }
 
 void SampleFilesTest::init() {
-  case_dir_ = std::make_unique<QTemporaryDir>();
-  QVERIFY(case_dir_->isValid());
+  NewCase();
   program_ = case_dir_->filePath("program");
   for (const char* name : {"harbour.xml", "garden.xml", "slides.xml"}) {
     QVERIFY(WriteBytes(Sample(name), "<a>Overlay</a>\n"));
   }
-  host_ = std::make_unique<FakeHost>();
-  store_ = std::make_unique<RecordingStore>(case_dir_->filePath("Quendry.conf"));
 }
 
 std::unique_ptr<Form1> SampleFilesTest::Start() {
@@ -107,18 +99,18 @@ void SampleFilesTest::firstStartRecordsAndButtonLoads() {
   QCOMPARE(Recorded(), in_listing_order);
 
   host_->QueueYesNo(false);
-  form->PushButton3->click();
+  PushButton3(*form)->click();
 
-  QCOMPARE(EntriesOf(form->ListView1), in_listing_order);
+  QCOMPARE(EntriesOf(ListView1(*form)), in_listing_order);
   QCOMPARE(Questions(), 1);
-  QCOMPARE(form->Text1->text(), QStringLiteral("Overlay"));
+  QCOMPARE(Text1(*form)->text(), QStringLiteral("Overlay"));
   QCOMPARE(store_->WritesOf("Text1"), std::vector<QString>{"Overlay"});
 
   // Again: nothing new, the same question; Yes opens the samples folder.
   host_->QueueYesNo(true);
-  form->PushButton3->click();
+  PushButton3(*form)->click();
 
-  QCOMPARE(EntriesOf(form->ListView1), in_listing_order);
+  QCOMPARE(EntriesOf(ListView1(*form)), in_listing_order);
   QCOMPARE(Questions(), 2);
   QCOMPARE(host_->shown().back().kind, FakeHost::Kind::kOpenFolder);
   QCOMPARE(host_->shown().back().text, program_ + "/Samples/");
@@ -136,14 +128,14 @@ void SampleFilesTest::missingAndListedSamplesAreSkipped() {
   auto form = Start();
   const QStringList recorded = Recorded();
   QVERIFY(QFile::remove(recorded[1]));
-  AddEntry(form->ListView1, recorded[0]);
+  AddEntry(ListView1(*form), recorded[0]);
   // The same path in another letter case is another entry.
   const QString other_case = program_ + "/Samples/" + QFileInfo(recorded[2]).fileName().toUpper();
-  AddEntry(form->ListView1, other_case);
+  AddEntry(ListView1(*form), other_case);
 
-  form->PushButton3->click();
+  PushButton3(*form)->click();
 
-  QCOMPARE(EntriesOf(form->ListView1), QStringList({recorded[0], other_case, recorded[2]}));
+  QCOMPARE(EntriesOf(ListView1(*form)), QStringList({recorded[0], other_case, recorded[2]}));
   QCOMPARE(Questions(), 1);
   QVERIFY(host_->ErrorReports().empty());
 }
@@ -154,12 +146,12 @@ void SampleFilesTest::noSamplesFolder() {
   QCOMPARE(store_->WritesOf("Snapshot"), std::vector<QString>{QString()});
 
   host_->QueueYesNo(true);
-  form->PushButton3->click();
+  PushButton3(*form)->click();
 
-  QCOMPARE(form->ListView1->topLevelItemCount(), 0);
+  QCOMPARE(ListView1(*form)->topLevelItemCount(), 0);
   QCOMPARE(Questions(), 1);
   QCOMPARE(host_->shown().back().text, program_ + "/Samples/");
-  QCOMPARE(form->Text1->text(), QStringLiteral("Overlay"));
+  QCOMPARE(Text1(*form)->text(), QStringLiteral("Overlay"));
 
   // An empty list is looked for again at every start.
   QVERIFY(WriteBytes(Sample("new.xml"), "x\n"));
@@ -172,14 +164,14 @@ void SampleFilesTest::failingLoadStillSetsCondition() {
   store_->WriteSetting("Snapshot", QString(40000, QLatin1Char('x')));
   auto form = Start();
 
-  form->PushButton3->click();
+  PushButton3(*form)->click();
 
   const auto reports = host_->ErrorReports();
   QCOMPARE(reports.size(), 1u);
   QCOMPARE(reports[0].text, QString::fromStdString(ErrorReportText(
                                 "Overflow", "in Quendry2021/08/31.Form1.PushButton3_Click ", 1)));
   QCOMPARE(Questions(), 0);
-  QCOMPARE(form->Text1->text(), QStringLiteral("Overlay"));
+  QCOMPARE(Text1(*form)->text(), QStringLiteral("Overlay"));
 }
 
 // The scrambled list may hold any code from 1 to 255; the store keeps each as it is.
