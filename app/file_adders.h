@@ -17,7 +17,7 @@ class FileAdders : public QObject {
   Q_OBJECT
 
  public:
-  // Takes the drops on window's list; the window wires its buttons to the handlers below.
+  // Takes the drops on the window's list; the window wires its buttons to the handlers below.
   FileAdders(FileListWindow& window, QObject* parent);
 
   void PushButton1_Click();

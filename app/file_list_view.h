@@ -20,7 +20,7 @@ class FileListView : public QObject {
   Q_OBJECT
 
  public:
-  // Takes the events of window's list; the window wires Clear List to PushButton7_Click.
+  // Takes the events of the window's list; the window wires Clear List to PushButton7_Click.
   FileListView(FileListWindow& window, QObject* parent);
 
   // Moving an entry: a press anywhere on the list arms the move, a click on an entry picks
