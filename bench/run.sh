@@ -94,6 +94,10 @@ if [ -x "$cli" ]; then
       done
     done
   done
+  # The preview of operation 0 on the big file: its diff, written to a file.
+  add_row "quendry-cli --diff op 0" big - quendry fresh \
+    bash -c '"$1" -q -j 1 --diff -p 0 -t "$2" "$3" >"$4/big.diff"' diff_one "$cli" "$marker" \
+    "$big" "$o"
 fi
 
 if [ -x "$window_bench" ]; then

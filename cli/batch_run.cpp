@@ -1,6 +1,7 @@
 #include "cli/batch_run.h"
 
 #include <exception>
+#include <optional>
 #include <utility>
 
 #include "base/file_error.h"
@@ -17,13 +18,15 @@ constexpr std::size_t kBufferedPerWorker = 4;
 
 BatchRun::BatchRun(OutputPlacement* placement, const OperationRequest& request,
                    const std::vector<std::unique_ptr<FileProcessor>>& processors, RunInputs& inputs,
-                   std::stop_token stop, const TemporaryFile* standard_input)
+                   std::stop_token stop, const TemporaryFile* standard_input,
+                   const FileDiffer* differ)
     : placement_(placement),
       request_(request),
       processors_(processors),
       inputs_(inputs),
       stop_(std::move(stop)),
       standard_input_(standard_input),
+      differ_(differ),
       run_(processors.size(),
            [this](std::size_t worker, std::size_t entry) { Work(worker, entry); }) {}
 
@@ -78,15 +81,44 @@ FileResult BatchRun::ProcessOne(FileProcessor& processor, const ListedFile& inpu
   return result;
 }
 
+InputFile BatchRun::OpenInput(const ListedFile& input) const {
+  return input.path == "-" && standard_input_ != nullptr ? InputFile(standard_input_->Reopen())
+                                                         : InputFile(input.path);
+}
+
 FileOutcome BatchRun::Buffer(FileProcessor& processor, const ListedFile& input, YieldHook& yield,
                              FileResult& result) const {
-  InputFile file = input.path == "-" && standard_input_ != nullptr
-                       ? InputFile(standard_input_->Reopen())
-                       : InputFile(input.path);
+  InputFile file = OpenInput(input);
   auto buffered = std::make_shared<TemporaryFile>();
   const FileOutcome outcome = processor.ProcessInto(file, *buffered, request_, yield);
-  if (outcome.written) result.buffered = std::move(buffered);
+  if (differ_ != nullptr) {
+    result.buffered = Diff(processor, input, *buffered, outcome.written, yield);
+  } else if (outcome.written) {
+    result.buffered = std::move(buffered);
+  }
   return outcome;
+}
+
+std::shared_ptr<TemporaryFile> BatchRun::Diff(FileProcessor& processor, const ListedFile& input,
+                                              const TemporaryFile& result, bool written,
+                                              YieldHook& yield) const {
+  const Operation operation = OperationFromText(request_.operation_text);
+  TemporaryFile kept_lines;
+  bool any_kept = false;
+  if (operation == Operation::kKeepText) {
+    InputFile again = OpenInput(input);
+    any_kept = processor.ProcessInto(again, kept_lines, KeptLinesRequest(request_), yield).written;
+  }
+  InputFile source = OpenInput(input);
+  std::optional<InputFile> result_file;
+  if (written) result_file.emplace(result.Reopen());
+  std::optional<InputFile> kept_file;
+  if (any_kept) kept_file.emplace(kept_lines.Reopen());
+  auto diff = std::make_shared<TemporaryFile>();
+  differ_->Write(input.path, operation,
+                 {source, result_file ? &*result_file : nullptr, kept_file ? &*kept_file : nullptr},
+                 yield, *diff);
+  return diff->started() ? std::move(diff) : nullptr;
 }
 
 void BatchRun::Work(std::size_t worker, std::size_t entry) {

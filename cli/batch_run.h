@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/file_dependencies.h"
+#include "cli/file_diff.h"
 #include "cli/input_list.h"
 #include "cli/ordered_scheduler.h"
 #include "cli/output_placement.h"
@@ -46,11 +47,13 @@ struct BatchTotals {
 // targets unchanged.
 // Without a placement nothing is written: each result is left in FileResult::buffered for
 // the caller to pass on in list order, and the input "-" is read from standard_input.
+// With a differ, that result is the diff of each input against what it would become.
 class BatchRun {
  public:
   BatchRun(OutputPlacement* placement, const OperationRequest& request,
            const std::vector<std::unique_ptr<FileProcessor>>& processors, RunInputs& inputs,
-           std::stop_token stop, const TemporaryFile* standard_input = nullptr);
+           std::stop_token stop, const TemporaryFile* standard_input = nullptr,
+           const FileDiffer* differ = nullptr);
 
   // Adds the next entry; with more than one worker it may start at once.
   void Add(const ListedFile& input);
@@ -72,6 +75,12 @@ class BatchRun {
   // Processes into a buffered result, nothing written.
   FileOutcome Buffer(FileProcessor& processor, const ListedFile& input, YieldHook& yield,
                      FileResult& result) const;
+  InputFile OpenInput(const ListedFile& input) const;
+  // The diff of an input against its result (written: false when it keeps no line), or
+  // null when nothing changes.
+  std::shared_ptr<TemporaryFile> Diff(FileProcessor& processor, const ListedFile& input,
+                                      const TemporaryFile& result, bool written,
+                                      YieldHook& yield) const;
 
   OutputPlacement* const placement_;  // null: results to standard output
   const OperationRequest request_;
@@ -79,6 +88,7 @@ class BatchRun {
   RunInputs& inputs_;
   const std::stop_token stop_;
   const TemporaryFile* const standard_input_;
+  const FileDiffer* const differ_;
   FileIdentifier identifier_;
   OrderingTracker tracker_;
   std::size_t added_ = 0;     // entries so far, as Add sees them

@@ -42,6 +42,7 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
   std::string line_number_text;
   std::string line_ends_text;
   std::string files_from;
+  std::string color_text = "auto";
   CLI::Option* output_option =
       app.add_option("-o,--output", options.output_folder,
                      "Existing folder for the results (default: standard output)")
@@ -78,6 +79,12 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
       ->option_text("N");
   app.add_flag("--dry-run", options.dry_run,
                "Print the files that would be processed, write nothing");
+  app.add_flag("--diff", options.diff,
+               "Write nothing; print a unified diff of what each file would become (with -i or "
+               "-o too: their preview)");
+  app.add_option("--color", color_text,
+                 "Colour the diff: auto (on a terminal, unless NO_COLOR), always or never")
+      ->option_text("WHEN");
   CLI::Option* files_from_option =
       app.add_option("--files-from", files_from,
                      "Also process the names FILE lists, one per line ('-': standard input)")
@@ -121,6 +128,7 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
     throw UsageError("PATH is required");
   }
   options.operation = ParseOperationChoice(operation_text);
+  options.color = ParseColorChoice(color_text);
   try {
     options.line_ends = ResolveLineEnds(line_ends_text);
   } catch (const std::invalid_argument& error) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/color_choice.h"
 #include "engine/line_ends.h"
 #include "engine/operation.h"
 
@@ -26,6 +27,8 @@ struct CliOptions {
   LineEnds line_ends = LineEnds::kCrLf;
   std::size_t jobs = 1;
   bool dry_run = false;
+  bool diff = false;  // print what each file would become as a diff, write nothing
+  ColorChoice color = ColorChoice::kAuto;  // of the diff
   bool null_terminated = false;  // dry-run paths and listed names end with NUL, not a newline
   bool quiet = false;
   bool stats = false;           // a line of counts for each file

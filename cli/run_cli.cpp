@@ -16,6 +16,8 @@
 #include "base/file_error.h"
 #include "cli/batch_run.h"
 #include "cli/cli_options.h"
+#include "cli/diff_style.h"
+#include "cli/file_diff.h"
 #include "cli/input_list.h"
 #include "cli/locale_text.h"
 #include "cli/message_name.h"
@@ -111,6 +113,10 @@ std::vector<std::string> InputPaths(const CliOptions& options, std::istream& in)
   if (options.files_from) {
     std::vector<std::string> names =
         ReadNameList(*options.files_from, in, options.null_terminated ? '\0' : '\n');
+    // In a list, "-" is a file of that name.
+    for (std::string& name : names) {
+      if (name == kStandardInput) name = "./-";
+    }
     paths.insert(paths.end(), std::make_move_iterator(names.begin()),
                  std::make_move_iterator(names.end()));
   }
@@ -123,7 +129,7 @@ int Run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
   const std::vector<std::unique_ptr<FileProcessor>> processors =
       MakeProcessors(options, options.dry_run ? 1 : options.jobs);
   std::optional<OutputPlacement> placement = PlacementFor(options);
-  const bool to_standard_output = !placement.has_value();
+  const bool to_standard_output = !placement.has_value() || options.diff;
   const std::vector<std::string> paths = InputPaths(options, in);
   CheckStandardInput(options, paths);
   const auto start = std::chrono::steady_clock::now();
@@ -158,8 +164,16 @@ int Run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
       return kExitSomeFileFailed;
     }
   }
-  BatchRun batch(placement ? &*placement : nullptr, request, processors, run_inputs, stop,
-                 standard_input.get());
+  // The diff previews any placement, and writes nothing.
+  std::optional<FileDiffer> differ;
+  if (options.diff) {
+    const bool out_is_terminal = &out == &std::cout && isatty(STDOUT_FILENO) == 1;
+    differ.emplace(ResolveEncodingName(options.encoding),
+                   options.binary_as_text ? BinaryFiles::kProcessAsBytes : BinaryFiles::kRefuse,
+                   DiffStyle{UsesColor(options.color, out_is_terminal)});
+  }
+  BatchRun batch(placement && !differ ? &*placement : nullptr, request, processors, run_inputs,
+                 stop, standard_input.get(), differ ? &*differ : nullptr);
   for (const ListedFile& input : inputs) batch.Add(input);
   bool copies_failed = false;
   // No bar between results shown on the same terminal.
@@ -172,7 +186,7 @@ int Run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
     if (!result.failure.empty()) {
       // Name the file the failure concerns: the output when writing failed.
       const std::string path =
-          result.output_failed && placement ? placement->PathFor(input) : input.path;
+          result.output_failed && placement && !differ ? placement->PathFor(input) : input.path;
       progress.PrintLine("quendry-cli: " + MessageName(path) + ": " + result.failure);
     } else if (options.stats && !result.stopped) {
       progress.PrintLine(StatsLine(input.path, result.outcome));

@@ -80,6 +80,12 @@ void TemporaryFile::Fill(std::istream& in) {
 }
 
 void TemporaryFile::CopyTo(std::ostream& out) const {
+  CopyTo([&out](std::string_view block) {
+    out.write(block.data(), static_cast<std::streamsize>(block.size()));
+  });
+}
+
+void TemporaryFile::CopyTo(const std::function<void(std::string_view)>& sink) const {
   if (!fd_.valid()) return;
   const auto block = std::make_unique_for_overwrite<char[]>(kCopyBytes);
   for (off_t at = 0;;) {
@@ -87,9 +93,22 @@ void TemporaryFile::CopyTo(std::ostream& out) const {
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) throw FileError::FromErrno(FileError::Stage::kRead, errno);
     if (got == 0) return;
-    out.write(block.get(), got);
+    sink({block.get(), static_cast<std::size_t>(got)});
     at += got;
   }
+}
+
+std::size_t TemporaryFile::ReadAt(std::uint64_t offset, char* data, std::size_t size) const {
+  std::size_t done = 0;
+  while (fd_.valid() && done < size) {
+    const ssize_t got =
+        pread(fd_.get(), data + done, size - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw FileError::FromErrno(FileError::Stage::kRead, errno);
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
 }
 
 int TemporaryFile::Reopen() const { return fd_.valid() ? dup(fd_.get()) : -1; }

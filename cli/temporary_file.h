@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <ostream>
+#include <string_view>
 
 #include "engine/result_writer.h"
 #include "engine/unique_fd.h"
@@ -28,6 +30,10 @@ class TemporaryFile final : public ResultWriter {
   void Fill(std::istream& in);
   // Writes the whole content to `out`.
   void CopyTo(std::ostream& out) const;
+  // Passes the whole content to `sink`, block by block.
+  void CopyTo(const std::function<void(std::string_view)>& sink) const;
+  // Reads up to `size` bytes from `offset` on; fewer only at the end.
+  std::size_t ReadAt(std::uint64_t offset, char* data, std::size_t size) const;
   // A new descriptor of the file, for reading from its start (one reader at a time).
   int Reopen() const;
 

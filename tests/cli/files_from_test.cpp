@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -67,6 +68,21 @@ TEST_F(FilesFromTest, LinesEndAtLfOnlyAndEmptyLinesNameNothing) {
                                 {" spaced name .txt", "3\r\n"},
                                 {"-p", "4\r\n"},
                             }));
+}
+
+TEST_F(FilesFromTest, DashInAListIsAFileOfThatName) {
+  temp_.Write("-", "file\n\n");
+  const std::string list = temp_.Write("list.txt", "-\n");
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(temp_.Path(""));
+  // Standard input is never read for it, whether the list is a file or standard input.
+  const CliRun from_file = RunWith({"-q", "-p", "5", "--files-from", list}, {}, "stdin\n\n");
+  const CliRun from_input = RunWith({"-q", "-o", out_, "-p", "5", "--files-from", "-"}, {}, "-\n");
+  std::filesystem::current_path(before);
+  EXPECT_EQ(from_file.status, kExitDone) << from_file.err;
+  EXPECT_EQ(from_file.out, "file\r\n");
+  EXPECT_EQ(from_input.status, kExitDone) << from_input.err;
+  EXPECT_EQ(Snapshot(out_), (std::map<std::string, std::string>{{"-", "file\r\n"}}));
 }
 
 TEST_F(FilesFromTest, UnreadableListIsAUsageError) {
