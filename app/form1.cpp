@@ -23,20 +23,21 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/application_title.h"
-#include "app/cursor_file.h"
-#include "app/numeric_text.h"
+#include "app/file_adders.h"
+#include "app/file_list_view.h"
 #include "app/one_line_validator.h"
 #include "app/plain_text_progress_bar.h"
 #include "app/program_folder.h"
+#include "app/run_handler.h"
+#include "app/sample_files.h"
 #include "app/wheel_needs_focus.h"
 #include "app/window_palette.h"
 #include "app/wrapped_tool_tip.h"
+#include "base/application_title.h"
+#include "base/numeric_text.h"
 #include "engine/operation.h"
-#include "filelist/file_adders.h"
-#include "filelist/file_list_view.h"
 #include "filelist/path_probes.h"
-#include "samples/sample_files.h"
+#include "ui/cursor_file.h"
 
 namespace quendry {
 
@@ -118,14 +119,17 @@ Form1::Form1(Host& host, SettingsStore& settings, QString program_folder, QWidge
   SetBackground(this, Qt::white);
   SetTabOrder();
   WatchHover();
-  file_list_view_ = new FileListView(*this);
-  file_adders_ = new FileAdders(*this);
+  file_list_view_ = new FileListView(*this, this);
+  file_adders_ = new FileAdders(*this, this);
 
   connect(Text1, &QLineEdit::textChanged, this, &Form1::Text1_Change);
   connect(Text2, &QLineEdit::textChanged, this, &Form1::Text2_Change);
   connect(Combo1, &QComboBox::currentIndexChanged, this, &Form1::Combo1_Click);
   // Only fires if the chooser ever accepts typed text.
   connect(Combo1, &QComboBox::editTextChanged, this, &Form1::Combo1_Change);
+  OnClick(PushButton1, [this] { file_adders_->PushButton1_Click(); });
+  OnClick(PushButton5, [this] { file_adders_->PushButton5_Click(); });
+  OnClick(PushButton7, [this] { file_list_view_->PushButton7_Click(); });
   OnClick(PushButton8, [this] { PushButton8_Click(); });
   OnClick(PushButton4, [this] { PushButton4_Click(); });
   OnClick(PushButton3, [this] { PushButton3_Click(); });
@@ -340,14 +344,6 @@ Trap Form1::MakeTrap(std::string_view procedure) {
 void Form1::OnClick(QAbstractButton* button, std::function<void()> handler) {
   connect(button, &QAbstractButton::clicked, this,
           [this, handler = std::move(handler)] { RunHandler(handler); });
-}
-
-void Form1::RunHandler(const std::function<void()>& handler) {
-  try {
-    handler();
-  } catch (const Cancelled&) {
-    // The window was closed while the work let the event loop run.
-  }
 }
 
 // Closing ends the program: work running below the event loop stops at its next yield.

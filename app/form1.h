@@ -3,18 +3,21 @@
 #include <QCursor>
 #include <QString>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
 
-#include "app/host.h"
-#include "app/host_yield.h"
-#include "app/pointer.h"
-#include "app/settings_store.h"
-#include "app/trap.h"
+#include "app/file_list_window.h"
+#include "base/trap.h"
 #include "engine/file_processor.h"
+#include "engine/line_ends.h"
+#include "ui/host.h"
+#include "ui/host_yield.h"
+#include "ui/pointer.h"
+#include "ui/settings_store.h"
 
 class QAbstractButton;
 class QComboBox;
@@ -29,10 +32,12 @@ namespace quendry {
 
 class FileAdders;
 class FileListView;
+class RunInputs;
 
 // The main window. Controls keep their designer names; handlers are named control,
-// underscore, event. Nothing re-lays the controls: the window has one fixed size.
-class Form1 : public QWidget {
+// underscore, event. Nothing re-lays the controls: the window has one fixed size. Its
+// controls are private; tests find them by their designer names.
+class Form1 : public QWidget, public FileListWindow {
   Q_OBJECT
 
  public:
@@ -55,30 +60,43 @@ class Form1 : public QWidget {
   void PushButton4_Click();  // the output folder
   void PushButton3_Click();  // Load Sample/Example Files
 
-  // The window's pointer; the program is busy exactly while it is the hourglass.
+  // What the file list's parts use of the window.
+  QTreeWidget& list() override { return *ListView1; }
+  Host& host() override { return host_; }
+  SettingsStore& settings() override { return settings_; }
+  YieldHook& yield_hook() override { return yield_; }
+  Trap MakeTrap(std::string_view procedure) override;
+  bool IsBusy() const override { return pointer_ == PointerCode::kHourglass; }
+  void SetMousePointer(PointerCode code) override;
+  const QString& program_folder() const override { return program_folder_; }
+
   PointerCode MousePointer() const { return pointer_; }
-  void SetMousePointer(PointerCode code);
-  bool IsBusy() const { return pointer_ == PointerCode::kHourglass; }
   // The hand cursor loaded at start-up, if any.
   const QCursor* custom_cursor() const { return custom_cursor_ ? &*custom_cursor_ : nullptr; }
-
-  Host& host() { return host_; }
-  SettingsStore& settings() { return settings_; }
-  const QString& program_folder() const { return program_folder_; }
-  // For long work started from this window; throws Cancelled once the window is closed.
-  YieldHook& yield_hook() { return yield_; }
   bool closed() const { return yield_.cancelled(); }
 
-  // The error trap of one of this window's procedures, reporting through the host.
-  Trap MakeTrap(std::string_view procedure);
   // Runs handler on every click of button; work cancelled by closing the window ends there.
   void OnClick(QAbstractButton* button, std::function<void()> handler);
-  void RunHandler(const std::function<void()>& handler);
-  // The file list's own behaviour and the ways of adding files to it.
+  // The file list's own behaviour.
   FileListView& file_list_view() { return *file_list_view_; }
-  FileAdders& file_adders() { return *file_adders_; }
   // What start-up runs when no sample list is stored yet.
   void SetSampleRecorder(std::function<void()> recorder) { record_samples_ = std::move(recorder); }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void CreateControls();
+  void SetTabOrder();
+  void WatchHover();
+  void ApplySkin();
+  void LoadHandCursor();
+  void SetApplicationTitle();
+  void RestoreOperation();
+  void StoreChange(const char* key, const QString& value);
+  bool ProcessEntry(Trap& trap, int i, RunInputs& run_inputs, std::int16_t row_number,
+                    LineEnds line_ends);
 
   QTreeWidget* ListView1;
   QPushButton* PushButton1;
@@ -95,20 +113,6 @@ class Form1 : public QWidget {
   QPushButton* PushButton4;
   QPushButton* PushButton8;
   QProgressBar* ProgressBar1;
-
- protected:
-  void closeEvent(QCloseEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
- private:
-  void CreateControls();
-  void SetTabOrder();
-  void WatchHover();
-  void ApplySkin();
-  void LoadHandCursor();
-  void SetApplicationTitle();
-  void RestoreOperation();
-  void StoreChange(const char* key, const QString& value);
 
   Host& host_;
   SettingsStore& settings_;

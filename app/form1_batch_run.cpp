@@ -13,8 +13,8 @@
 #include <utility>
 
 #include "app/form1.h"
-#include "app/numeric_text.h"
-#include "engine/file_error.h"
+#include "base/file_error.h"
+#include "base/numeric_text.h"
 #include "engine/line_ends.h"
 #include "engine/operation.h"
 #include "engine/run_inputs.h"
@@ -179,55 +179,7 @@ void Form1::PushButton8_Click() {
     }
   });
   for (int i = 1; i <= count; ++i) {
-    QString entry;
-    // The list may have shrunk while the event loop ran; the positions past its end are gone.
-    if (!trap.Run(kStepReadEntry, [&] {
-          const int now = ListView1->topLevelItemCount();
-          if (i > now) {
-            throw std::out_of_range("List entry " + std::to_string(i) +
-                                    " no longer exists: the list now has " + std::to_string(now) +
-                                    " entries");
-          }
-          entry = ListView1->topLevelItem(i - 1)->text(0);
-        })) {
-      break;
-    }
-    const std::string input = entry.toStdString();
-    trap.Run(kStepProgressValue, [&] {
-      const double percent = i * 100.0 / ListView1->topLevelItemCount();
-      ProgressBar1->setValue(static_cast<int>(std::lround(percent)));
-    });
-    trap.Run(kStepProgressText, [&] {
-      ProgressBar1->setFormat(QStringLiteral("Processing: ") +
-                              QString::fromStdString(FileNameOf(input)));
-    });
-    trap.Run(kStepYield, [&] { yield_.Yield(); });
-    trap.Run(kStepHourglassAgain, [&] { SetMousePointer(PointerCode::kHourglass); });
-    std::string output;
-    if (!trap.Run(kStepOutputPath,
-                  [&] { output = OutputPathFor(Text2->text().toStdString(), input); }))
-      continue;
-    // Read, operate and write stream through the file together; a failure is reported as
-    // the step it belongs to, and nothing is written for the entry.
-    const Operation operation = OperationFromText(Combo1->currentText().toStdString());
-    std::string condition = Text1->text().toStdString();
-    run_inputs.Add(input);
-    RunInputs::EntryGuard guard(run_inputs, input);
-    try {
-      file_processor_->Process(
-          input, output, {operation, std::move(condition), row_number, line_ends}, yield_, &guard);
-    } catch (const Cancelled&) {
-      throw;
-    } catch (const InputTargetRefused&) {
-      // The message names the other input; the entry is the file this concerns.
-      ReportAsStep(trap, kStepWriteFile, input, std::current_exception());
-    } catch (const FileError& failure) {
-      const bool read = failure.stage() == FileError::Stage::kRead;
-      ReportAsStep(trap, read ? kStepReadFile : kStepWriteFile, read ? input : output,
-                   std::current_exception());
-    } catch (...) {
-      ReportAsStep(trap, kStepOperate, input, std::current_exception());
-    }
+    if (!ProcessEntry(trap, i, run_inputs, row_number, line_ends)) break;
   }
   trap.Run(kStepDefaultPointer, [&] { SetMousePointer(PointerCode::kDefault); });
   trap.Run(kStepResetProgress, [&] {
@@ -235,6 +187,61 @@ void Form1::PushButton8_Click() {
     ProgressBar1->setFormat(QStringLiteral("Progress Bar"));
   });
   trap.Run(kStepDone, [&] { host_.ShowMessage(QStringLiteral("Done.")); });
+}
+
+// Entry i (from 1) of a run; false once the list no longer has it.
+bool Form1::ProcessEntry(Trap& trap, int i, RunInputs& run_inputs, std::int16_t row_number,
+                         LineEnds line_ends) {
+  QString entry;
+  // The list may have shrunk while the event loop ran; the positions past its end are gone.
+  if (!trap.Run(kStepReadEntry, [&] {
+        const int now = ListView1->topLevelItemCount();
+        if (i > now) {
+          throw std::out_of_range("List entry " + std::to_string(i) +
+                                  " no longer exists: the list now has " + std::to_string(now) +
+                                  " entries");
+        }
+        entry = ListView1->topLevelItem(i - 1)->text(0);
+      })) {
+    return false;
+  }
+  const std::string input = entry.toStdString();
+  trap.Run(kStepProgressValue, [&] {
+    const double percent = i * 100.0 / ListView1->topLevelItemCount();
+    ProgressBar1->setValue(static_cast<int>(std::lround(percent)));
+  });
+  trap.Run(kStepProgressText, [&] {
+    ProgressBar1->setFormat(QStringLiteral("Processing: ") +
+                            QString::fromStdString(FileNameOf(input)));
+  });
+  trap.Run(kStepYield, [&] { yield_.Yield(); });
+  trap.Run(kStepHourglassAgain, [&] { SetMousePointer(PointerCode::kHourglass); });
+  std::string output;
+  if (!trap.Run(kStepOutputPath,
+                [&] { output = OutputPathFor(Text2->text().toStdString(), input); }))
+    return true;
+  // Read, operate and write stream through the file together; a failure is reported as
+  // the step it belongs to, and nothing is written for the entry.
+  const Operation operation = OperationFromText(Combo1->currentText().toStdString());
+  std::string condition = Text1->text().toStdString();
+  run_inputs.Add(input);
+  RunInputs::EntryGuard guard(run_inputs, input);
+  try {
+    file_processor_->Process(
+        input, output, {operation, std::move(condition), row_number, line_ends}, yield_, &guard);
+  } catch (const Cancelled&) {
+    throw;
+  } catch (const InputTargetRefused&) {
+    // The message names the other input; the entry is the file this concerns.
+    ReportAsStep(trap, kStepWriteFile, input, std::current_exception());
+  } catch (const FileError& failure) {
+    const bool read = failure.stage() == FileError::Stage::kRead;
+    ReportAsStep(trap, read ? kStepReadFile : kStepWriteFile, read ? input : output,
+                 std::current_exception());
+  } catch (...) {
+    ReportAsStep(trap, kStepOperate, input, std::current_exception());
+  }
+  return true;
 }
 
 }  // namespace quendry

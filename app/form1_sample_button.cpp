@@ -2,7 +2,7 @@
 #include <QLineEdit>
 
 #include "app/form1.h"
-#include "samples/sample_files.h"
+#include "app/sample_files.h"
 
 namespace quendry {
 

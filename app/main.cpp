@@ -2,10 +2,10 @@
 
 #include "app/form1.h"
 #include "app/program_folder.h"
-#include "app/qt_host.h"
-#include "app/settings_store.h"
 #include "app/signal_closer.h"
-#include "app/stop_signal_pipe.h"
+#include "base/stop_signal_pipe.h"
+#include "ui/qt_host.h"
+#include "ui/settings_store.h"
 
 int main(int argc, char* argv[]) {
   quendry::IgnoreFileSizeSignal();

@@ -6,7 +6,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include "app/companion_folder.h"
+#include "base/companion_folder.h"
 
 namespace quendry {
 

@@ -4,7 +4,7 @@
 #include <QSocketNotifier>
 #include <QWidget>
 
-#include "app/stop_signal_pipe.h"
+#include "base/stop_signal_pipe.h"
 
 namespace quendry {
 

@@ -17,14 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "app/error_report.h"
 #include "app/form1.h"
-#include "app/qt_host.h"
-#include "app/settings_store.h"
+#include "base/error_report.h"
 #include "cli/cli_options.h"
 #include "cli/input_list.h"
 #include "cli/locale_text.h"
 #include "cli/usage_error.h"
+#include "ui/qt_host.h"
+#include "ui/settings_store.h"
 
 namespace quendry {
 namespace {
@@ -73,13 +73,14 @@ int Run(const CliOptions& options, const QTemporaryDir& user) {
   Form1 form(host, settings, user.path());
   form.SetSampleRecorder({});
   form.Form_Load();
-  form.Combo1->setCurrentIndex(static_cast<int>(options.operation));
+  form.findChild<QComboBox*>("Combo1")->setCurrentIndex(static_cast<int>(options.operation));
   // The window wants a condition text for every operation; 4 and 5 ignore it.
-  form.Text1->setText(options.condition.empty() ? QStringLiteral("-")
-                                                : QString::fromStdString(options.condition));
-  form.Text2->setText(QString::fromStdString(options.output_folder));
+  form.findChild<QLineEdit*>("Text1")->setText(
+      options.condition.empty() ? QStringLiteral("-") : QString::fromStdString(options.condition));
+  form.findChild<QLineEdit*>("Text2")->setText(QString::fromStdString(options.output_folder));
   for (const ListedFile& file : listed.files) {
-    new QTreeWidgetItem(form.ListView1, {QString::fromStdString(file.path)});
+    new QTreeWidgetItem(form.findChild<QTreeWidget*>("ListView1"),
+                        {QString::fromStdString(file.path)});
   }
 
   // A zero timer fires at every turn of the event loop, also inside the run's yields.
@@ -103,7 +104,7 @@ int Run(const CliOptions& options, const QTemporaryDir& user) {
     clock.start();
     turns = 0;
     running = true;
-    form.PushButton8->click();
+    form.findChild<QPushButton*>("PushButton8")->click();
     turn();
     running = false;
     seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;

@@ -4,9 +4,9 @@
 #include <optional>
 #include <utility>
 
+#include "base/file_error.h"
 #include "cli/message_name.h"
 #include "cli/stop_yield.h"
-#include "engine/file_error.h"
 
 namespace quendry {
 namespace {

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/yield_hook.h"
 #include "cli/diff_style.h"
 #include "engine/file_processor.h"
 #include "engine/input_file.h"
@@ -10,7 +11,6 @@
 #include "engine/result_writer.h"
 #include "engine/text_detection.h"
 #include "engine/text_encoding.h"
-#include "engine/yield_hook.h"
 
 namespace quendry {
 

@@ -3,7 +3,7 @@
 #include <exception>
 #include <string_view>
 
-#include "app/cancelled.h"
+#include "base/cancelled.h"
 #include "cli/message_name.h"
 #include "filelist/folder_tree.h"
 #include "filelist/path_probes.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/yield_hook.h"
+#include "base/yield_hook.h"
 
 namespace quendry {
 

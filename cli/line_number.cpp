@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/numeric_text.h"
+#include "base/numeric_text.h"
 #include "cli/usage_error.h"
 
 namespace quendry {

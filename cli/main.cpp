@@ -4,7 +4,7 @@
 #include <system_error>
 #include <vector>
 
-#include "app/stop_signal_pipe.h"
+#include "base/stop_signal_pipe.h"
 #include "cli/run_cli.h"
 #include "cli/signal_stop.h"
 

@@ -8,11 +8,11 @@
 #include <functional>
 #include <utility>
 
+#include "base/file_error.h"
 #include "cli/message_name.h"
 #include "cli/tree_folder.h"
 #include "cli/usage_error.h"
 #include "engine/descriptor_path.h"
-#include "engine/file_error.h"
 #include "filelist/path_text.h"
 
 namespace quendry {

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "base/file_error.h"
 #include "cli/batch_run.h"
 #include "cli/cli_options.h"
 #include "cli/diff_style.h"
@@ -26,7 +27,6 @@
 #include "cli/stop_yield.h"
 #include "cli/temporary_file.h"
 #include "cli/usage_error.h"
-#include "engine/file_error.h"
 #include "engine/run_inputs.h"
 #include "engine/text_encoding.h"
 

@@ -3,8 +3,8 @@
 #include <stop_token>
 #include <utility>
 
-#include "app/cancelled.h"
-#include "engine/yield_hook.h"
+#include "base/cancelled.h"
+#include "base/yield_hook.h"
 
 namespace quendry {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/file_error.h"
+#include "base/file_error.h"
 
 namespace quendry {
 namespace {

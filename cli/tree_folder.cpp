@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <string>
 
-#include "engine/file_error.h"
+#include "base/file_error.h"
 
 namespace quendry {
 namespace {

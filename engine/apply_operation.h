@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/yield_hook.h"
 #include "engine/code_page.h"
 #include "engine/needle.h"
 #include "engine/operation.h"
-#include "engine/yield_hook.h"
 
 namespace quendry {
 

@@ -9,8 +9,8 @@
 #include <random>
 #include <utility>
 
+#include "base/file_error.h"
 #include "engine/descriptor_path.h"
-#include "engine/file_error.h"
 #include "engine/kept_access.h"
 
 namespace quendry {

@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "base/file_error.h"
 #include "engine/atomic_file_writer.h"
-#include "engine/file_error.h"
 #include "engine/input_file.h"
 #include "engine/line_operation.h"
 #include "engine/needle.h"

@@ -6,13 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "base/yield_hook.h"
 #include "engine/input_file.h"
 #include "engine/line_ends.h"
 #include "engine/operation.h"
 #include "engine/result_writer.h"
 #include "engine/target_guard.h"
 #include "engine/text_detection.h"
-#include "engine/yield_hook.h"
 
 namespace quendry {
 

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "engine/file_error.h"
+#include "base/file_error.h"
 
 namespace quendry {
 namespace {

@@ -8,8 +8,8 @@
 
 #include <cerrno>
 
+#include "base/file_error.h"
 #include "engine/descriptor_path.h"
-#include "engine/file_error.h"
 
 namespace quendry {
 namespace {

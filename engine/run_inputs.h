@@ -9,7 +9,7 @@
 #include <unordered_set>
 #include <utility>
 
-#include "engine/file_error.h"
+#include "base/file_error.h"
 #include "engine/target_guard.h"
 
 namespace quendry {

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "base/yield_hook.h"
 #include "engine/file_processor.h"
 #include "engine/input_file.h"
 #include "engine/result_writer.h"
 #include "engine/text_detection.h"
-#include "engine/yield_hook.h"
 
 namespace quendry {
 

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/trap.h"
-#include "engine/yield_hook.h"
+#include "base/trap.h"
+#include "base/yield_hook.h"
 
 namespace quendry {
 

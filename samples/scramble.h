@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/yield_hook.h"
+#include "base/yield_hook.h"
 
 namespace quendry {
 

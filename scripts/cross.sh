@@ -11,7 +11,7 @@ test_binaries=(
   tests/cli/cli_mode_tests
   tests/filelist/filelist_core_tests
   tests/samples/samples_core_tests
-  tests/app/app_core_tests
+  tests/base/base_tests
 )
 # Tests that cannot pass under qemu-user for qemu's reasons, not ours. Debian 12's qemu-user
 # lacks openat2, which following a symbolic link of the user's own takes:

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cli/run_cli.h"
-#include "tests/cli/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace quendry {
 
@@ -36,7 +36,7 @@ inline std::map<std::string, std::string> Snapshot(const std::string& folder) {
   for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
     if (entry.is_regular_file()) {
       files[std::filesystem::relative(entry.path(), folder).string()] =
-          TempFolder::Read(entry.path().string());
+          ReadBytes(entry.path().string());
     }
   }
   return files;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "tests/cli/cli_run.h"
-#include "tests/cli/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace quendry {
 namespace {
@@ -65,7 +65,7 @@ TEST(DiffTest, ShowsWhatEachFileBecomesInUtf8WithLineEndsInTheHeader) {
     EXPECT_EQ(run.status, kExitDone) << run.err;
     const bool shown = !test.hunks.empty() || !test.line_ends.empty();
     EXPECT_EQ(run.out, shown ? Header(path, test.line_ends) + test.hunks : "");
-    EXPECT_EQ(TempFolder::Read(path), test.input);
+    EXPECT_EQ(ReadBytes(path), test.input);
   }
   // Standard input, read once, is diffed too.
   const CliRun piped = RunWith({"-q", "--diff", "-p", "0", "-t", "d", "-"}, {}, "a\nd\n");
@@ -94,7 +94,7 @@ TEST(DiffTest, PreviewsAnyPlacementWritingNothingAndFailsAsTheRunWould) {
   const std::string out = temp.MakeFolder("out");
   const std::string changed = temp.Write("changed.txt", "a\nDEBUG\n");
   const std::string binary = temp.Write("binary.txt", std::string("\1\2\3\0\0\0\4\5\6\0\7", 11));
-  const std::string missing = temp.At("missing.txt");
+  const std::string missing = temp.Path("missing.txt");
   const std::string expected = Header(changed, "LF -> CRLF") + "@@ -1,2 +1 @@\n a\n-DEBUG\n";
   for (const Args& placement : {Args{}, Args{"-i"}, Args{"-o", out}}) {
     for (const std::string jobs : {"1", "3"}) {
@@ -112,7 +112,7 @@ TEST(DiffTest, PreviewsAnyPlacementWritingNothingAndFailsAsTheRunWould) {
                               0),
                 0u)
           << run.err;
-      EXPECT_EQ(TempFolder::Read(changed), "a\nDEBUG\n");
+      EXPECT_EQ(ReadBytes(changed), "a\nDEBUG\n");
       EXPECT_TRUE(Snapshot(out).empty());
     }
   }

@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
-#include "tests/cli/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace quendry {
 namespace {

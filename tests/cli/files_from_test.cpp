@@ -5,7 +5,7 @@
 #include <string>
 
 #include "tests/cli/cli_run.h"
-#include "tests/cli/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace quendry {
 namespace {
@@ -32,13 +32,13 @@ class FilesFromTest : public ::testing::Test {
 TEST_F(FilesFromTest, NulSeparatedNamesJoinThePathsAsOneJob) {
   // find -print0 ends every name with NUL, the last one included.
   const std::string names =
-      newline_ + '\0' + spaced_ + '\0' + dashed_ + '\0' + temp_.At("folder") + '\0';
+      newline_ + '\0' + spaced_ + '\0' + dashed_ + '\0' + temp_.Path("folder") + '\0';
   for (const std::string jobs : {"1", "2"}) {
     SCOPED_TRACE(jobs);
     const Args args = {"-j", jobs, "-o", out_, "-p", "5", "--files-from", "-", "-0", first_};
     const CliRun dry = RunWith(Concat(args, {"--dry-run"}), {}, names);
     EXPECT_EQ(dry.out, first_ + '\0' + newline_ + '\0' + spaced_ + '\0' + dashed_ + '\0' +
-                           temp_.At("folder/in-folder.txt") + '\0');
+                           temp_.Path("folder/in-folder.txt") + '\0');
 
     const CliRun run = RunWith(args, {}, names);
     EXPECT_EQ(run.status, kExitDone) << run.err;
@@ -74,7 +74,7 @@ TEST_F(FilesFromTest, DashInAListIsAFileOfThatName) {
   temp_.Write("-", "file\n\n");
   const std::string list = temp_.Write("list.txt", "-\n");
   const std::filesystem::path before = std::filesystem::current_path();
-  std::filesystem::current_path(temp_.At(""));
+  std::filesystem::current_path(temp_.Path(""));
   // Standard input is never read for it, whether the list is a file or standard input.
   const CliRun from_file = RunWith({"-q", "-p", "5", "--files-from", list}, {}, "stdin\n\n");
   const CliRun from_input = RunWith({"-q", "-o", out_, "-p", "5", "--files-from", "-"}, {}, "-\n");
@@ -86,7 +86,7 @@ TEST_F(FilesFromTest, DashInAListIsAFileOfThatName) {
 }
 
 TEST_F(FilesFromTest, UnreadableListIsAUsageError) {
-  for (const std::string& list : {temp_.At("missing.txt"), temp_.At("folder")}) {
+  for (const std::string& list : {temp_.Path("missing.txt"), temp_.Path("folder")}) {
     const CliRun run = RunWith({"-o", out_, "-p", "5", "--files-from", list, first_});
     EXPECT_EQ(run.status, kExitUsage);
     EXPECT_EQ(run.err.rfind("quendry-cli: --files-from: '" + list + "': ", 0), 0u) << run.err;

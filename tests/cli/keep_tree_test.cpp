@@ -7,7 +7,7 @@
 #include <string>
 
 #include "tests/cli/cli_run.h"
-#include "tests/cli/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace quendry {
 namespace {
@@ -26,11 +26,11 @@ TEST(KeepTreeTest, FilesOfAFolderKeepTheirPathsAtEveryJobCount) {
     temp.Write("tree/sub/readme.txt", "sub\n");
     temp.Write("tree/sub/deeper/readme.txt", "deeper\n");
     temp.Write("tree/blank/lines/only.txt", "\n\r\n");
-    chmod(temp.At("tree/sub").c_str(), 0750);
+    chmod(temp.Path("tree/sub").c_str(), 0750);
     const std::string direct = temp.Write("other/readme.txt", "direct\n");
     // The output folder inside the tree: what the run makes there is no input of it.
     const std::string out = temp.MakeFolder("tree/out");
-    const std::string tree = temp.At("tree");
+    const std::string tree = temp.Path("tree");
     const Args args = {"-j", jobs, "--keep-tree", "-o", out, "-p", "5"};
 
     // A dry run lists the inputs as without --keep-tree, and makes nothing.
@@ -63,12 +63,12 @@ TEST(KeepTreeTest, LinkInTheOutputFolderWhereAFolderGoesIsRefused) {
   const std::string out = temp.MakeFolder("out");
   const std::string elsewhere = temp.MakeFolder("elsewhere");
   std::filesystem::create_directory_symlink(elsewhere, out + "/sub");
-  const CliRun run = RunWith({"-q", "--keep-tree", "-o", out, "-p", "5", temp.At("tree")});
+  const CliRun run = RunWith({"-q", "--keep-tree", "-o", out, "-p", "5", temp.Path("tree")});
   EXPECT_EQ(run.status, kExitSomeFileFailed);
   EXPECT_EQ(run.err, "quendry-cli: " + out +
                          "/sub/a.txt: Refusing to follow a symbolic link on the way to a result\n");
   EXPECT_TRUE(Snapshot(elsewhere).empty());
-  EXPECT_EQ(TempFolder::Read(out + "/b.txt"), "b\r\n");
+  EXPECT_EQ(ReadBytes(out + "/b.txt"), "b\r\n");
 }
 
 TEST(KeepTreeTest, FileWhereAFolderGoesFailsThatEntryOnly) {
@@ -76,10 +76,10 @@ TEST(KeepTreeTest, FileWhereAFolderGoesFailsThatEntryOnly) {
   temp.Write("tree/sub/a.txt", "a\n");
   const std::string out = temp.MakeFolder("out");
   temp.Write("out/sub", "a file\n");
-  const CliRun run = RunWith({"-q", "--keep-tree", "-o", out, "-p", "5", temp.At("tree")});
+  const CliRun run = RunWith({"-q", "--keep-tree", "-o", out, "-p", "5", temp.Path("tree")});
   EXPECT_EQ(run.status, kExitSomeFileFailed);
   EXPECT_EQ(run.err, "quendry-cli: " + out + "/sub/a.txt: Not a directory\n");
-  EXPECT_EQ(TempFolder::Read(out + "/sub"), "a file\n");
+  EXPECT_EQ(ReadBytes(out + "/sub"), "a file\n");
 }
 
 }  // namespace

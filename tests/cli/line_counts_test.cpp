@@ -3,7 +3,7 @@
 #include <string>
 
 #include "tests/cli/cli_run.h"
-#include "tests/cli/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace quendry {
 namespace {
@@ -21,7 +21,7 @@ TEST(LineCountsTest, SummaryAndStatsCountRemovedAndChangedLinesAtEveryJobCount) 
     content += "other\n";
     files.push_back(temp.Write("in/f" + std::to_string(i) + ".txt", content));
   }
-  files.push_back(temp.At("in/missing.txt"));
+  files.push_back(temp.Path("in/missing.txt"));
   const std::string all_items = temp.Write("in/items.txt", "item\nITEM\n");
   files.push_back(all_items);
 

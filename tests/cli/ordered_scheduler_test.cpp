@@ -85,7 +85,9 @@ TEST(OrderedSchedulerTest, ReportsInListOrderWhenLaterEntriesFinishFirst) {
   Journal journal;
   const std::vector<std::size_t> reported =
       RunJournaled(Dependencies(3), 3, journal, [&](std::size_t entry) {
-        if (entry == 0) EXPECT_TRUE(journal.WaitUntilFinished(1) && journal.WaitUntilFinished(2));
+        if (entry == 0) {
+          EXPECT_TRUE(journal.WaitUntilFinished(1) && journal.WaitUntilFinished(2));
+        }
       });
   EXPECT_EQ(reported, (std::vector<std::size_t>{0, 1, 2}));
   EXPECT_EQ(journal.finish_order_.back(), 0u);
@@ -97,7 +99,9 @@ TEST(OrderedSchedulerTest, WaitingEntryDoesNotHoldBackLaterFreeOnes) {
   const Dependencies dependencies = {{}, {0}, {}, {1}};
   const std::vector<std::size_t> reported =
       RunJournaled(dependencies, 2, journal, [&](std::size_t entry) {
-        if (entry == 0) EXPECT_TRUE(journal.WaitUntilStarted(2));
+        if (entry == 0) {
+          EXPECT_TRUE(journal.WaitUntilStarted(2));
+        }
       });
   EXPECT_EQ(reported, (std::vector<std::size_t>{0, 1, 2, 3}));
   EXPECT_TRUE(journal.started_too_early_.empty());
@@ -109,8 +113,12 @@ TEST(OrderedSchedulerTest, NoEntryStartsBeforeItsDependenciesFinish) {
   const std::vector<std::size_t> reported =
       RunJournaled(dependencies, 3, journal, [&](std::size_t entry) {
         // Earlier entries linger until a later free one has started, to invite overtaking.
-        if (entry == 0) EXPECT_TRUE(journal.WaitUntilStarted(3));
-        if (entry == 1) EXPECT_TRUE(journal.WaitUntilStarted(6));
+        if (entry == 0) {
+          EXPECT_TRUE(journal.WaitUntilStarted(3));
+        }
+        if (entry == 1) {
+          EXPECT_TRUE(journal.WaitUntilStarted(6));
+        }
       });
   EXPECT_EQ(reported, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6, 7}));
   EXPECT_TRUE(journal.started_too_early_.empty());

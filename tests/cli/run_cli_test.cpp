@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tests/cli/cli_run.h"
-#include "tests/cli/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace quendry {
 namespace {
@@ -37,8 +37,8 @@ TEST_F(RunCliTest, UsageErrorsExitWithTwoAndWriteNothing) {
     std::string message;
   };
   const Row rows[] = {
-      {{"-o", temp_.At("missing"), "-p", "0", "-t", "x", a_},
-       "-o: '" + temp_.At("missing") + "' is not an existing folder"},
+      {{"-o", temp_.Path("missing"), "-p", "0", "-t", "x", a_},
+       "-o: '" + temp_.Path("missing") + "' is not an existing folder"},
       {{"-o", file_as_folder, "-p", "0", "-t", "x", b_},
        "-o: '" + file_as_folder + "' is not an existing folder"},
       {{"-o", "", "-p", "0", "-t", "x", a_}, "-o: '' is not an existing folder"},
@@ -133,7 +133,7 @@ TEST_F(RunCliTest, WithoutAnOutputFolderResultsGoToStandardOutputInListOrder) {
             "<x>\r\n</x>\r\n");
   EXPECT_EQ(run.err.rfind("quendry-cli: 4 files: 3 written, 1 empty, 0 failed; ", 0), 0u)
       << run.err;
-  EXPECT_EQ(TempFolder::Read(a_), "<a>\nOverlay one\n<b/>\n</a>\n");
+  EXPECT_EQ(ReadBytes(a_), "<a>\nOverlay one\n<b/>\n</a>\n");
   EXPECT_TRUE(Snapshot(out_).empty());
 }
 
@@ -174,7 +174,7 @@ TEST_F(RunCliTest, StandardOutputIsTheSameAtEveryJobCount) {
     }
     if (content.empty()) expected += "\r\n";  // one empty line, kept
     list.push_back(temp_.Write("many/" + std::to_string(i) + ".txt", content));
-    if (i % 9 == 4) list.push_back(temp_.At("missing" + std::to_string(i)));
+    if (i % 9 == 4) list.push_back(temp_.Path("missing" + std::to_string(i)));
   }
   const std::string input(100000, '\n');
   for (const std::string jobs : {"1", "2", "3", "8"}) {
@@ -182,17 +182,17 @@ TEST_F(RunCliTest, StandardOutputIsTheSameAtEveryJobCount) {
         RunWith(Concat({"-q", "-j", jobs, "-p", "0", "-t", "OVERLAY"}, list), {}, input);
     EXPECT_EQ(run.status, kExitSomeFileFailed);
     EXPECT_TRUE(run.out == expected) << jobs << ": " << run.out.size() << " bytes";
-    EXPECT_EQ(run.err, "quendry-cli: " + temp_.At("missing4") +
-                           ": No such file or directory\nquendry-cli: " + temp_.At("missing13") +
-                           ": No such file or directory\nquendry-cli: " + temp_.At("missing22") +
-                           ": No such file or directory\nquendry-cli: " + temp_.At("missing31") +
+    EXPECT_EQ(run.err, "quendry-cli: " + temp_.Path("missing4") +
+                           ": No such file or directory\nquendry-cli: " + temp_.Path("missing13") +
+                           ": No such file or directory\nquendry-cli: " + temp_.Path("missing22") +
+                           ": No such file or directory\nquendry-cli: " + temp_.Path("missing31") +
                            ": No such file or directory\n")
         << jobs;
   }
 }
 
 TEST_F(RunCliTest, FailedFileIsReportedAndTheOthersAreWritten) {
-  const std::string missing = temp_.At("in/missing.xml");
+  const std::string missing = temp_.Path("in/missing.xml");
   const CliRun run = RunWith(
       {"-o", out_, "-p", "remove-lines-containing", "-t", "OVERLAY", "-j", "1", a_, missing, b_});
   EXPECT_EQ(run.status, kExitSomeFileFailed);
@@ -238,23 +238,23 @@ TEST_F(RunCliTest, LaterEntryWithTheSameNameWinsUnlessItKeepsNoLine) {
 
 TEST_F(RunCliTest, InputInTheOutputFolderIsReplacedByItsResult) {
   // " 1.5 " rounds to line 2.
-  const CliRun run = RunWith({"-q", "-o", temp_.At("in"), "-p", "4", "-n", " 1.5 ", a_});
+  const CliRun run = RunWith({"-q", "-o", temp_.Path("in"), "-p", "4", "-n", " 1.5 ", a_});
   EXPECT_EQ(run.status, kExitDone);
-  EXPECT_EQ(TempFolder::Read(a_), "<a>\r\n<b/>\r\n</a>\r\n");
+  EXPECT_EQ(ReadBytes(a_), "<a>\r\n<b/>\r\n</a>\r\n");
 }
 
 TEST_F(RunCliTest, InPlaceAFileThatKeepsNoLineIsEmptied) {
   const std::string secrets = temp_.Write("t/only-secrets.txt", "password=1\nPassword: 2\n");
-  const CliRun run = RunWith({"-o", temp_.At("t"), "-p", "0", "-t", "password", secrets});
+  const CliRun run = RunWith({"-o", temp_.Path("t"), "-p", "0", "-t", "password", secrets});
   EXPECT_EQ(run.status, kExitDone);
   EXPECT_EQ(run.err.rfind("quendry-cli: 1 file: 1 written, 0 empty, 0 failed; ", 0), 0u) << run.err;
-  EXPECT_EQ(TempFolder::Read(secrets), "");
+  EXPECT_EQ(ReadBytes(secrets), "");
 }
 
 TEST_F(RunCliTest, AnotherInputIsNeverReplacedByAResult) {
   const std::string top = temp_.Write("tree/readme.txt", "top\n");
   const std::string sub = temp_.Write("tree/sub/readme.txt", "sub\n");
-  const std::string tree = temp_.At("tree");
+  const std::string tree = temp_.Path("tree");
   const std::string refused = "quendry-cli: " + sub +
                               ": would replace another input of this run: " + tree +
                               "/readme.txt\n";
@@ -264,13 +264,13 @@ TEST_F(RunCliTest, AnotherInputIsNeverReplacedByAResult) {
     CliRun run = RunWith({"-q", "-j", jobs, "-o", tree, "-p", "0", "-t", "zzz", tree});
     EXPECT_EQ(run.status, kExitSomeFileFailed);
     EXPECT_EQ(run.err, refused);
-    EXPECT_EQ(TempFolder::Read(top), "top\r\n");
-    EXPECT_EQ(TempFolder::Read(sub), "sub\n");
+    EXPECT_EQ(ReadBytes(top), "top\r\n");
+    EXPECT_EQ(ReadBytes(sub), "sub\n");
     // Listed the other way round, or twice.
     run = RunWith({"-q", "-j", jobs, "-o", tree, "-p", "0", "-t", "zzz", sub, top, top});
     EXPECT_EQ(run.status, kExitSomeFileFailed);
     EXPECT_EQ(run.err, refused);
-    EXPECT_EQ(TempFolder::Read(top), "top\r\n");
+    EXPECT_EQ(ReadBytes(top), "top\r\n");
   }
 }
 
@@ -283,18 +283,19 @@ TEST_F(RunCliTest, TargetThatIsAnotherInputUnderAnotherNameIsRefused) {
   EXPECT_EQ(run.err, "quendry-cli: " + a_ + ": would replace another input of this run: " + out_ +
                          "/a.xml\n" + "quendry-cli: " + b_ +
                          ": would replace another input of this run: " + out_ + "/b.xml\n");
-  EXPECT_EQ(TempFolder::Read(a_), "<a>\nOverlay one\n<b/>\n</a>\n");
-  EXPECT_EQ(TempFolder::Read(b_), "<x>\r\n<overlay/>\r\n</x>\r\n");
+  EXPECT_EQ(ReadBytes(a_), "<a>\nOverlay one\n<b/>\n</a>\n");
+  EXPECT_EQ(ReadBytes(b_), "<x>\r\n<overlay/>\r\n</x>\r\n");
 }
 
 TEST_F(RunCliTest, OutputFolderInsideTheTreeGivesTheSameFilesAtEveryJobCount) {
   std::map<std::string, std::string> expected;
   for (int i = 0; i < 200; ++i) {
-    const std::string name = "f" + std::to_string(i) + ".txt";
-    temp_.Write("tree/" + std::string(i % 2 == 0 ? "" : "sub/") + name, "one\ntwo\nthree\n");
+    const std::string name = 'f' + std::to_string(i) + ".txt";
+    const std::string folder = i % 2 == 0 ? "tree/" : "tree/sub/";
+    temp_.Write(folder + name, "one\ntwo\nthree\n");
     expected[name] = "two\r\nthree\r\n";
   }
-  const std::string tree = temp_.At("tree");
+  const std::string tree = temp_.Path("tree");
   for (const std::string jobs : {"1", "2", "4", "1"}) {
     SCOPED_TRACE(jobs);
     std::filesystem::remove_all(tree + "/out");
@@ -307,7 +308,7 @@ TEST_F(RunCliTest, OutputFolderInsideTheTreeGivesTheSameFilesAtEveryJobCount) {
 }
 
 TEST_F(RunCliTest, NamesWithControlCharactersAreQuotedInEveryMessage) {
-  const std::string folder = temp_.At("in");
+  const std::string folder = temp_.Path("in");
   const std::string newline = folder + "/a\nquendry-cli: fake.xml: done";
   const std::string escape = folder + "/\x1b]0;title\x07.xml";
   const CliRun run = RunWith({"-q", "-o", out_, "-p", "5", newline, escape, a_});
@@ -336,7 +337,7 @@ TEST_F(RunCliTest, StoppedRunStartsNoFileAndSumsNothingUp) {
   stop.request_stop();
   for (const std::string jobs : {"1", "2"}) {
     const CliRun run =
-        RunWith({"-j", jobs, "-o", out_, "-p", "5", a_, b_, temp_.At("in")}, stop.get_token());
+        RunWith({"-j", jobs, "-o", out_, "-p", "5", a_, b_, temp_.Path("in")}, stop.get_token());
     EXPECT_EQ(run.status, kExitSomeFileFailed);
     EXPECT_EQ(run.err, "");
   }
@@ -344,7 +345,7 @@ TEST_F(RunCliTest, StoppedRunStartsNoFileAndSumsNothingUp) {
 }
 
 TEST_F(RunCliTest, DryRunListsTheFilesAndWritesNothing) {
-  const std::string missing = temp_.At("in/missing.xml");
+  const std::string missing = temp_.Path("in/missing.xml");
   const CliRun run = RunWith({"--dry-run", "-o", out_, "-p", "2", "-t", "x", a_, missing, b_});
   EXPECT_EQ(run.status, kExitDone);
   EXPECT_EQ(run.out, a_ + "\n" + missing + "\n" + b_ + "\n");
@@ -357,7 +358,7 @@ TEST_F(RunCliTest, FolderArgumentAddsItsTreeWithTheFolderAddRules) {
   temp_.Write("in/sub/notes.txt", "x\n");
   temp_.Write("in/~lock.xml", "x\n");
   temp_.Write("in/.hidden.xml", "x\n");
-  const std::string folder = temp_.At("in");
+  const std::string folder = temp_.Path("in");
 
   CliRun run = RunWith({"--dry-run", "-e", "xml", "-o", out_, "-p", "5", folder});
   EXPECT_EQ(run.status, kExitDone);
@@ -367,7 +368,7 @@ TEST_F(RunCliTest, FolderArgumentAddsItsTreeWithTheFolderAddRules) {
   std::sort(listed.begin(), listed.end());
   EXPECT_EQ(listed, (std::vector<std::string>{a_, b_, deep}));
 
-  run = RunWith({"--dry-run", "-o", out_, "-p", "5", temp_.At("in/sub")});
+  run = RunWith({"--dry-run", "-o", out_, "-p", "5", temp_.Path("in/sub")});
   EXPECT_NE(run.out.find("notes.txt"), std::string::npos) << run.out;
 }
 
@@ -397,17 +398,17 @@ class ParallelRunTest : public ::testing::Test {
       for (int line = 0; line < 6; ++line)
         content += std::to_string(i) + "." + std::to_string(line) + "\n";
       list.push_back(temp.Write("in" + std::to_string(i) + "/" + name, content));
-      if (i % 3 == 1) list.push_back(temp.At("out/" + name));
-      if (i % 5 == 2) list.push_back(temp.At("missing" + std::to_string(i) + ".txt"));
+      if (i % 3 == 1) list.push_back(temp.Path("out/" + name));
+      if (i % 5 == 2) list.push_back(temp.Path("missing" + std::to_string(i) + ".txt"));
     }
     temp.Write("out/f0.txt", "old0\nold1\nold2\n");
-    list.push_back(temp.At("out/f0.txt"));
+    list.push_back(temp.Path("out/f0.txt"));
     const CliRun run = RunWith(Concat({"-q", "-j", jobs, "-o", out, "-p", "4", "-n", "2"}, list));
     // Paths differ between the two folders; compare messages by file name.
     std::string messages = run.err;
     std::string::size_type at;
-    while ((at = messages.find(temp.At(""))) != std::string::npos) {
-      messages.erase(at, temp.At("").size());
+    while ((at = messages.find(temp.Path(""))) != std::string::npos) {
+      messages.erase(at, temp.Path("").size());
     }
     return {{run.status, run.out, messages}, Snapshot(out)};
   }

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/file_error.h"
-#include "tests/engine/temp_folder.h"
+#include "base/file_error.h"
+#include "tests/support/temp_folder.h"
 
 namespace quendry {
 namespace {
@@ -228,7 +228,9 @@ TEST(AtomicFileWriterTest, FailedWriteRemovesTheTemporaryFile) {
     signal(SIGXFSZ, SIG_DFL);
 
     EXPECT_EQ(message, "File too large");
-    if (target_exists) EXPECT_EQ(ReadBytes(target), "old");
+    if (target_exists) {
+      EXPECT_EQ(ReadBytes(target), "old");
+    }
     EXPECT_EQ(folder.EntryCount(), target_exists ? 1 : 0);
   }
 }
@@ -262,7 +264,9 @@ TEST(AtomicFileWriterTest, ReplacedTargetKeepsItsOwnerGroupAndAttributes) {
   const std::string target = folder.Write("t.txt", "old");
   chmod(target.c_str(), 0640);
   const bool as_root = geteuid() == 0;
-  if (as_root) ASSERT_EQ(chown(target.c_str(), kNobody, kNobody), 0);
+  if (as_root) {
+    ASSERT_EQ(chown(target.c_str(), kNobody, kNobody), 0);
+  }
   if (setxattr(target.c_str(), "user.origin", "mail", 4, 0) != 0) {
     GTEST_SKIP() << "no extended attributes here: " << std::strerror(errno);
   }
@@ -284,7 +288,9 @@ TEST(AtomicFileWriterTest, ReplacedTargetKeepsItsOwnerGroupAndAttributes) {
   EXPECT_EQ(after.st_uid, before.st_uid);
   EXPECT_EQ(after.st_gid, before.st_gid);
   EXPECT_EQ(AttributeOf(target, "user.origin"), "mail");
-  if (has_acl) EXPECT_EQ(AttributeOf(target, "system.posix_acl_access"), acl);
+  if (has_acl) {
+    EXPECT_EQ(AttributeOf(target, "system.posix_acl_access"), acl);
+  }
   EXPECT_EQ(folder.EntryCount(), 1);
 }
 

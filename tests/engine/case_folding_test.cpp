@@ -89,7 +89,7 @@ std::string KeepOccurrencesSlowly(const std::string& line, const std::string& ne
     for (int32_t i = 0, length = static_cast<int32_t>(text.size()); i < length;) {
       const int32_t start = i;
       UChar32 c;
-      U8_NEXT(text.data(), i, length, c);
+      U8_NEXT(reinterpret_cast<const uint8_t*>(text.data()), i, length, c);
       result.emplace_back(fold(c), static_cast<std::size_t>(start));
     }
     result.emplace_back(0, text.size());

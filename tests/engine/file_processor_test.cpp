@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "base/file_error.h"
 #include "engine/apply_operation.h"
-#include "engine/file_error.h"
 #include "engine/line_ends.h"
 #include "engine/line_splitter.h"
 #include "engine/operation.h"
 #include "engine/target_guard.h"
 #include "engine/text_detection.h"
 #include "engine/text_encoding.h"
-#include "tests/engine/temp_folder.h"
 #include "tests/fuzz/text_model.h"
+#include "tests/support/temp_folder.h"
 
 namespace quendry {
 namespace {
@@ -502,7 +502,7 @@ class RecordingGuard final : public TargetGuard {
 TEST_F(FileProcessorTest, GuardIsAskedBeforeAnyResultIsPutInPlace) {
   const std::string output = folder_.Write("out.txt", "old");
   // Plain text, and UTF-16 text that takes its own way through the processor.
-  for (const std::string bytes : {std::string("kept\n"), std::string("\xFF\xFEk\0\n\0", 6)}) {
+  for (const std::string& bytes : {std::string("kept\n"), std::string("\xFF\xFEk\0\n\0", 6)}) {
     const std::string input = folder_.Write("in.txt", bytes);
     FileProcessor processor;
     NoYield no_yield;

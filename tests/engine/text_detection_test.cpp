@@ -5,11 +5,11 @@
 #include <optional>
 #include <string>
 
-#include "engine/file_error.h"
+#include "base/file_error.h"
 #include "engine/file_processor.h"
 #include "engine/operation.h"
-#include "tests/engine/temp_folder.h"
 #include "tests/engine/wide_text.h"
+#include "tests/support/temp_folder.h"
 
 namespace quendry {
 namespace {
@@ -103,7 +103,9 @@ class FileKindTest : public ::testing::Test {
         got = std::string("refused: ") + error.what();
       }
       EXPECT_EQ(folder_.EntryCount(), 2) << "a temporary file was left";
-      if (block_size > 1) EXPECT_EQ(got, result) << "block " << block_size;
+      if (block_size > 1) {
+        EXPECT_EQ(got, result) << "block " << block_size;
+      }
       result = got;
     }
     return result;

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/file_error.h"
+#include "base/file_error.h"
 #include "engine/line_splitter.h"
-#include "tests/engine/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace quendry {
 namespace {

@@ -7,9 +7,9 @@
 #include "engine/file_processor.h"
 #include "engine/line_ends.h"
 #include "engine/operation.h"
-#include "tests/engine/temp_folder.h"
 #include "tests/engine/wide_text.h"
 #include "tests/fuzz/text_model.h"
+#include "tests/support/temp_folder.h"
 
 namespace quendry {
 namespace {
@@ -181,8 +181,8 @@ TEST_P(Utf16TextTest, LinesLongerThanTheBufferGoPieceByPiece) {
   EXPECT_EQ(Process(Utf16Bytes(late_hit, big_endian()), 0, "needle"), std::nullopt);
 }
 
-INSTANTIATE_TEST_SUITE_P(ByteOrders, Utf16TextTest, ::testing::Bool(), [](const auto& info) {
-  return info.param ? "BigEndian" : "LittleEndian";
+INSTANTIATE_TEST_SUITE_P(ByteOrders, Utf16TextTest, ::testing::Bool(), [](const auto& instance) {
+  return instance.param ? "BigEndian" : "LittleEndian";
 });
 
 }  // namespace

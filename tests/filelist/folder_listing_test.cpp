@@ -11,7 +11,7 @@
 #include <system_error>
 #include <vector>
 
-#include "tests/filelist/temp_tree.h"
+#include "tests/support/temp_folder.h"
 
 namespace quendry {
 namespace {
@@ -24,16 +24,16 @@ class FolderListingTest : public ::testing::Test {
   void SetUp() override {
     for (const char* name :
          {"a.xml", "B.XML", ".hidden.xml", "c.txt", "noext", "a.xml.bak", "\xC3\x84pfel.xml"}) {
-      tree_.MakeFile(name);
+      tree_.Write(name, "x");
     }
-    tree_.MakeFile(".read_only.xml");
+    tree_.Write(".read_only.xml", "x");
     chmod(tree_.Path(".read_only.xml").c_str(), 0444);
     tree_.MakeFolder("folder.xml");
     tree_.MakeLink("link.xml", "a.xml");
     tree_.MakeLink("dangling.xml", "missing.xml");
     tree_.MakeLink("folder_link.xml", "folder.xml");
   }
-  testing::TempTree tree_;
+  TempFolder tree_;
 };
 
 TEST_F(FolderListingTest, PatternsMatchFilesOnly) {

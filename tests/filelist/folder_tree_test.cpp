@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/filelist/temp_tree.h"
+#include "tests/support/temp_folder.h"
 
 namespace quendry {
 namespace {
@@ -21,23 +21,23 @@ class FolderTreeTest : public ::testing::Test {
   std::vector<std::string> List(const std::string& root, std::string_view pattern) {
     return ListFolderTree(root, pattern, yield_, [this](auto, int, auto) { ++reports_; });
   }
-  testing::TempTree tree_;
+  TempFolder tree_;
   NoYield yield_;
   int reports_ = 0;
 };
 
 TEST_F(FolderTreeTest, ListsEveryLevelWithTheAddRules) {
-  tree_.MakeFile("t/a.xml");
-  tree_.MakeFile("t/~lock.xml");
-  tree_.MakeFile("t/.hidden.xml");  // hidden + archive: left out
-  tree_.MakeFile("t/.read_only.xml");
+  tree_.Write("t/a.xml", "x");
+  tree_.Write("t/~lock.xml", "x");
+  tree_.Write("t/.hidden.xml", "x");  // hidden + archive: left out
+  tree_.Write("t/.read_only.xml", "x");
   chmod(tree_.Path("t/.read_only.xml").c_str(), 0444);
-  tree_.MakeFile("t/read_only.xml");
+  tree_.Write("t/read_only.xml", "x");
   chmod(tree_.Path("t/read_only.xml").c_str(), 0444);
-  tree_.MakeFile("t/b.txt");
-  tree_.MakeFile("t/.dir/c.XML");
-  tree_.MakeFile("t/.dir/deeper/d.xml");
-  tree_.MakeFile("t/~sub/e.xml");  // only names are refused for "~", not folders
+  tree_.Write("t/b.txt", "x");
+  tree_.Write("t/.dir/c.XML", "x");
+  tree_.Write("t/.dir/deeper/d.xml", "x");
+  tree_.Write("t/~sub/e.xml", "x");  // only names are refused for "~", not folders
 
   const std::vector<std::string> paths = List(tree_.Path("t"), "*.xml");
   EXPECT_THAT(paths,
@@ -50,7 +50,7 @@ TEST_F(FolderTreeTest, ListsEveryLevelWithTheAddRules) {
 }
 
 TEST_F(FolderTreeTest, PathsAreCleaned) {
-  tree_.MakeFile("t/sub/a.txt");
+  tree_.Write("t/sub/a.txt", "x");
   EXPECT_THAT(List(tree_.Path("t/"), "*.*"), UnorderedElementsAre(tree_.Path("t/sub/a.txt")));
   EXPECT_THAT(List(tree_.root() + "//t", "*"), UnorderedElementsAre(tree_.Path("t/sub/a.txt")));
 }

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/filelist/temp_tree.h"
+#include "tests/support/temp_folder.h"
 
 namespace quendry {
 namespace {
@@ -58,7 +58,7 @@ class FolderWalkTest : public ::testing::Test {
   }
   std::string Entry(const std::string& relative) const { return tree_.Path(relative) + "/"; }
 
-  testing::TempTree tree_;
+  TempFolder tree_;
   ScriptedYield yield_;
   std::vector<Report> reports_;
   ErrorReporter reporter_ = [this](std::string_view location, int step, std::string_view text) {
@@ -69,7 +69,7 @@ class FolderWalkTest : public ::testing::Test {
 TEST_F(FolderWalkTest, AppendsBreadthFirstInEnumerationOrder) {
   tree_.MakeFolder("w/a/a1");
   tree_.MakeFolder("w/b/b1");
-  tree_.MakeFile("w/a/file.xml");
+  tree_.Write("w/a/file.xml", "x");
   const std::vector<std::string> level1 = SubfolderNames(tree_.Path("w"));
   ASSERT_EQ(level1.size(), 2u);
   const std::string first = level1[0];
@@ -89,7 +89,7 @@ TEST_F(FolderWalkTest, WalksHiddenFoldersAndLeavesOutBadNames) {
   const std::vector<std::string> refused = {"tab\tname", "what?", "latin1\xE9", "c1\xC2\x85"};
   for (const std::string& name : kept) tree_.MakeFolder("w/" + name + "/below");
   for (const std::string& name : refused) tree_.MakeFolder("w/" + name + "/below");
-  tree_.MakeFile("w/file");
+  tree_.Write("w/file", "x");
 
   const std::vector<std::string> queue = Walk({Entry("w")});
   for (const std::string& name : kept) {
@@ -113,7 +113,7 @@ TEST_F(FolderWalkTest, FollowsLinksButNeverWalksAFolderTwice) {
 }
 
 TEST_F(FolderWalkTest, EntryThatIsNoFolderStaysButIsNotWalked) {
-  tree_.MakeFile("file");
+  tree_.Write("file", "x");
   tree_.MakeFolder("w/a");
   EXPECT_THAT(Walk({Entry("file"), Entry("missing"), Entry("w")}),
               ElementsAreArray({Entry("file"), Entry("missing"), Entry("w"), Entry("w/a")}));
@@ -177,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
         VanishCase{"BeforeExamined", {"p", "v"}, {"p", "v"}, {{2, "v"}}, {"p", "v"}, {}},
         // A subfolder gone between the test and the append is reported, then appended.
         VanishCase{"WhileAppending", {"p/c"}, {"p"}, {{8, "p/c"}}, {"p", "p/c"}, {8}}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& instance) { return instance.param.name; });
 
 TEST_F(FolderWalkTest, UnreadableFolderIsRemovedWithoutReport) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions are not enforced for root";

@@ -8,7 +8,7 @@
 
 #include "filelist/attribute_word.h"
 #include "filelist/path_probes.h"
-#include "tests/filelist/temp_tree.h"
+#include "tests/support/temp_folder.h"
 
 namespace quendry {
 namespace {
@@ -16,11 +16,11 @@ namespace {
 class PathProbesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    tree_.MakeFile("file.xml");
-    tree_.MakeFile(".hidden.xml");
-    tree_.MakeFile(".read_only.xml");
+    tree_.Write("file.xml", "x");
+    tree_.Write(".hidden.xml", "x");
+    tree_.Write(".read_only.xml", "x");
     chmod(tree_.Path(".read_only.xml").c_str(), 0444);
-    tree_.MakeFile("read_only.xml");
+    tree_.Write("read_only.xml", "x");
     chmod(tree_.Path("read_only.xml").c_str(), 0444);
     tree_.MakeFolder("folder");
     tree_.MakeFolder(".hidden_folder");
@@ -29,7 +29,7 @@ class PathProbesTest : public ::testing::Test {
     tree_.MakeLink(".dangling", "missing");
     mkfifo(tree_.Path("pipe").c_str(), 0644);
   }
-  testing::TempTree tree_;
+  TempFolder tree_;
 };
 
 TEST_F(PathProbesTest, ExistenceTests) {

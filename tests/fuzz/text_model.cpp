@@ -56,7 +56,7 @@ class SingleBytePage {
     UConverter* converter = ucnv_open(name.c_str(), &status);
     if (U_FAILURE(status)) throw std::runtime_error("no converter " + name);
     ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-    for (int byte = 0; byte < 256; ++byte) {
+    for (std::size_t byte = 0; byte < 256; ++byte) {
       const char source = static_cast<char>(byte);
       UChar units[4];
       status = U_ZERO_ERROR;
@@ -65,7 +65,7 @@ class SingleBytePage {
           U_SUCCESS(status) && length == 1 && !U16_IS_SURROGATE(units[0]) ? units[0] : -1;
     }
     ucnv_close(converter);
-    for (int byte = 0; byte < 256; ++byte) {
+    for (std::size_t byte = 0; byte < 256; ++byte) {
       const std::int32_t c = code_point_[byte];
       const std::optional<unsigned char> folded =
           c < 0 ? std::nullopt : ByteOf(u_foldCase(c, U_FOLD_CASE_DEFAULT));
@@ -75,7 +75,7 @@ class SingleBytePage {
 
   // The lowest byte that stands for a code point.
   std::optional<unsigned char> ByteOf(std::int32_t code_point) const {
-    for (int byte = 0; byte < 256; ++byte) {
+    for (std::size_t byte = 0; byte < 256; ++byte) {
       if (code_point_[byte] == code_point) return static_cast<unsigned char>(byte);
     }
     return std::nullopt;

@@ -17,8 +17,8 @@
 #include <tuple>
 #include <utility>
 
+#include "base/file_error.h"
 #include "engine/apply_operation.h"
-#include "engine/file_error.h"
 #include "engine/file_processor.h"
 #include "engine/line_ends.h"
 #include "engine/line_splitter.h"

@@ -2,7 +2,7 @@
 #include <filesystem>
 #include <iostream>
 
-#include "app/companion_folder.h"
+#include "base/companion_folder.h"
 
 int main() {
   const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe");

@@ -21,12 +21,12 @@
 #include <thread>
 #include <vector>
 
+#include "base/file_error.h"
 #include "cli/run_cli.h"
-#include "engine/file_error.h"
 #include "engine/file_processor.h"
 #include "engine/operation.h"
-#include "tests/cli/temp_folder.h"
 #include "tests/reliability/cli_process.h"
+#include "tests/support/temp_folder.h"
 
 namespace quendry {
 namespace {
@@ -123,11 +123,11 @@ TEST_F(FaultTest, FullOutputFolderFailsOnlyTheFileThatDoesNotFit) {
   EXPECT_EQ(status, kExitSomeFileFailed);
   const std::string reason = tmpfs.mounted() ? "No space left on device" : "File too large";
   EXPECT_EQ(err, "quendry-cli: " + out_ + "/big.txt: " + reason + "\n");
-  EXPECT_EQ(TempFolder::Read(out_ + "/small.txt"), "a\r\nb\r\n");
-  EXPECT_EQ(TempFolder::Read(out_ + "/big.txt"), "previous\r\n");
-  EXPECT_EQ(TempFolder::Read(out_ + "/last.txt"), "c\r\n");
+  EXPECT_EQ(ReadBytes(out_ + "/small.txt"), "a\r\nb\r\n");
+  EXPECT_EQ(ReadBytes(out_ + "/big.txt"), "previous\r\n");
+  EXPECT_EQ(ReadBytes(out_ + "/last.txt"), "c\r\n");
   EXPECT_TRUE(TempFiles(out_).empty());
-  EXPECT_EQ(TempFolder::Read(big), ManyLines(1 << 20));
+  EXPECT_EQ(ReadBytes(big), ManyLines(1 << 20));
 }
 
 TEST_F(FaultTest, OutputFolderRemovedWhileAFileIsWritten) {
@@ -150,12 +150,12 @@ TEST_F(FaultTest, OutputFolderRemovedWhileAFileIsWritten) {
   EXPECT_EQ(ProcessFailure(processor, second, out_ + "/second.txt", no_yield),
             "No such file or directory");
   EXPECT_FALSE(fs::exists(out_));
-  EXPECT_EQ(TempFolder::Read(first), first_text);
+  EXPECT_EQ(ReadBytes(first), first_text);
 
   // The same processor carries on once the folder is back.
   fs::create_directory(out_);
   EXPECT_EQ(ProcessFailure(processor, second, out_ + "/second.txt", no_yield), "");
-  EXPECT_EQ(TempFolder::Read(out_ + "/second.txt"), "two\r\n");
+  EXPECT_EQ(ReadBytes(out_ + "/second.txt"), "two\r\n");
 }
 
 TEST_F(FaultTest, InputGoneOrUnreadableBeforeItsTurn) {
@@ -187,8 +187,8 @@ TEST_F(FaultTest, InputGoneOrUnreadableBeforeItsTurn) {
     c.spoil(spoiled);
     EXPECT_EQ(ProcessFailure(processor, spoiled, out_ + "/" + c.name, no_yield), c.reason);
     EXPECT_EQ(ProcessFailure(processor, next, out_ + "/next.txt", no_yield), "");
-    EXPECT_EQ(TempFolder::Read(out_ + "/" + c.name), "previous\r\n");
-    EXPECT_EQ(TempFolder::Read(out_ + "/next.txt"), "next\r\n");
+    EXPECT_EQ(ReadBytes(out_ + "/" + c.name), "previous\r\n");
+    EXPECT_EQ(ReadBytes(out_ + "/next.txt"), "next\r\n");
     EXPECT_TRUE(TempFiles(out_).empty());
   }
 }
@@ -205,7 +205,7 @@ TEST_F(FaultTest, InputRemovedWhileItIsReadIsStillReadWhole) {
     if (c == '\n') expected += '\r';
     expected += c;
   }
-  EXPECT_EQ(TempFolder::Read(out_ + "/doomed.txt"), expected);
+  EXPECT_EQ(ReadBytes(out_ + "/doomed.txt"), expected);
 }
 
 TEST_F(FaultTest, HostileOutputTargetsAreRefusedOrFollowedAndTheRunGoesOn) {
@@ -236,12 +236,12 @@ TEST_F(FaultTest, HostileOutputTargetsAreRefusedOrFollowedAndTheRunGoesOn) {
                 failure(4, "Refusing to follow a symbolic link to a missing file") +
                 failure(5, "Refusing to follow a symbolic link that leads through another link") +
                 failure(6, "Not a regular file"));
-  EXPECT_EQ(TempFolder::Read(out_ + "/read-only.txt"), "old\r\n");
-  EXPECT_EQ(TempFolder::Read(elsewhere + "/real.txt"), "link.txt\r\n");
+  EXPECT_EQ(ReadBytes(out_ + "/read-only.txt"), "old\r\n");
+  EXPECT_EQ(ReadBytes(elsewhere + "/real.txt"), "link.txt\r\n");
   EXPECT_FALSE(fs::exists(elsewhere + "/new.txt"));
   EXPECT_TRUE(fs::is_symlink(out_ + "/link.txt"));
   EXPECT_TRUE(fs::is_symlink(out_ + "/dangling.txt"));
-  EXPECT_EQ(TempFolder::Read(out_ + "/plain.txt"), "plain.txt\r\n");
+  EXPECT_EQ(ReadBytes(out_ + "/plain.txt"), "plain.txt\r\n");
   EXPECT_TRUE(TempFiles(out_).empty());
   EXPECT_TRUE(TempFiles(elsewhere).empty());
 }
@@ -274,20 +274,20 @@ TEST_F(FaultTest, KilledWhileWritingLeavesTheTargetWholeAndNoTemporaryFile) {
   const std::vector<std::string> args = {"-o", out_,   "-p", "remove-lines-containing",
                                          "-t", "7 of", "-q", input};
   {
-    CliProcess cli(args, folder_.At("err.txt"));
-    ASSERT_TRUE(AwaitFileBeingWritten(cli.pid(), out_)) << TempFolder::Read(folder_.At("err.txt"));
+    CliProcess cli(args, folder_.Path("err.txt"));
+    ASSERT_TRUE(AwaitFileBeingWritten(cli.pid(), out_)) << ReadBytes(folder_.Path("err.txt"));
     // The result being written has no name yet: a kill now leaves nothing behind.
     EXPECT_TRUE(TempFiles(out_).empty());
     cli.Kill();
     EXPECT_EQ(cli.Wait().signal, SIGKILL);
   }
 
-  EXPECT_EQ(TempFolder::Read(out_ + "/large.txt"), "previous\r\n");
-  EXPECT_EQ(TempFolder::Read(input), text);
+  EXPECT_EQ(ReadBytes(out_ + "/large.txt"), "previous\r\n");
+  EXPECT_EQ(ReadBytes(input), text);
   EXPECT_TRUE(TempFiles(out_).empty());
 
   // A run to its end replaces the target and leaves no temporary file either.
-  EXPECT_EQ(RunCliProcess(args, folder_.At("err.txt")).status, kExitDone);
+  EXPECT_EQ(RunCliProcess(args, folder_.Path("err.txt")).status, kExitDone);
   std::uintmax_t expected_size = 0;
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) {
@@ -326,8 +326,8 @@ TEST_F(FaultTest, StopSignalsEndTheRunWithoutATraceAndTellWhich) {
     {
       CliProcess cli(
           {"-o", out_, "-p", "remove-lines-containing", "-t", "7 of", "-j", "1", input, later},
-          folder_.At("err.txt"));
-      ASSERT_TRUE(AwaitRead(watch_fd)) << TempFolder::Read(folder_.At("err.txt"));
+          folder_.Path("err.txt"));
+      ASSERT_TRUE(AwaitRead(watch_fd)) << ReadBytes(folder_.Path("err.txt"));
       std::this_thread::sleep_for(std::chrono::milliseconds(round.delay_ms));
       cli.Signal(round.number);
       exit = cli.Wait();
@@ -335,17 +335,17 @@ TEST_F(FaultTest, StopSignalsEndTheRunWithoutATraceAndTellWhich) {
     close(watch_fd);
 
     EXPECT_EQ(exit.status, 128 + round.number);
-    EXPECT_EQ(TempFolder::Read(folder_.At("err.txt")), "quendry-cli: interrupted\n");
+    EXPECT_EQ(ReadBytes(folder_.Path("err.txt")), "quendry-cli: interrupted\n");
     EXPECT_TRUE(TempFiles(out_).empty());
     if (round.target_exists) {
-      EXPECT_EQ(TempFolder::Read(out_ + "/large.txt"), "previous\r\n");
+      EXPECT_EQ(ReadBytes(out_ + "/large.txt"), "previous\r\n");
     } else {
       EXPECT_FALSE(fs::exists(out_ + "/large.txt"));
     }
     EXPECT_FALSE(fs::exists(out_ + "/later.txt"));  // no file starts after the signal
     EXPECT_EQ(fs::file_size(input), text.size());
   }
-  EXPECT_EQ(TempFolder::Read(input), text);
+  EXPECT_EQ(ReadBytes(input), text);
 }
 
 TEST_F(FaultTest, FileSizeLimitFailsOnlyTheFileBeyondIt) {
@@ -356,15 +356,15 @@ TEST_F(FaultTest, FileSizeLimitFailsOnlyTheFileBeyondIt) {
 
   const CliExit exit =
       RunCliProcess({"-o", out_, "-p", "remove-blank-lines", "-q", "-j", "1", small, big, last},
-                    folder_.At("err.txt"), ResourceLimit{RLIMIT_FSIZE, rlim_t{256} << 10});
+                    folder_.Path("err.txt"), ResourceLimit{RLIMIT_FSIZE, rlim_t{256} << 10});
 
   EXPECT_EQ(exit.signal, 0);
   EXPECT_EQ(exit.status, kExitSomeFileFailed);
-  EXPECT_EQ(TempFolder::Read(folder_.At("err.txt")),
+  EXPECT_EQ(ReadBytes(folder_.Path("err.txt")),
             "quendry-cli: " + out_ + "/big.txt: File too large\n");
-  EXPECT_EQ(TempFolder::Read(out_ + "/small.txt"), "a\r\nb\r\n");
-  EXPECT_EQ(TempFolder::Read(out_ + "/big.txt"), "previous\r\n");
-  EXPECT_EQ(TempFolder::Read(out_ + "/last.txt"), "c\r\n");
+  EXPECT_EQ(ReadBytes(out_ + "/small.txt"), "a\r\nb\r\n");
+  EXPECT_EQ(ReadBytes(out_ + "/big.txt"), "previous\r\n");
+  EXPECT_EQ(ReadBytes(out_ + "/last.txt"), "c\r\n");
   EXPECT_TRUE(TempFiles(out_).empty());
 }
 
@@ -381,15 +381,15 @@ TEST_F(FaultTest, TooFewFileDescriptorsFailTheRunWithAMessage) {
   };
   const Case cases[] = {
       {4, "quendry-cli: Too many open files\n"},
-      {6, "quendry-cli: " + folder_.At("in") + ": Too many open files\n"},
+      {6, "quendry-cli: " + folder_.Path("in") + ": Too many open files\n"},
   };
   for (const Case& c : cases) {
     const CliExit exit =
-        RunCliProcess({"-o", out_, "-p", "5", "-q", "-j", "1", folder_.At("in")},
-                      folder_.At("err.txt"), ResourceLimit{RLIMIT_NOFILE, c.descriptors});
+        RunCliProcess({"-o", out_, "-p", "5", "-q", "-j", "1", folder_.Path("in")},
+                      folder_.Path("err.txt"), ResourceLimit{RLIMIT_NOFILE, c.descriptors});
     EXPECT_EQ(exit.signal, 0) << c.descriptors;
     EXPECT_EQ(exit.status, kExitSomeFileFailed) << c.descriptors;
-    EXPECT_EQ(TempFolder::Read(folder_.At("err.txt")), c.expected_err) << c.descriptors;
+    EXPECT_EQ(ReadBytes(folder_.Path("err.txt")), c.expected_err) << c.descriptors;
     EXPECT_FALSE(fs::exists(out_ + "/a.txt")) << c.descriptors;
   }
 }

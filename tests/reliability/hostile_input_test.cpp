@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "cli/run_cli.h"
-#include "tests/cli/temp_folder.h"
 #include "tests/reliability/cli_process.h"
+#include "tests/support/temp_folder.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define QUENDRY_SANITIZED 1
@@ -57,28 +57,30 @@ std::string WithoutBlankLines(const std::string& text) {
 
 TEST_F(HostileInputTest, HundredMegabyteLineIsCutCorrectlyInBoundedMemory) {
   constexpr std::size_t kHalf = 50 << 20;
-  const std::string input = folder_.At("long.txt");
+  const std::string input = folder_.Path("long.txt");
   {
     std::ofstream file(input, std::ios::binary);
     const std::string run(kHalf, 'a');
     file << run << "NeEdLe" << run << "\nshort needle line\n";
   }
   const CliExit exit = RunCliProcess({"-o", out_, "-p", "remove-text", "-t", "needle", "-q", input},
-                                     folder_.At("err.txt"));
+                                     folder_.Path("err.txt"));
   EXPECT_EQ(exit.status, kExitDone);
-  const std::string output = TempFolder::Read(out_ + "/long.txt");
+  const std::string output = ReadBytes(out_ + "/long.txt");
   ASSERT_EQ(output.size(), 2 * kHalf + 15);
   EXPECT_EQ(output.find_first_not_of('a'), 2 * kHalf);
   EXPECT_EQ(output.substr(2 * kHalf), "\r\nshort  line\r\n");
   // The line goes through piece by piece, never held whole.
-  if (!QUENDRY_SANITIZED) EXPECT_LT(exit.peak_rss_kb, 64 * 1024);
+  if (!QUENDRY_SANITIZED) {
+    EXPECT_LT(exit.peak_rss_kb, 64 * 1024);
+  }
   RecordProperty("peak_rss_kb", std::to_string(exit.peak_rss_kb));
 }
 
 // Opt-in (QUENDRY_BIG_TESTS=1): a 1 GiB file streams through in little memory.
 TEST_F(HostileInputTest, GigabyteFileStreamsInBoundedMemory) {
   if (std::getenv("QUENDRY_BIG_TESTS") == nullptr) GTEST_SKIP() << "set QUENDRY_BIG_TESTS=1";
-  const std::string input = folder_.At("big.txt");
+  const std::string input = folder_.Path("big.txt");
   std::string block;
   for (int i = 0; block.size() < (1 << 20); ++i) block += "row " + std::to_string(i) + " text\n";
   std::size_t kept_per_block = 0;
@@ -93,10 +95,12 @@ TEST_F(HostileInputTest, GigabyteFileStreamsInBoundedMemory) {
   }
   const CliExit exit =
       RunCliProcess({"-o", out_, "-p", "remove-lines-containing", "-t", "7 ", "-q", input},
-                    folder_.At("err.txt"));
+                    folder_.Path("err.txt"));
   EXPECT_EQ(exit.status, kExitDone);
   EXPECT_EQ(fs::file_size(out_ + "/big.txt"), kept_per_block * kBlocks);
-  if (!QUENDRY_SANITIZED) EXPECT_LT(exit.peak_rss_kb, 64 * 1024);
+  if (!QUENDRY_SANITIZED) {
+    EXPECT_LT(exit.peak_rss_kb, 64 * 1024);
+  }
   RecordProperty("peak_rss_kb", std::to_string(exit.peak_rss_kb));
 }
 
@@ -112,13 +116,13 @@ TEST_F(HostileInputTest, BinaryBytesFullOfNulAndCrAreRefusedOrComeOutExactWithBi
   EXPECT_EQ(Cli({"-o", out_, "-p", "remove-blank-lines", "-q", input}, err), kExitSomeFileFailed);
   EXPECT_EQ(err, "quendry-cli: " + input + ": Binary file: not processed\n");
   EXPECT_FALSE(fs::exists(out_ + "/binary.bin"));
-  EXPECT_EQ(Cli({"-o", folder_.At("in"), "-p", "remove-text", "-t", "x", in_place}, err),
+  EXPECT_EQ(Cli({"-o", folder_.Path("in"), "-p", "remove-text", "-t", "x", in_place}, err),
             kExitSomeFileFailed);
-  EXPECT_EQ(TempFolder::Read(in_place), bytes) << "a binary file was changed in place";
+  EXPECT_EQ(ReadBytes(in_place), bytes) << "a binary file was changed in place";
 
   ASSERT_EQ(Cli({"-o", out_, "-p", "remove-blank-lines", "--binary", input}, err), kExitDone)
       << err;
-  EXPECT_EQ(TempFolder::Read(out_ + "/binary.bin"), WithoutBlankLines(bytes));
+  EXPECT_EQ(ReadBytes(out_ + "/binary.bin"), WithoutBlankLines(bytes));
 
   ASSERT_EQ(Cli({"-o", out_, "-p", "remove-text", "-t", "x", "--binary", input}, err), kExitDone)
       << err;
@@ -134,7 +138,7 @@ TEST_F(HostileInputTest, BinaryBytesFullOfNulAndCrAreRefusedOrComeOutExactWithBi
     add_line(bytes.substr(start, end - start));
   }
   if (start < bytes.size()) add_line(bytes.substr(start));
-  EXPECT_EQ(TempFolder::Read(out_ + "/binary.bin"), expected);
+  EXPECT_EQ(ReadBytes(out_ + "/binary.bin"), expected);
 }
 
 TEST_F(HostileInputTest, InvalidUtf8BytesAreKeptAsTheyStand) {
@@ -143,13 +147,13 @@ TEST_F(HostileInputTest, InvalidUtf8BytesAreKeptAsTheyStand) {
   std::string err;
   ASSERT_EQ(Cli({"-o", out_, "-p", "remove-lines-containing", "-t", "caf", input}, err), kExitDone)
       << err;
-  EXPECT_EQ(TempFolder::Read(out_ + "/mixed.txt"), "\xF0\x9F\x98 three\r\n\xFF\r\n");
+  EXPECT_EQ(ReadBytes(out_ + "/mixed.txt"), "\xF0\x9F\x98 three\r\n\xFF\r\n");
   ASSERT_EQ(Cli({"-o", out_, "-p", "keep-text", "-t", "AF", input}, err), kExitDone) << err;
-  EXPECT_EQ(TempFolder::Read(out_ + "/mixed.txt"), "af\r\nAF\r\n");
+  EXPECT_EQ(ReadBytes(out_ + "/mixed.txt"), "af\r\nAF\r\n");
 }
 
 TEST_F(HostileInputTest, DevicesAndFifosAreRefusedAsInputsAndTheRunGoesOn) {
-  const std::string fifo = folder_.At("fifo.txt");
+  const std::string fifo = folder_.Path("fifo.txt");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
   const std::string after = folder_.Write("after.txt", "kept\n");
   std::string err;
@@ -157,7 +161,7 @@ TEST_F(HostileInputTest, DevicesAndFifosAreRefusedAsInputsAndTheRunGoesOn) {
             kExitSomeFileFailed);
   EXPECT_EQ(err, "quendry-cli: /dev/zero: Not a regular file\nquendry-cli: " + fifo +
                      ": Not a regular file\n");
-  EXPECT_EQ(TempFolder::Read(out_ + "/after.txt"), "kept\r\n");
+  EXPECT_EQ(ReadBytes(out_ + "/after.txt"), "kept\r\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(out_), {}), 1);
 }
 
@@ -183,15 +187,15 @@ TEST_F(HostileInputTest, HostileFileNamesAsFileArgumentsAndInAFolder) {
   std::string err;
   EXPECT_EQ(Cli(by_file, err), kExitDone) << err;
   for (const std::string& name : HostileNames()) {
-    EXPECT_EQ(TempFolder::Read(out_ + "/" + name), "keep\r\n") << name;
+    EXPECT_EQ(ReadBytes(out_ + "/" + name), "keep\r\n") << name;
     fs::remove(out_ + "/" + name);
   }
 
   std::vector<std::string> by_folder = options;
-  by_folder.push_back(folder_.At("in"));
+  by_folder.push_back(folder_.Path("in"));
   EXPECT_EQ(Cli(by_folder, err), kExitDone) << err;
   for (const std::string& name : HostileNames()) {
-    EXPECT_EQ(TempFolder::Read(out_ + "/" + name), "keep\r\n") << name;
+    EXPECT_EQ(ReadBytes(out_ + "/" + name), "keep\r\n") << name;
   }
   EXPECT_EQ(std::distance(fs::directory_iterator(out_), {}),
             static_cast<long>(HostileNames().size()));
@@ -202,7 +206,7 @@ TEST_F(HostileInputTest, LeadingDashNameWithoutSeparatorIsAUsageErrorThatWritesN
   std::string err;
   // Relative to the working folder, as a user would type it.
   const fs::path saved = fs::current_path();
-  fs::current_path(folder_.At(""));
+  fs::current_path(folder_.Path(""));
   const int status = Cli({"-o", out_, "-p", "remove-blank-lines", "-rf.txt"}, err);
   fs::current_path(saved);
   EXPECT_EQ(status, kExitUsage);
@@ -219,7 +223,7 @@ TEST_F(HostileInputTest, FolderNamesFitForTheWalkAreWalkedOthersLeftOut) {
     folder_.Write("in/" + folders[i].first + "/file" + std::to_string(i) + ".txt", "x\n");
   }
   std::string err;
-  EXPECT_EQ(Cli({"-o", out_, "-p", "remove-blank-lines", "-q", folder_.At("in")}, err), kExitDone)
+  EXPECT_EQ(Cli({"-o", out_, "-p", "remove-blank-lines", "-q", folder_.Path("in")}, err), kExitDone)
       << err;
   for (std::size_t i = 0; i < folders.size(); ++i) {
     EXPECT_EQ(fs::exists(out_ + "/file" + std::to_string(i) + ".txt"), folders[i].second)
@@ -278,11 +282,11 @@ class DeepTree {
 };
 
 TEST_F(HostileInputTest, DeepTreeWithLinkLoopsEndsAndListsWhatAPathCanReach) {
-  const DeepTree tree(folder_.At("deep"), 3000);
+  const DeepTree tree(folder_.Path("deep"), 3000);
   std::string err;
-  const int status = Cli({"-o", out_, "-p", "remove-blank-lines", "-q", folder_.At("deep")}, err);
+  const int status = Cli({"-o", out_, "-p", "remove-blank-lines", "-q", folder_.Path("deep")}, err);
   EXPECT_EQ(status, kExitDone) << err;
-  EXPECT_EQ(TempFolder::Read(out_ + "/level10.txt"), "x\r\n");
+  EXPECT_EQ(ReadBytes(out_ + "/level10.txt"), "x\r\n");
   EXPECT_FALSE(fs::exists(out_ + "/level3000.txt"));
   EXPECT_EQ(std::distance(fs::directory_iterator(out_), {}), 1);
 }

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "cli/run_cli.h"
-#include "tests/cli/temp_folder.h"
 #include "tests/reliability/cli_process.h"
+#include "tests/support/temp_folder.h"
 
 namespace quendry {
 namespace {
@@ -79,9 +79,9 @@ TEST_F(OutputAccessTest, LinkPlantedByAnotherUserIsRefusedAndTheRunGoesOn) {
   EXPECT_EQ(RunCliInProcess({"-q", "-o", out_, "-p", "5", input, plain}, err), kExitSomeFileFailed);
   EXPECT_EQ(err, "quendry-cli: " + planted +
                      ": Refusing to follow a symbolic link owned by another user\n");
-  EXPECT_EQ(TempFolder::Read(secret), "root's\n");
+  EXPECT_EQ(ReadBytes(secret), "root's\n");
   EXPECT_TRUE(fs::is_symlink(planted));
-  EXPECT_EQ(TempFolder::Read(out_ + "/plain.txt"), "plain\r\n");
+  EXPECT_EQ(ReadBytes(out_ + "/plain.txt"), "plain\r\n");
 }
 
 // A link of the user's own that leads on through another link, as one planted by another
@@ -95,7 +95,7 @@ TEST_F(OutputAccessTest, OwnLinkLeadingThroughAnotherLinkIsRefused) {
   fs::create_symlink(secret, planted);
   ASSERT_EQ(lchown(planted.c_str(), kNobody, kNobody), 0);
   const std::string linked_folder = shared + "/folder";
-  fs::create_symlink(folder_.At("root-only"), linked_folder);
+  fs::create_symlink(folder_.Path("root-only"), linked_folder);
   ASSERT_EQ(lchown(linked_folder.c_str(), kNobody, kNobody), 0);
   fs::create_symlink(planted, out_ + "/chain.txt");
   fs::create_symlink(linked_folder + "/secret.txt", out_ + "/through-folder.txt");
@@ -109,13 +109,13 @@ TEST_F(OutputAccessTest, OwnLinkLeadingThroughAnotherLinkIsRefused) {
       ": Refusing to follow a symbolic link that leads through another link\n";
   EXPECT_EQ(err, "quendry-cli: " + out_ + "/chain.txt" + refusal + "quendry-cli: " + out_ +
                      "/through-folder.txt" + refusal);
-  EXPECT_EQ(TempFolder::Read(secret), "root's\n");
+  EXPECT_EQ(ReadBytes(secret), "root's\n");
   EXPECT_TRUE(fs::is_symlink(out_ + "/chain.txt"));
   EXPECT_TRUE(fs::is_symlink(out_ + "/through-folder.txt"));
 }
 
 TEST_F(OutputAccessTest, OwnerThatCannotBeKeptIsSaidOnTheFilesLine) {
-  for (const std::string& folder : {folder_.At("."), folder_.MakeFolder("in"), out_}) {
+  for (const std::string& folder : {folder_.Path("."), folder_.MakeFolder("in"), out_}) {
     chmod(folder.c_str(), 0777);
   }
   const std::string input = folder_.Write("in/shared.txt", "new\n");
@@ -127,12 +127,12 @@ TEST_F(OutputAccessTest, OwnerThatCannotBeKeptIsSaidOnTheFilesLine) {
   EXPECT_EQ(run.err, "quendry-cli: " + target +
                          ": group not kept: Operation not permitted; owner not kept: Operation "
                          "not permitted\n");
-  EXPECT_EQ(TempFolder::Read(target), "new\r\n");
+  EXPECT_EQ(ReadBytes(target), "new\r\n");
   EXPECT_EQ(fs::status(target).permissions(), fs::perms(0666));
 }
 
 TEST_F(OutputAccessTest, NameOnAnAccessLineIsQuotedLikeOnAFailureLine) {
-  for (const std::string& folder : {folder_.At("."), folder_.MakeFolder("in"), out_}) {
+  for (const std::string& folder : {folder_.Path("."), folder_.MakeFolder("in"), out_}) {
     chmod(folder.c_str(), 0777);
   }
   const std::string input = folder_.Write("in/a\nquendry-cli: \x1b[2Jb.txt", "new\n");
@@ -144,7 +144,7 @@ TEST_F(OutputAccessTest, NameOnAnAccessLineIsQuotedLikeOnAFailureLine) {
   EXPECT_EQ(run.err, "quendry-cli: '" + out_ +
                          "/a'$'\\n''quendry-cli: '$'\\033''[2Jb.txt': group not kept: Operation "
                          "not permitted; owner not kept: Operation not permitted\n");
-  EXPECT_EQ(TempFolder::Read(target), "new\r\n");
+  EXPECT_EQ(ReadBytes(target), "new\r\n");
 }
 
 }  // namespace

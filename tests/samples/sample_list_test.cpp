@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "tests/filelist/temp_tree.h"
+#include "tests/support/temp_folder.h"
 
 namespace quendry {
 namespace {
 
 TEST(SampleListTest, JoinsFullPathsInListingOrder) {
-  testing::TempTree program;
-  program.MakeFile("Samples/harbour.xml");
-  program.MakeFile("Samples/.notes");
-  program.MakeFile("Samples/deck.xml");
+  TempFolder program;
+  program.Write("Samples/harbour.xml", "x");
+  program.Write("Samples/.notes", "x");
+  program.Write("Samples/deck.xml", "x");
   program.MakeFolder("Samples/folder.xml");
 
   std::vector<std::string> listed;
@@ -31,7 +31,7 @@ TEST(SampleListTest, JoinsFullPathsInListingOrder) {
 }
 
 TEST(SampleListTest, MissingOrEmptyFolderGivesEmptyText) {
-  testing::TempTree program;
+  TempFolder program;
   EXPECT_EQ(SampleListText(program.root()), "");
   program.MakeFolder("Samples");
   EXPECT_EQ(SampleListText(program.root()), "");

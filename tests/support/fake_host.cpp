@@ -1,7 +1,7 @@
 #include "fake_host.h"
 
-#include "app/error_report.h"
-#include "app/too_many_files.h"
+#include "base/error_report.h"
+#include "ui/too_many_files.h"
 
 namespace quendry {
 
@@ -9,10 +9,11 @@ namespace {
 
 template <class Queue, class Value>
 Value Take(Queue& queue, Value when_empty) {
-  if (queue.empty()) return when_empty;
-  Value value = std::move(queue.front());
-  queue.pop_front();
-  return value;
+  if (!queue.empty()) {
+    std::swap(when_empty, queue.front());
+    queue.pop_front();
+  }
+  return when_empty;
 }
 
 QString FromUtf8(std::string_view text) {

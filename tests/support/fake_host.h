@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/host.h"
+#include "ui/host.h"
 
 namespace quendry {
 
