@@ -3,12 +3,15 @@
 #include <exception>
 #include <utility>
 
+#include "cli/long_path.h"
 #include "cli/message_name.h"
 #include "cli/stop_yield.h"
 #include "engine/file_error.h"
 
 namespace quendry {
 namespace {
+
+constexpr std::string_view kStandardInput = "-";
 
 // Buffered results that may wait for their turn, per worker.
 constexpr std::size_t kBufferedPerWorker = 4;
@@ -51,14 +54,16 @@ FileResult BatchRun::ProcessOne(FileProcessor& processor, const ListedFile& inpu
                                 const std::string& output) {
   FileResult result;
   StopYield yield(stop_);
-  RunInputs::EntryGuard guard(inputs_, input.path);
   try {
     if (stop_.stop_requested()) throw Cancelled();
+    const ReachablePath source =
+        input.path == kStandardInput ? ReachablePath{input.path, {}} : ReachPath(input.path, false);
     if (placement_ == nullptr) {
-      result.outcome = Buffer(processor, input, yield, result);
+      result.outcome = Buffer(processor, source.path, yield, result);
     } else {
+      RunInputs::EntryGuard guard(inputs_, source.path);
       const PreparedOutput prepared = placement_->Prepare(input);
-      result.outcome = processor.Process(input.path, prepared.path, request_, yield, &guard);
+      result.outcome = processor.Process(source.path, prepared.path, request_, yield, &guard);
     }
   } catch (const Cancelled&) {
     result.stopped = true;
@@ -78,11 +83,11 @@ FileResult BatchRun::ProcessOne(FileProcessor& processor, const ListedFile& inpu
   return result;
 }
 
-FileOutcome BatchRun::Buffer(FileProcessor& processor, const ListedFile& input, YieldHook& yield,
-                             FileResult& result) const {
-  InputFile file = input.path == "-" && standard_input_ != nullptr
+FileOutcome BatchRun::Buffer(FileProcessor& processor, const std::string& input_path,
+                             YieldHook& yield, FileResult& result) const {
+  InputFile file = input_path == kStandardInput && standard_input_ != nullptr
                        ? InputFile(standard_input_->Reopen())
-                       : InputFile(input.path);
+                       : InputFile(input_path);
   auto buffered = std::make_shared<TemporaryFile>();
   const FileOutcome outcome = processor.ProcessInto(file, *buffered, request_, yield);
   if (outcome.written) result.buffered = std::move(buffered);

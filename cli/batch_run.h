@@ -70,7 +70,7 @@ class BatchRun {
   FileResult ProcessOne(FileProcessor& processor, const ListedFile& input,
                         const std::string& output);
   // Processes into a buffered result, nothing written.
-  FileOutcome Buffer(FileProcessor& processor, const ListedFile& input, YieldHook& yield,
+  FileOutcome Buffer(FileProcessor& processor, const std::string& input_path, YieldHook& yield,
                      FileResult& result) const;
 
   OutputPlacement* const placement_;  // null: results to standard output

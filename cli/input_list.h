@@ -1,8 +1,12 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/yield_hook.h"
@@ -19,17 +23,23 @@ struct ListedFile {
 
 struct InputList {
   std::vector<ListedFile> files;
-  std::vector<std::string> failures;  // "PATH: MESSAGE", one per folder that could not be read
+  // "PATH: MESSAGE", one per folder that could not be listed and per entry that could
+  // not be followed.
+  std::vector<std::string> failures;
 };
+
+// The device and inode of a file a folder walk found.
+using FoundIdentity = std::optional<std::pair<dev_t, ino_t>>;
 
 // The input files named by the PATH arguments, in the order given. A path that is not a
 // folder is listed as given (a missing file then fails when its turn comes). A folder adds
-// its whole tree with the folder-add rules: files matching "*.EXT" when `extension` is
-// given, else every file. Paths in failures are shown as messages show names.
-// `listed` is called for each file as soon as it is found, in list order; whatever `yield`
-// throws ends the listing.
-InputList ListInputFiles(const std::vector<std::string>& paths, const std::string& extension,
-                         YieldHook& yield,
-                         const std::function<void(const std::string& file)>& listed);
+// every regular file of its tree (see WalkTree), whatever its name: files matching "*.EXT"
+// when `extension` is given, else every file. Paths in failures are shown as messages
+// show names. `listed` is called for each file as soon as it is found, in list order, with
+// the identity the walk found (none for a path given as it is); whatever `yield` throws
+// ends the listing.
+InputList ListInputFiles(
+    const std::vector<std::string>& paths, const std::string& extension, YieldHook& yield,
+    const std::function<void(const std::string& file, const FoundIdentity& identity)>& listed);
 
 }  // namespace quendry

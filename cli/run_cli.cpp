@@ -134,9 +134,15 @@ int Run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
   RunInputs run_inputs;
   StopYield stop_yield(stop);
   const InputList listed =
-      ListInputFiles(paths, options.extension, stop_yield, [&](const std::string& file) {
-        if (!options.dry_run) run_inputs.Add(file);
-      });
+      ListInputFiles(paths, options.extension, stop_yield,
+                     [&](const std::string& file, const FoundIdentity& identity) {
+                       if (options.dry_run) return;
+                       if (identity) {
+                         run_inputs.Add(*identity);
+                       } else {
+                         run_inputs.Add(file);
+                       }
+                     });
   const std::vector<ListedFile>& inputs = listed.files;
   for (const std::string& failure : listed.failures) err << "quendry-cli: " << failure << '\n';
   const int listed_status = listed.failures.empty() ? kExitDone : kExitSomeFileFailed;

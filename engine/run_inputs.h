@@ -24,6 +24,8 @@ class RunInputs {
   // Adds the file a listed path names, following links as reading does; a path that names
   // nothing adds nothing.
   void Add(const std::string& path);
+  // Adds a file already looked at.
+  void Add(const FileId& id) { Insert(id); }
 
   // Guards the results of the entry that reads input_path.
   class EntryGuard final : public TargetGuard {

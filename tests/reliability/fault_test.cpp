@@ -381,7 +381,8 @@ TEST_F(FaultTest, TooFewFileDescriptorsFailTheRunWithAMessage) {
   };
   const Case cases[] = {
       {4, "quendry-cli: Too many open files\n"},
-      {6, "quendry-cli: " + folder_.At("in") + ": Too many open files\n"},
+      {5, "quendry-cli: " + folder_.At("in") + ": Too many open files\n"},
+      {6, "quendry-cli: " + out_ + "/a.txt: Too many open files\n"},
   };
   for (const Case& c : cases) {
     const CliExit exit =
