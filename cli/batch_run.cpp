@@ -1,6 +1,7 @@
 #include "cli/batch_run.h"
 
 #include <exception>
+#include <new>
 #include <utility>
 
 #include "cli/long_path.h"
@@ -12,6 +13,7 @@ namespace quendry {
 namespace {
 
 constexpr std::string_view kStandardInput = "-";
+constexpr char kOutOfMemory[] = "out of memory";
 
 // Buffered results that may wait for their turn, per worker.
 constexpr std::size_t kBufferedPerWorker = 4;
@@ -74,6 +76,8 @@ FileResult BatchRun::ProcessOne(FileProcessor& processor, const ListedFile& inpu
   } catch (const FileError& failure) {
     result.failure = failure.what();
     result.output_failed = failure.stage() == FileError::Stage::kWrite;
+  } catch (const std::bad_alloc&) {
+    result.failure = kOutOfMemory;
   } catch (const std::exception& failure) {
     result.failure = failure.what();
     if (result.failure.empty()) result.failure = "unknown failure";
@@ -95,14 +99,19 @@ FileOutcome BatchRun::Buffer(FileProcessor& processor, const std::string& input_
 }
 
 void BatchRun::Work(std::size_t worker, std::size_t entry) {
-  ListedFile input;
-  std::string output;
-  {
-    std::lock_guard lock(entries_mutex_);
-    input = entries_[entry].input;
-    output = entries_[entry].output;
+  FileResult result;
+  try {
+    ListedFile input;
+    std::string output;
+    {
+      std::lock_guard lock(entries_mutex_);
+      input = entries_[entry].input;
+      output = entries_[entry].output;
+    }
+    result = ProcessOne(*processors_[worker], input, output);
+  } catch (const std::bad_alloc&) {
+    result.failure = kOutOfMemory;  // short enough to need no allocation
   }
-  FileResult result = ProcessOne(*processors_[worker], input, output);
   std::lock_guard lock(entries_mutex_);
   entries_[entry].result = std::move(result);
 }

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -40,7 +41,8 @@ void RequireFolder(const std::string& path) {
   }
 }
 
-// One processor per worker; the first one also checks the encoding.
+// One processor per worker; the first one also checks the encoding. Short of memory, fewer
+// workers, down to one.
 std::vector<std::unique_ptr<FileProcessor>> MakeProcessors(const CliOptions& options,
                                                            std::size_t count) {
   std::vector<std::unique_ptr<FileProcessor>> processors;
@@ -49,8 +51,13 @@ std::vector<std::unique_ptr<FileProcessor>> MakeProcessors(const CliOptions& opt
   try {
     const std::string resolved = ResolveEncodingName(options.encoding);
     for (std::size_t i = 0; i < count; ++i) {
-      processors.push_back(
-          std::make_unique<FileProcessor>(resolved, FileProcessor::kBlockSize, binary_files));
+      try {
+        processors.push_back(
+            std::make_unique<FileProcessor>(resolved, FileProcessor::kBlockSize, binary_files));
+      } catch (const std::bad_alloc&) {
+        if (processors.empty()) throw;
+        break;
+      }
     }
   } catch (const std::invalid_argument& error) {
     throw UsageError(std::string("--encoding: ") + error.what());
@@ -220,6 +227,10 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     return Run(*options, in, out, err, std::move(stop));
   } catch (const Cancelled&) {
     return kExitSomeFileFailed;  // stopped while listing
+  } catch (const std::bad_alloc&) {
+    // Whatever was written is whole; the files not reached are said to be left out.
+    err << "quendry-cli: out of memory\n";
+    return kExitSomeFileFailed;
   } catch (const UsageError& error) {
     err << "quendry-cli: " << error.what() << "\nTry 'quendry-cli --help' for more information.\n";
     return kExitUsage;
