@@ -32,7 +32,7 @@ BatchRun::BatchRun(OutputPlacement* placement, const OperationRequest& request,
       run_(processors.size(),
            [this](std::size_t worker, std::size_t entry) { Work(worker, entry); }) {}
 
-void BatchRun::Add(const ListedFile& input) {
+std::vector<std::size_t> BatchRun::Add(const ListedFile& input) {
   std::string output = placement_ == nullptr ? "" : placement_->PathFor(input);
   std::vector<std::size_t> dependencies;
   if (placement_ == nullptr) {
@@ -49,7 +49,7 @@ void BatchRun::Add(const ListedFile& input) {
     entries_.push_back({input, std::move(output), FileResult()});
   }
   ++added_;
-  run_.Add(dependencies);
+  return dependencies;
 }
 
 FileResult BatchRun::ProcessOne(FileProcessor& processor, const ListedFile& input,
@@ -105,44 +105,52 @@ void BatchRun::Work(std::size_t worker, std::size_t entry) {
     std::string output;
     {
       std::lock_guard lock(entries_mutex_);
-      input = entries_[entry].input;
-      output = entries_[entry].output;
+      input = entries_[entry - first_entry_].input;
+      output = entries_[entry - first_entry_].output;
     }
     result = ProcessOne(*processors_[worker], input, output);
   } catch (const std::bad_alloc&) {
     result.failure = kOutOfMemory;  // short enough to need no allocation
   }
   std::lock_guard lock(entries_mutex_);
-  entries_[entry].result = std::move(result);
+  entries_[entry - first_entry_].result = std::move(result);
 }
 
-BatchTotals BatchRun::Finish(
-    const std::function<void(std::size_t entry, const FileResult&)>& file_done) {
+BatchTotals BatchRun::Run(const NextInput& next, const FileDone& file_done) {
   BatchTotals totals;
-  run_.Finish([&](std::size_t entry) {
-    FileResult result;
-    {
-      std::lock_guard lock(entries_mutex_);
-      result = entries_[entry].result;
-    }
-    if (result.stopped) {
-      file_done(entry, result);
-      return;
-    }
-    ++totals.files;
-    if (!result.failure.empty()) {
-      ++totals.failed;
-    } else if (result.outcome.written) {
-      ++totals.written;
-    } else {
-      ++totals.empty;
-    }
-    totals.bytes_read += result.outcome.bytes_read;
-    totals.bytes_written += result.outcome.bytes_written;
-    totals.lines_removed += result.outcome.lines_removed;
-    totals.lines_changed += result.outcome.lines_changed;
-    file_done(entry, result);
-  });
+  const auto next_entry = [&]() -> std::optional<std::vector<std::size_t>> {
+    const std::optional<ListedFile> input = next();
+    if (!input) return std::nullopt;
+    return Add(*input);
+  };
+  run_.Finish(
+      [&](std::size_t entry) {
+        Entry done;
+        {
+          std::lock_guard lock(entries_mutex_);
+          done = std::move(entries_.front());
+          entries_.pop_front();
+          ++first_entry_;
+        }
+        if (placement_ != nullptr && processors_.size() > 1) tracker_.Forget(entry);
+        const FileResult& result = done.result;
+        if (!result.stopped) {
+          ++totals.files;
+          if (!result.failure.empty()) {
+            ++totals.failed;
+          } else if (result.outcome.written) {
+            ++totals.written;
+          } else {
+            ++totals.empty;
+          }
+          totals.bytes_read += result.outcome.bytes_read;
+          totals.bytes_written += result.outcome.bytes_written;
+          totals.lines_removed += result.outcome.lines_removed;
+          totals.lines_changed += result.outcome.lines_changed;
+        }
+        file_done(entry, done.input, result);
+      },
+      next_entry);
   return totals;
 }
 

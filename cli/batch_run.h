@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -46,18 +47,22 @@ struct BatchTotals {
 // targets unchanged.
 // Without a placement nothing is written: each result is left in FileResult::buffered for
 // the caller to pass on in list order, and the input "-" is read from standard_input.
+// Entries are taken as the run goes, a bounded number ahead of the last one reported; what
+// is kept of an entry goes once it is reported.
 class BatchRun {
  public:
   BatchRun(OutputPlacement* placement, const OperationRequest& request,
            const std::vector<std::unique_ptr<FileProcessor>>& processors, RunInputs& inputs,
            std::stop_token stop, const TemporaryFile* standard_input = nullptr);
 
-  // Adds the next entry; with more than one worker it may start at once.
-  void Add(const ListedFile& input);
+  // The next entry, or none at the end of the list.
+  using NextInput = std::function<std::optional<ListedFile>()>;
+  using FileDone =
+      std::function<void(std::size_t entry, const ListedFile& input, const FileResult& result)>;
 
-  // Processes what is left; `file_done` is called on the calling thread for each entry in
-  // list order.
-  BatchTotals Finish(const std::function<void(std::size_t entry, const FileResult&)>& file_done);
+  // Processes the entries `next` gives; `file_done` is called on the calling thread for each
+  // entry in list order.
+  BatchTotals Run(const NextInput& next, const FileDone& file_done);
 
  private:
   struct Entry {
@@ -66,6 +71,8 @@ class BatchRun {
     FileResult result;
   };
 
+  // The dependencies of the entry made for input.
+  std::vector<std::size_t> Add(const ListedFile& input);
   void Work(std::size_t worker, std::size_t entry);
   FileResult ProcessOne(FileProcessor& processor, const ListedFile& input,
                         const std::string& output);
@@ -81,9 +88,10 @@ class BatchRun {
   const TemporaryFile* const standard_input_;
   FileIdentifier identifier_;
   OrderingTracker tracker_;
-  std::size_t added_ = 0;     // entries so far, as Add sees them
-  std::mutex entries_mutex_;  // entries_ grows while workers use it
-  std::deque<Entry> entries_;
+  std::size_t added_ = 0;      // entries so far, as Add sees them
+  std::mutex entries_mutex_;   // entries_ changes while workers use it
+  std::deque<Entry> entries_;  // from the first entry not yet reported on
+  std::size_t first_entry_ = 0;
   OrderedRun run_;  // last: its threads end before the entries go
 };
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <string_view>
 #include <system_error>
 #include <unordered_map>
@@ -100,12 +101,14 @@ FileIdentity FileIdentifier::Identify(const std::string& path) {
 std::vector<std::size_t> OrderingTracker::Add(const FileAccess& entry_access) {
   const std::size_t entry = entries_++;
   std::vector<std::size_t> waits_for;
-  for (const std::string& key : KeysOf(entry_access.read)) {
+  std::vector<std::string> read_keys = KeysOf(entry_access.read);
+  std::vector<std::string> write_keys = KeysOf(entry_access.write);
+  for (const std::string& key : read_keys) {
     FileHistory& history = histories_[key];
     if (history.last_writer) waits_for.push_back(*history.last_writer);
     history.readers_since_write.push_back(entry);
   }
-  for (const std::string& key : KeysOf(entry_access.write)) {
+  for (const std::string& key : write_keys) {
     FileHistory& history = histories_[key];
     if (history.last_writer) waits_for.push_back(*history.last_writer);
     for (std::size_t reader : history.readers_since_write) {
@@ -116,7 +119,22 @@ std::vector<std::size_t> OrderingTracker::Add(const FileAccess& entry_access) {
   }
   std::sort(waits_for.begin(), waits_for.end());
   waits_for.erase(std::unique(waits_for.begin(), waits_for.end()), waits_for.end());
+  read_keys.insert(read_keys.end(), std::make_move_iterator(write_keys.begin()),
+                   std::make_move_iterator(write_keys.end()));
+  keys_.push_back(std::move(read_keys));
   return waits_for;
+}
+
+void OrderingTracker::Forget(std::size_t entry) {
+  for (const std::string& key : keys_.front()) {
+    const auto found = histories_.find(key);
+    if (found == histories_.end()) continue;
+    FileHistory& history = found->second;
+    if (history.last_writer == entry) history.last_writer.reset();
+    std::erase(history.readers_since_write, entry);
+    if (!history.last_writer && history.readers_since_write.empty()) histories_.erase(found);
+  }
+  keys_.pop_front();
 }
 
 std::vector<std::vector<std::size_t>> OrderingDependencies(const std::vector<FileAccess>& entries) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <set>
@@ -25,17 +26,15 @@ using OpenDir = std::unique_ptr<DIR, DirCloser>;
 
 class TreeWalk {
  public:
-  TreeWalk(std::string_view pattern, YieldHook& yield,
-           const std::function<void(FoundFile file)>& found,
-           const std::function<void(const std::string& path, int error_number)>& failed)
-      : pattern_(pattern), yield_(yield), found_(found), failed_(failed) {}
+  TreeWalk(std::string_view pattern, YieldHook& yield, TreeVisitor& visitor)
+      : pattern_(pattern), yield_(yield), visitor_(visitor) {}
 
   void Run(std::string root) {
     struct stat status {};
     if (stat(root.c_str(), &status) == 0) claimed_.insert({status.st_dev, status.st_ino});
-    pending_.push_back(std::move(root));
+    pending_.push_back({std::move(root), kNoParent});
     while (!pending_.empty()) {
-      const std::string folder = std::move(pending_.front());
+      const Pending folder = std::move(pending_.front());
       pending_.pop_front();
       List(folder);
     }
@@ -62,30 +61,42 @@ class TreeWalk {
     return OpenDir(dir);
   }
 
-  void List(const std::string& folder) {
+  // A folder still to list, and the number of the folder it was found in.
+  struct Pending {
+    std::string path;
+    std::size_t parent;
+  };
+  static constexpr std::size_t kNoParent = SIZE_MAX;
+
+  void List(const Pending& pending) {
     yield_.Yield();
+    const std::string& folder = pending.path;
     OpenDir dir = Open(folder);
     if (!dir) {
-      failed_(folder, errno);
+      visitor_.Failed(folder, errno);
       return;
     }
+    if (pending.parent != kNoParent) {
+      visitor_.Entered(pending.parent, std::string_view(folder).substr(folder.rfind('/') + 1));
+    }
+    const std::size_t number = entered_++;
     const int fd = dirfd(dir.get());
     const std::string prefix = folder.ends_with('/') ? folder : folder + "/";
     for (;;) {
       errno = 0;
       const dirent* entry = readdir(dir.get());
       if (entry == nullptr) {
-        if (errno != 0) failed_(folder, errno);
+        if (errno != 0) visitor_.Failed(folder, errno);
         break;
       }
       yield_.Yield();
-      Examine(fd, prefix, *entry);
+      Examine(fd, prefix, number, *entry);
     }
     last_ = std::move(dir);
     last_path_ = folder;
   }
 
-  void Examine(int fd, const std::string& prefix, const dirent& entry) {
+  void Examine(int fd, const std::string& prefix, std::size_t number, const dirent& entry) {
     const std::string_view name = entry.d_name;
     if (name == "." || name == "..") return;
     const unsigned char type = entry.d_type;
@@ -100,24 +111,24 @@ class TreeWalk {
       if (error_number == ENOENT && fstatat(fd, entry.d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
         return;
       }
-      failed_(prefix + entry.d_name, error_number);
+      visitor_.Failed(prefix + entry.d_name, error_number);
       return;
     }
     if (S_ISDIR(status.st_mode)) {
       if (claimed_.insert({status.st_dev, status.st_ino}).second) {
-        pending_.push_back(prefix + entry.d_name);
+        pending_.push_back({prefix + entry.d_name, number});
       }
     } else if (S_ISREG(status.st_mode) && matches) {
-      found_({prefix + entry.d_name, status.st_dev, status.st_ino});
+      visitor_.Found(name, status.st_dev, status.st_ino);
     }
   }
 
   const std::string_view pattern_;
   YieldHook& yield_;
-  const std::function<void(FoundFile file)>& found_;
-  const std::function<void(const std::string& path, int error_number)>& failed_;
+  TreeVisitor& visitor_;
   std::set<std::pair<dev_t, ino_t>> claimed_;  // folders met so far
-  std::deque<std::string> pending_;            // folders still to list, breadth first
+  std::deque<Pending> pending_;                // breadth first
+  std::size_t entered_ = 0;
   OpenDir last_;
   std::string last_path_;
 };
@@ -125,9 +136,8 @@ class TreeWalk {
 }  // namespace
 
 void WalkTree(const std::string& root, std::string_view pattern, YieldHook& yield,
-              const std::function<void(FoundFile file)>& found,
-              const std::function<void(const std::string& path, int error_number)>& failed) {
-  TreeWalk(pattern, yield, found, failed).Run(root);
+              TreeVisitor& visitor) {
+  TreeWalk(pattern, yield, visitor).Run(root);
 }
 
 }  // namespace quendry

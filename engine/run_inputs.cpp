@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace quendry {
@@ -25,19 +26,38 @@ void RunInputs::Add(const std::string& path) {
   if (const auto id = IdentityOf(path)) Insert(*id);
 }
 
+void RunInputs::Seal() {
+  if (sealed_) return;
+  std::sort(listed_.begin(), listed_.end());
+  listed_.erase(std::unique(listed_.begin(), listed_.end()), listed_.end());
+  sealed_ = true;
+}
+
+bool RunInputs::Listed(const FileId& id) const {
+  return std::binary_search(listed_.begin(), listed_.end(), id);
+}
+
 bool RunInputs::Contains(const FileId& id) {
   std::lock_guard lock(mutex_);
-  return files_.contains(id);
+  Seal();
+  return added_.contains(id) || (Listed(id) && !removed_.contains(id));
 }
 
 void RunInputs::Insert(const FileId& id) {
   std::lock_guard lock(mutex_);
-  files_.insert(id);
+  if (!sealed_) {
+    listed_.push_back(id);
+    return;
+  }
+  removed_.erase(id);
+  if (!Listed(id)) added_.insert(id);
 }
 
 void RunInputs::Erase(const FileId& id) {
   std::lock_guard lock(mutex_);
-  files_.erase(id);
+  Seal();
+  added_.erase(id);
+  if (Listed(id)) removed_.insert(id);
 }
 
 void RunInputs::EntryGuard::BeforeCommit(const std::string& output_path) {
