@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <system_error>
 #include <thread>
@@ -150,6 +151,37 @@ TEST(OrderedSchedulerTest, EntriesAddedWhileOthersRunKeepTheRules) {
   run.Finish([&](std::size_t entry) { reported.push_back(entry); });
   EXPECT_EQ(reported, (std::vector<std::size_t>{0, 1, 2, 3}));
   EXPECT_TRUE(journal.started_too_early_.empty());
+}
+
+// Fed as it runs, a list far longer than the entries kept in flight: every dependency,
+// also on entries long reported, is kept.
+TEST(OrderedSchedulerTest, ListFedWhileRunningKeepsTheRules) {
+  Dependencies dependencies(20000);
+  for (std::size_t entry = 1; entry < dependencies.size(); ++entry) {
+    if (entry % 3 == 0) dependencies[entry].push_back(entry - 1);
+    if (entry % 7 == 0) dependencies[entry].push_back(entry / 2);
+  }
+  Journal journal;
+  journal.dependencies_ = &dependencies;
+  OrderedRun run(3, [&](std::size_t worker, std::size_t entry) {
+    journal.Started(worker, entry);
+    journal.Finished(worker, entry);
+  });
+  std::size_t fed = 0;
+  std::size_t reported = 0;
+  std::size_t most_ahead = 0;
+  run.Finish(
+      [&](std::size_t entry) {
+        EXPECT_EQ(entry, reported++);
+        most_ahead = std::max(most_ahead, fed - reported);
+      },
+      [&]() -> std::optional<std::vector<std::size_t>> {
+        if (fed == dependencies.size()) return std::nullopt;
+        return dependencies[fed++];
+      });
+  EXPECT_EQ(reported, dependencies.size());
+  EXPECT_TRUE(journal.started_too_early_.empty());
+  EXPECT_LT(most_ahead, 2048u);
 }
 
 TEST(OrderedSchedulerTest, EmptyListRunsNothing) {
