@@ -12,7 +12,6 @@
 namespace quendry {
 namespace {
 
-constexpr std::string_view kStandardInput = "-";
 constexpr char kOutOfMemory[] = "out of memory";
 
 // Buffered results that may wait for their turn, per worker.

@@ -9,6 +9,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/file_dependencies.h"
@@ -20,6 +21,9 @@
 #include "engine/run_inputs.h"
 
 namespace quendry {
+
+// The input path that stands for standard input.
+inline constexpr std::string_view kStandardInput = "-";
 
 // How one list entry ended.
 struct FileResult {

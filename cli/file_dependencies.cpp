@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <unordered_map>
@@ -56,6 +58,7 @@ const std::string& FileIdentifier::ResolvedFolder(const std::string& folder) {
   std::vector<std::string> below;  // folders to resolve from their parents, deepest first
   std::string current = folder;
   std::string resolved;
+  std::optional<std::string> resolved_in_full;  // the folder found not from its parent
   for (;;) {
     if (const auto known = resolved_folders_.find(current); known != resolved_folders_.end()) {
       resolved = known->second;
@@ -63,15 +66,22 @@ const std::string& FileIdentifier::ResolvedFolder(const std::string& folder) {
     }
     const std::size_t slash = current.rfind('/');
     struct stat status {};
+    // A path too long to look at is taken for a plain folder: the walk's own folders are.
     if (slash == std::string::npos || !IsPlainName(LastName(current)) ||
-        lstat(current.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+        (current.size() < PATH_MAX &&
+         (lstat(current.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)))) {
       resolved = ResolvedPath(current);
-      resolved_folders_.emplace(current, resolved);
+      resolved_in_full = std::move(current);
       break;
     }
     below.push_back(current);
     current.resize(slash == 0 ? 1 : slash);
   }
+  // Lists come folder by folder: recent folders are all the cache needs, and a deep tree's
+  // paths would otherwise fill it with bytes growing as the square of its depth.
+  const std::size_t adding = below.size() + (resolved_in_full ? 1 : 0);
+  if (adding > 0 && resolved_folders_.size() + adding > kCachedFolders) resolved_folders_.clear();
+  if (resolved_in_full) resolved_folders_.emplace(std::move(*resolved_in_full), resolved);
   for (auto next = below.rbegin(); next != below.rend(); ++next) {
     if (resolved.back() != '/') resolved.push_back('/');
     resolved.append(LastName(*next));

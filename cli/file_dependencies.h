@@ -30,6 +30,8 @@ class FileIdentifier {
  private:
   const std::string& ResolvedFolder(const std::string& folder);
 
+  static constexpr std::size_t kCachedFolders = 256;
+
   std::unordered_map<std::string, std::string> resolved_folders_;
 };
 

@@ -13,7 +13,7 @@ namespace {
 // Entries in flight per worker when the list is fed as it runs: enough that a worker
 // rarely waits for one entry ahead of it.
 constexpr std::size_t kWindowPerWorker = 64;
-constexpr std::size_t kSmallestWindow = 1024;
+constexpr std::size_t kSmallestWindow = 256;
 
 }  // namespace
 

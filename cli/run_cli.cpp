@@ -33,8 +33,6 @@
 namespace quendry {
 namespace {
 
-constexpr std::string_view kStandardInput = "-";
-
 void RequireFolder(const std::string& path) {
   struct stat status {};
   if (stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {

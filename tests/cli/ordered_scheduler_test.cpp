@@ -181,7 +181,7 @@ TEST(OrderedSchedulerTest, ListFedWhileRunningKeepsTheRules) {
       });
   EXPECT_EQ(reported, dependencies.size());
   EXPECT_TRUE(journal.started_too_early_.empty());
-  EXPECT_LT(most_ahead, 2048u);
+  EXPECT_LE(most_ahead, 256u);
 }
 
 TEST(OrderedSchedulerTest, EmptyListRunsNothing) {
