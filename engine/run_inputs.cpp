@@ -28,13 +28,17 @@ void RunInputs::Add(const std::string& path) {
 
 void RunInputs::Seal() {
   if (sealed_) return;
-  std::sort(listed_.begin(), listed_.end());
-  listed_.erase(std::unique(listed_.begin(), listed_.end()), listed_.end());
+  for (auto& [device, inodes] : listed_) {
+    std::sort(inodes.begin(), inodes.end());
+    inodes.erase(std::unique(inodes.begin(), inodes.end()), inodes.end());
+  }
   sealed_ = true;
 }
 
 bool RunInputs::Listed(const FileId& id) const {
-  return std::binary_search(listed_.begin(), listed_.end(), id);
+  const auto device = listed_.find(id.first);
+  return device != listed_.end() &&
+         std::binary_search(device->second.begin(), device->second.end(), id.second);
 }
 
 bool RunInputs::Contains(const FileId& id) {
@@ -46,7 +50,7 @@ bool RunInputs::Contains(const FileId& id) {
 void RunInputs::Insert(const FileId& id) {
   std::lock_guard lock(mutex_);
   if (!sealed_) {
-    listed_.push_back(id);
+    listed_[id.first].push_back(id.second);
     return;
   }
   removed_.erase(id);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -18,7 +19,7 @@ namespace quendry {
 // The files one run reads, by device and inode, so that no entry's result replaces
 // another input of the same run. An entry may still replace its own input.
 // Safe to use from several threads at once. The files listed before the first look-up are
-// kept in one sorted run of 16 bytes each; only changes after it take more.
+// kept as sorted inode numbers per device, 8 bytes each; only changes after it take more.
 class RunInputs {
  public:
   using FileId = std::pair<dev_t, ino_t>;
@@ -59,7 +60,7 @@ class RunInputs {
   bool Listed(const FileId& id) const;
 
   std::mutex mutex_;
-  std::deque<FileId> listed_;  // sorted once sealed
+  std::map<dev_t, std::deque<ino_t>> listed_;  // sorted once sealed
   bool sealed_ = false;
   std::set<FileId> added_;    // since sealed
   std::set<FileId> removed_;  // listed, gone since
