@@ -5,14 +5,16 @@
 #   match  near-miss conditions (abab…ac, 2 KB and 20 KB) over one 20 MB abab… line, per
 #          encoding and for operations 0 to 3, beside an ordinary condition;
 #   line   one 1 GB line (and 64 MB of short lines) through every operation and encoding;
-#   tree   trees 1,000 to 5,000 folders deep, one file in each, at -j 1 and -j 2.
+#   tree   trees 1,000 to 5,000 folders deep, one file in each, at -j 1 and -j 2;
+#   files  one folder of 1,000,000 small files, at -j 1 and -j 2 (made for the run and
+#          removed after it: about 8 GB with the results).
 #
-#   bench/limits.sh [match|line|tree]...    (default: all three)
+#   bench/limits.sh [match|line|tree|files]...    (default: match, line and tree)
 #
 # Environment: BENCH_BUILD (default build/ci), QUENDRY_CLI (default $BENCH_BUILD/cli/quendry-cli),
 # LIMITS_NEEDLES (near-miss sizes in bytes, default "2048 20480"), LIMITS_LINE_MB (default
 # 1024), LIMITS_OPS (operations for match and line, default "0 1 2 3" and "0 1 2 3 4 5"),
-# LIMITS_DEPTHS (default "1000 2000 5000"). Inputs are made once under bench/out/limits/ and
+# LIMITS_DEPTHS (default "1000 2000 5000"), LIMITS_FILES (default 1000000). Inputs are made once under bench/out/limits/ and
 # kept; outputs go when the run ends.
 set -euo pipefail
 
@@ -134,6 +136,21 @@ deep_tree_rows() {
   done
 }
 
+files_section() {
+  local count=${LIMITS_FILES:-1000000}
+  local folder=$work/files
+  mkdir "$folder"
+  # A thousand names per shell, each file written by the shell's own printf.
+  (cd "$folder" && seq -f 'f%07g.txt' 1 "$count" |
+    xargs -n 1000 sh -c 'for name; do printf "line\nOverlay\n" >"$name"; done' sh)
+  echo "One folder of $count small files (op 0, -t Overlay: one line kept in each)"
+  local jobs
+  for jobs in 1 2; do
+    row "-j $jobs, $count files" "$cli" -q -j "$jobs" -p 0 -t Overlay "$folder"
+  done
+  rm -rf "$folder"
+}
+
 echo "quendry-cli: $cli"
 echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
 for section in "${sections[@]}"; do
@@ -141,6 +158,7 @@ for section in "${sections[@]}"; do
     match) match_section ;;
     line) line_section ;;
     tree) tree_section ;;
-    *) echo "limits: unknown section '$section' (match, line or tree)" >&2; exit 2 ;;
+    files) files_section ;;
+    *) echo "limits: unknown section '$section' (match, line, tree or files)" >&2; exit 2 ;;
   esac
 done

@@ -64,8 +64,7 @@ class BenchHost final : public Host {
 // user: a folder of the bench's own for the window's settings.
 int Run(const CliOptions& options, const QTemporaryDir& user) {
   NoYield no_yield;
-  const InputList listed =
-      ListInputFiles(options.paths, options.extension, no_yield, [](const std::string&) {});
+  const InputList listed = ListInputFiles(options.paths, options.extension, no_yield, nullptr);
   for (const std::string& failure : listed.failures) std::cerr << failure << '\n';
 
   SettingsStore settings(user.filePath("Quendry.conf"));
@@ -78,9 +77,9 @@ int Run(const CliOptions& options, const QTemporaryDir& user) {
   form.findChild<QLineEdit*>("Text1")->setText(
       options.condition.empty() ? QStringLiteral("-") : QString::fromStdString(options.condition));
   form.findChild<QLineEdit*>("Text2")->setText(QString::fromStdString(options.output_folder));
-  for (const ListedFile& file : listed.files) {
+  for (std::size_t i = 0; i < listed.files.size(); ++i) {
     new QTreeWidgetItem(form.findChild<QTreeWidget*>("ListView1"),
-                        {QString::fromStdString(file.path)});
+                        {QString::fromStdString(listed.files[i].path)});
   }
 
   // A zero timer fires at every turn of the event loop, also inside the run's yields.

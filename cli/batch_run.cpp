@@ -1,15 +1,19 @@
 #include "cli/batch_run.h"
 
 #include <exception>
+#include <new>
 #include <optional>
 #include <utility>
 
 #include "base/file_error.h"
+#include "cli/long_path.h"
 #include "cli/message_name.h"
 #include "cli/stop_yield.h"
 
 namespace quendry {
 namespace {
+
+constexpr char kOutOfMemory[] = "out of memory";
 
 // Buffered results that may wait for their turn, per worker.
 constexpr std::size_t kBufferedPerWorker = 4;
@@ -30,7 +34,7 @@ BatchRun::BatchRun(OutputPlacement* placement, const OperationRequest& request,
       run_(processors.size(),
            [this](std::size_t worker, std::size_t entry) { Work(worker, entry); }) {}
 
-void BatchRun::Add(const ListedFile& input) {
+std::vector<std::size_t> BatchRun::Add(const ListedFile& input) {
   std::string output = placement_ == nullptr ? "" : placement_->PathFor(input);
   std::vector<std::size_t> dependencies;
   if (placement_ == nullptr) {
@@ -47,21 +51,23 @@ void BatchRun::Add(const ListedFile& input) {
     entries_.push_back({input, std::move(output), FileResult()});
   }
   ++added_;
-  run_.Add(dependencies);
+  return dependencies;
 }
 
 FileResult BatchRun::ProcessOne(FileProcessor& processor, const ListedFile& input,
                                 const std::string& output) {
   FileResult result;
   StopYield yield(stop_);
-  RunInputs::EntryGuard guard(inputs_, input.path);
   try {
     if (stop_.stop_requested()) throw Cancelled();
+    const ReachablePath source =
+        input.path == kStandardInput ? ReachablePath{input.path, {}} : ReachPath(input.path, false);
     if (placement_ == nullptr) {
-      result.outcome = Buffer(processor, input, yield, result);
+      result.outcome = Buffer(processor, input, source.path, yield, result);
     } else {
+      RunInputs::EntryGuard guard(inputs_, source.path);
       const PreparedOutput prepared = placement_->Prepare(input);
-      result.outcome = processor.Process(input.path, prepared.path, request_, yield, &guard);
+      result.outcome = processor.Process(source.path, prepared.path, request_, yield, &guard);
     }
   } catch (const Cancelled&) {
     result.stopped = true;
@@ -72,6 +78,8 @@ FileResult BatchRun::ProcessOne(FileProcessor& processor, const ListedFile& inpu
   } catch (const FileError& failure) {
     result.failure = failure.what();
     result.output_failed = failure.stage() == FileError::Stage::kWrite;
+  } catch (const std::bad_alloc&) {
+    result.failure = kOutOfMemory;
   } catch (const std::exception& failure) {
     result.failure = failure.what();
     if (result.failure.empty()) result.failure = "unknown failure";
@@ -81,18 +89,20 @@ FileResult BatchRun::ProcessOne(FileProcessor& processor, const ListedFile& inpu
   return result;
 }
 
-InputFile BatchRun::OpenInput(const ListedFile& input) const {
-  return input.path == "-" && standard_input_ != nullptr ? InputFile(standard_input_->Reopen())
-                                                         : InputFile(input.path);
+InputFile BatchRun::OpenInput(const std::string& source_path) const {
+  return source_path == kStandardInput && standard_input_ != nullptr
+             ? InputFile(standard_input_->Reopen())
+             : InputFile(source_path);
 }
 
-FileOutcome BatchRun::Buffer(FileProcessor& processor, const ListedFile& input, YieldHook& yield,
+FileOutcome BatchRun::Buffer(FileProcessor& processor, const ListedFile& input,
+                             const std::string& source_path, YieldHook& yield,
                              FileResult& result) const {
-  InputFile file = OpenInput(input);
+  InputFile file = OpenInput(source_path);
   auto buffered = std::make_shared<TemporaryFile>();
   const FileOutcome outcome = processor.ProcessInto(file, *buffered, request_, yield);
   if (differ_ != nullptr) {
-    result.buffered = Diff(processor, input, *buffered, outcome.written, yield);
+    result.buffered = Diff(processor, input, source_path, *buffered, outcome.written, yield);
   } else if (outcome.written) {
     result.buffered = std::move(buffered);
   }
@@ -100,16 +110,17 @@ FileOutcome BatchRun::Buffer(FileProcessor& processor, const ListedFile& input, 
 }
 
 std::shared_ptr<TemporaryFile> BatchRun::Diff(FileProcessor& processor, const ListedFile& input,
+                                              const std::string& source_path,
                                               const TemporaryFile& result, bool written,
                                               YieldHook& yield) const {
   const Operation operation = request_.operation;
   TemporaryFile kept_lines;
   bool any_kept = false;
   if (operation == Operation::kKeepText) {
-    InputFile again = OpenInput(input);
+    InputFile again = OpenInput(source_path);
     any_kept = processor.ProcessInto(again, kept_lines, KeptLinesRequest(request_), yield).written;
   }
-  InputFile source = OpenInput(input);
+  InputFile source = OpenInput(source_path);
   std::optional<InputFile> result_file;
   if (written) result_file.emplace(result.Reopen());
   std::optional<InputFile> kept_file;
@@ -122,45 +133,58 @@ std::shared_ptr<TemporaryFile> BatchRun::Diff(FileProcessor& processor, const Li
 }
 
 void BatchRun::Work(std::size_t worker, std::size_t entry) {
-  ListedFile input;
-  std::string output;
-  {
-    std::lock_guard lock(entries_mutex_);
-    input = entries_[entry].input;
-    output = entries_[entry].output;
-  }
-  FileResult result = ProcessOne(*processors_[worker], input, output);
-  std::lock_guard lock(entries_mutex_);
-  entries_[entry].result = std::move(result);
-}
-
-BatchTotals BatchRun::Finish(
-    const std::function<void(std::size_t entry, const FileResult&)>& file_done) {
-  BatchTotals totals;
-  run_.Finish([&](std::size_t entry) {
-    FileResult result;
+  FileResult result;
+  try {
+    ListedFile input;
+    std::string output;
     {
       std::lock_guard lock(entries_mutex_);
-      result = entries_[entry].result;
+      input = entries_[entry - first_entry_].input;
+      output = entries_[entry - first_entry_].output;
     }
-    if (result.stopped) {
-      file_done(entry, result);
-      return;
-    }
-    ++totals.files;
-    if (!result.failure.empty()) {
-      ++totals.failed;
-    } else if (result.outcome.written) {
-      ++totals.written;
-    } else {
-      ++totals.empty;
-    }
-    totals.bytes_read += result.outcome.bytes_read;
-    totals.bytes_written += result.outcome.bytes_written;
-    totals.lines_removed += result.outcome.lines_removed;
-    totals.lines_changed += result.outcome.lines_changed;
-    file_done(entry, result);
-  });
+    result = ProcessOne(*processors_[worker], input, output);
+  } catch (const std::bad_alloc&) {
+    result.failure = kOutOfMemory;  // short enough to need no allocation
+  }
+  std::lock_guard lock(entries_mutex_);
+  entries_[entry - first_entry_].result = std::move(result);
+}
+
+BatchTotals BatchRun::Run(const NextInput& next, const FileDone& file_done) {
+  BatchTotals totals;
+  const auto next_entry = [&]() -> std::optional<std::vector<std::size_t>> {
+    const std::optional<ListedFile> input = next();
+    if (!input) return std::nullopt;
+    return Add(*input);
+  };
+  run_.Finish(
+      [&](std::size_t entry) {
+        Entry done;
+        {
+          std::lock_guard lock(entries_mutex_);
+          done = std::move(entries_.front());
+          entries_.pop_front();
+          ++first_entry_;
+        }
+        if (placement_ != nullptr && processors_.size() > 1) tracker_.Forget(entry);
+        const FileResult& result = done.result;
+        if (!result.stopped) {
+          ++totals.files;
+          if (!result.failure.empty()) {
+            ++totals.failed;
+          } else if (result.outcome.written) {
+            ++totals.written;
+          } else {
+            ++totals.empty;
+          }
+          totals.bytes_read += result.outcome.bytes_read;
+          totals.bytes_written += result.outcome.bytes_written;
+          totals.lines_removed += result.outcome.lines_removed;
+          totals.lines_changed += result.outcome.lines_changed;
+        }
+        file_done(entry, done.input, result);
+      },
+      next_entry);
   return totals;
 }
 

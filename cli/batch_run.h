@@ -6,8 +6,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/file_dependencies.h"
@@ -20,6 +22,9 @@
 #include "engine/run_inputs.h"
 
 namespace quendry {
+
+// The input path that stands for standard input.
+inline constexpr std::string_view kStandardInput = "-";
 
 // How one list entry ended.
 struct FileResult {
@@ -48,6 +53,8 @@ struct BatchTotals {
 // Without a placement nothing is written: each result is left in FileResult::buffered for
 // the caller to pass on in list order, and the input "-" is read from standard_input.
 // With a differ, that result is the diff of each input against what it would become.
+// Entries are taken as the run goes, a bounded number ahead of the last one reported; what
+// is kept of an entry goes once it is reported.
 class BatchRun {
  public:
   BatchRun(OutputPlacement* placement, const OperationRequest& request,
@@ -55,12 +62,14 @@ class BatchRun {
            std::stop_token stop, const TemporaryFile* standard_input = nullptr,
            const FileDiffer* differ = nullptr);
 
-  // Adds the next entry; with more than one worker it may start at once.
-  void Add(const ListedFile& input);
+  // The next entry, or none at the end of the list.
+  using NextInput = std::function<std::optional<ListedFile>()>;
+  using FileDone =
+      std::function<void(std::size_t entry, const ListedFile& input, const FileResult& result)>;
 
-  // Processes what is left; `file_done` is called on the calling thread for each entry in
-  // list order.
-  BatchTotals Finish(const std::function<void(std::size_t entry, const FileResult&)>& file_done);
+  // Processes the entries `next` gives; `file_done` is called on the calling thread for each
+  // entry in list order.
+  BatchTotals Run(const NextInput& next, const FileDone& file_done);
 
  private:
   struct Entry {
@@ -69,18 +78,20 @@ class BatchRun {
     FileResult result;
   };
 
+  // The dependencies of the entry made for input.
+  std::vector<std::size_t> Add(const ListedFile& input);
   void Work(std::size_t worker, std::size_t entry);
   FileResult ProcessOne(FileProcessor& processor, const ListedFile& input,
                         const std::string& output);
   // Processes into a buffered result, nothing written.
-  FileOutcome Buffer(FileProcessor& processor, const ListedFile& input, YieldHook& yield,
-                     FileResult& result) const;
-  InputFile OpenInput(const ListedFile& input) const;
+  FileOutcome Buffer(FileProcessor& processor, const ListedFile& input,
+                     const std::string& source_path, YieldHook& yield, FileResult& result) const;
+  InputFile OpenInput(const std::string& source_path) const;
   // The diff of an input against its result (written: false when it keeps no line), or
   // null when nothing changes.
   std::shared_ptr<TemporaryFile> Diff(FileProcessor& processor, const ListedFile& input,
-                                      const TemporaryFile& result, bool written,
-                                      YieldHook& yield) const;
+                                      const std::string& source_path, const TemporaryFile& result,
+                                      bool written, YieldHook& yield) const;
 
   OutputPlacement* const placement_;  // null: results to standard output
   const OperationRequest request_;
@@ -91,9 +102,10 @@ class BatchRun {
   const FileDiffer* const differ_;
   FileIdentifier identifier_;
   OrderingTracker tracker_;
-  std::size_t added_ = 0;     // entries so far, as Add sees them
-  std::mutex entries_mutex_;  // entries_ grows while workers use it
-  std::deque<Entry> entries_;
+  std::size_t added_ = 0;      // entries so far, as Add sees them
+  std::mutex entries_mutex_;   // entries_ changes while workers use it
+  std::deque<Entry> entries_;  // from the first entry not yet reported on
+  std::size_t first_entry_ = 0;
   OrderedRun run_;  // last: its threads end before the entries go
 };
 

@@ -3,7 +3,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
+#include <iterator>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <unordered_map>
@@ -55,6 +58,7 @@ const std::string& FileIdentifier::ResolvedFolder(const std::string& folder) {
   std::vector<std::string> below;  // folders to resolve from their parents, deepest first
   std::string current = folder;
   std::string resolved;
+  std::optional<std::string> resolved_in_full;  // the folder found not from its parent
   for (;;) {
     if (const auto known = resolved_folders_.find(current); known != resolved_folders_.end()) {
       resolved = known->second;
@@ -62,15 +66,22 @@ const std::string& FileIdentifier::ResolvedFolder(const std::string& folder) {
     }
     const std::size_t slash = current.rfind('/');
     struct stat status {};
+    // A path too long to look at is taken for a plain folder: the walk's own folders are.
     if (slash == std::string::npos || !IsPlainName(LastName(current)) ||
-        lstat(current.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+        (current.size() < PATH_MAX &&
+         (lstat(current.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)))) {
       resolved = ResolvedPath(current);
-      resolved_folders_.emplace(current, resolved);
+      resolved_in_full = std::move(current);
       break;
     }
     below.push_back(current);
     current.resize(slash == 0 ? 1 : slash);
   }
+  // Lists come folder by folder: recent folders are all the cache needs, and a deep tree's
+  // paths would otherwise fill it with bytes growing as the square of its depth.
+  const std::size_t adding = below.size() + (resolved_in_full ? 1 : 0);
+  if (adding > 0 && resolved_folders_.size() + adding > kCachedFolders) resolved_folders_.clear();
+  if (resolved_in_full) resolved_folders_.emplace(std::move(*resolved_in_full), resolved);
   for (auto next = below.rbegin(); next != below.rend(); ++next) {
     if (resolved.back() != '/') resolved.push_back('/');
     resolved.append(LastName(*next));
@@ -100,12 +111,14 @@ FileIdentity FileIdentifier::Identify(const std::string& path) {
 std::vector<std::size_t> OrderingTracker::Add(const FileAccess& entry_access) {
   const std::size_t entry = entries_++;
   std::vector<std::size_t> waits_for;
-  for (const std::string& key : KeysOf(entry_access.read)) {
+  std::vector<std::string> read_keys = KeysOf(entry_access.read);
+  std::vector<std::string> write_keys = KeysOf(entry_access.write);
+  for (const std::string& key : read_keys) {
     FileHistory& history = histories_[key];
     if (history.last_writer) waits_for.push_back(*history.last_writer);
     history.readers_since_write.push_back(entry);
   }
-  for (const std::string& key : KeysOf(entry_access.write)) {
+  for (const std::string& key : write_keys) {
     FileHistory& history = histories_[key];
     if (history.last_writer) waits_for.push_back(*history.last_writer);
     for (std::size_t reader : history.readers_since_write) {
@@ -116,7 +129,22 @@ std::vector<std::size_t> OrderingTracker::Add(const FileAccess& entry_access) {
   }
   std::sort(waits_for.begin(), waits_for.end());
   waits_for.erase(std::unique(waits_for.begin(), waits_for.end()), waits_for.end());
+  read_keys.insert(read_keys.end(), std::make_move_iterator(write_keys.begin()),
+                   std::make_move_iterator(write_keys.end()));
+  keys_.push_back(std::move(read_keys));
   return waits_for;
+}
+
+void OrderingTracker::Forget(std::size_t entry) {
+  for (const std::string& key : keys_.front()) {
+    const auto found = histories_.find(key);
+    if (found == histories_.end()) continue;
+    FileHistory& history = found->second;
+    if (history.last_writer == entry) history.last_writer.reset();
+    std::erase(history.readers_since_write, entry);
+    if (!history.last_writer && history.readers_since_write.empty()) histories_.erase(found);
+  }
+  keys_.pop_front();
 }
 
 std::vector<std::vector<std::size_t>> OrderingDependencies(const std::vector<FileAccess>& entries) {

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <deque>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -29,6 +30,8 @@ class FileIdentifier {
  private:
   const std::string& ResolvedFolder(const std::string& folder);
 
+  static constexpr std::size_t kCachedFolders = 256;
+
   std::unordered_map<std::string, std::string> resolved_folders_;
 };
 
@@ -47,6 +50,10 @@ class OrderingTracker {
   // The dependencies of the next entry, numbered from 0 in the order added.
   std::vector<std::size_t> Add(const FileAccess& entry);
 
+  // Forgets the earliest entry still known, once it is done: no later entry needs to wait
+  // for it any more.
+  void Forget(std::size_t entry);
+
  private:
   // What is known about one file so far.
   struct FileHistory {
@@ -56,6 +63,7 @@ class OrderingTracker {
 
   std::unordered_map<std::string, FileHistory> histories_;
   std::size_t entries_ = 0;
+  std::deque<std::vector<std::string>> keys_;  // of each entry not yet forgotten
 };
 
 // The same for a whole list.

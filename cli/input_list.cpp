@@ -1,44 +1,61 @@
 #include "cli/input_list.h"
 
-#include <exception>
-#include <string_view>
+#include <cstring>
 
-#include "base/cancelled.h"
 #include "cli/message_name.h"
-#include "filelist/folder_tree.h"
+#include "cli/tree_walk.h"
 #include "filelist/path_probes.h"
 #include "filelist/path_text.h"
 
 namespace quendry {
+namespace {
+
+// Takes what the walk of one folder argument meets into the list.
+class ListingVisitor final : public TreeVisitor {
+ public:
+  ListingVisitor(InputList& list, const std::string& root_prefix, RunInputs* inputs)
+      : list_(list), inputs_(inputs), root_(list.files.AddRoot(root_prefix)), current_(root_) {}
+
+  void Entered(std::size_t parent, std::string_view name) override {
+    current_ = list_.files.AddFolder(Number(parent), name);
+  }
+
+  void Found(std::string_view name, dev_t device, ino_t inode) override {
+    list_.files.AddFile(current_, name);
+    if (inputs_ != nullptr) inputs_->Add(RunInputs::FileId(device, inode));
+  }
+
+  void Failed(const std::string& path, int error_number) override {
+    list_.failures.push_back(MessageName(path) + ": " + std::strerror(error_number));
+  }
+
+ private:
+  // The walk numbers its folders from 0, the list goes on from its own root's number.
+  InputListing::FolderNumber Number(std::size_t walk_number) const {
+    return static_cast<InputListing::FolderNumber>(root_ + walk_number);
+  }
+
+  InputList& list_;
+  RunInputs* const inputs_;
+  const InputListing::FolderNumber root_;
+  InputListing::FolderNumber current_;
+};
+
+}  // namespace
 
 InputList ListInputFiles(const std::vector<std::string>& paths, const std::string& extension,
-                         YieldHook& yield,
-                         const std::function<void(const std::string& file)>& listed) {
+                         YieldHook& yield, RunInputs* inputs) {
   InputList list;
-  list.files.reserve(paths.size());
-  const std::string pattern = extension.empty() ? "*.*" : "*." + extension;
+  const std::string pattern = extension.empty() ? "" : "*." + extension;
   for (const std::string& path : paths) {
     if (!FolderExists(path)) {
-      list.files.push_back({path});
-      listed(path);
+      list.files.AddGiven(path);
+      if (inputs != nullptr) inputs->Add(path);
       continue;
     }
-    // The walk's paths start with this, tidied the same way.
-    const std::string folder_prefix = CleanPath(path + "/");
-    const auto report = [&](std::string_view, int, std::string_view message) {
-      list.failures.push_back(MessageName(path) + ": " + std::string(message));
-    };
-    try {
-      ListFolderTree(path, pattern, yield, report, [&](std::string file) {
-        const std::size_t tree_start = file.starts_with(folder_prefix) ? folder_prefix.size() : 0;
-        list.files.push_back({std::move(file), tree_start});
-        listed(list.files.back().path);
-      });
-    } catch (const Cancelled&) {
-      throw;
-    } catch (const std::exception& error) {
-      report({}, 0, error.what());
-    }
+    // The walk's paths start with this.
+    ListingVisitor visitor(list, CleanPath(path + "/"), inputs);
+    WalkTree(CleanPath(path), pattern, yield, visitor);
   }
   return list;
 }

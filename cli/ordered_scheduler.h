@@ -2,9 +2,10 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <mutex>
-#include <queue>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -17,12 +18,21 @@ namespace quendry {
 // work(worker, i) runs entry i on the worker numbered 0 to workers - 1, at most one entry
 // per worker at a time; among the entries free to start, the earliest starts first. It must
 // not throw. The calling thread is worker 0 once Finish is called; the others are threads,
-// started as entries arrive, so one worker starts no thread.
+// started as entries arrive, so one worker starts no thread. When the system refuses a
+// thread, the run goes on with the workers it has, down to the calling thread alone.
+// What is kept of an entry goes once it is reported, so a list fed to Finish as it runs
+// takes memory for the entries in flight only.
 class OrderedRun {
  public:
   using WorkFunction = std::function<void(std::size_t worker, std::size_t entry)>;
+  // Starts a thread running body; throws std::system_error (or std::bad_alloc) when the
+  // system gives none.
+  using ThreadStarter = std::function<std::jthread(std::function<void()> body)>;
+  // The dependencies of the next entry, or none at the end of the list.
+  using NextEntry = std::function<std::optional<std::vector<std::size_t>>()>;
 
-  OrderedRun(std::size_t workers, WorkFunction work);
+  OrderedRun(std::size_t workers, WorkFunction work, ThreadStarter start_thread = StartThread);
+  // Entries not yet started are dropped; running ones finish first.
   ~OrderedRun();
   OrderedRun(const OrderedRun&) = delete;
   OrderedRun& operator=(const OrderedRun&) = delete;
@@ -30,25 +40,42 @@ class OrderedRun {
   // Adds the next entry; dependencies are lower entry numbers.
   void Add(const std::vector<std::size_t>& dependencies);
 
-  // Ends the list, runs entries on the calling thread too, and calls finished(i) there for
-  // every entry in list order, once that entry and all before it are done, between the
-  // entries that thread runs itself.
-  void Finish(const std::function<void(std::size_t entry)>& finished);
+  // Adds the entries `next` gives, never more than a bounded number beyond the last one
+  // reported, then ends the list; runs entries on the calling thread too, and calls
+  // finished(i) there for every entry in list order, once that entry and all before it are
+  // done, between the entries that thread runs itself.
+  void Finish(const std::function<void(std::size_t entry)>& finished, const NextEntry& next = {});
 
  private:
+  struct EntryState {
+    std::size_t waiting_on = 0;
+    std::vector<std::size_t> dependents;
+    bool done = false;
+  };
+
+  static std::jthread StartThread(std::function<void()> body) { return std::jthread(body); }
+
+  EntryState& State(std::size_t entry) { return entries_[entry - first_entry_]; }
+  void StartWorker();
+  void MakeReady(std::size_t entry);
   void Work(std::size_t worker);
   void RunNext(std::size_t worker, std::unique_lock<std::mutex>& lock);
 
   const std::size_t workers_;
+  const std::size_t window_;  // entries added and not yet reported, at most, when fed
   const WorkFunction work_;
+  const ThreadStarter start_thread_;
+  bool threads_refused_ = false;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::vector<std::size_t> waiting_on_;
-  std::vector<std::vector<std::size_t>> dependents_;
-  std::vector<bool> done_;
-  std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> ready_;
+  std::deque<EntryState> entries_;  // from the first entry not yet reported on
+  std::size_t first_entry_ = 0;
+  std::size_t added_ = 0;
+  // A heap, earliest entry first, with room for every entry kept: workers never allocate.
+  std::vector<std::size_t> ready_;
   std::size_t started_ = 0;
   bool closed_ = false;
+  bool abandoned_ = false;
   std::vector<std::jthread> threads_;  // last: joined before the rest goes
 };
 

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "base/file_error.h"
+#include "cli/long_path.h"
 #include "cli/message_name.h"
 #include "cli/tree_folder.h"
 #include "cli/usage_error.h"
@@ -35,7 +36,10 @@ std::string OutputPlacement::PathFor(const ListedFile& file) const {
 }
 
 PreparedOutput OutputPlacement::Prepare(const ListedFile& file) {
-  if (!InTree(file)) return {PathFor(file), UniqueFd()};
+  if (!InTree(file)) {
+    ReachablePath target = ReachPath(PathFor(file), true);
+    return {std::move(target.path), std::move(target.folder)};
+  }
   std::vector<std::string> made;
   UniqueFd folder;
   try {

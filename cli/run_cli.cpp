@@ -8,6 +8,7 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -20,6 +21,7 @@
 #include "cli/file_diff.h"
 #include "cli/input_list.h"
 #include "cli/locale_text.h"
+#include "cli/memory_room.h"
 #include "cli/message_name.h"
 #include "cli/name_list.h"
 #include "cli/output_placement.h"
@@ -33,8 +35,6 @@
 namespace quendry {
 namespace {
 
-constexpr std::string_view kStandardInput = "-";
-
 void RequireFolder(const std::string& path) {
   struct stat status {};
   if (stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
@@ -42,7 +42,8 @@ void RequireFolder(const std::string& path) {
   }
 }
 
-// One processor per worker; the first one also checks the encoding.
+// One processor per worker; the first one also checks the encoding. Short of memory, fewer
+// workers, down to one.
 std::vector<std::unique_ptr<FileProcessor>> MakeProcessors(const CliOptions& options,
                                                            std::size_t count) {
   std::vector<std::unique_ptr<FileProcessor>> processors;
@@ -51,8 +52,14 @@ std::vector<std::unique_ptr<FileProcessor>> MakeProcessors(const CliOptions& opt
   try {
     const std::string resolved = ResolveEncodingName(options.encoding);
     for (std::size_t i = 0; i < count; ++i) {
-      processors.push_back(
-          std::make_unique<FileProcessor>(resolved, FileProcessor::kBlockSize, binary_files));
+      if (i > 0 && !HasRoomFor(kRoomBesideAWorker)) break;
+      try {
+        processors.push_back(
+            std::make_unique<FileProcessor>(resolved, FileProcessor::kBlockSize, binary_files));
+      } catch (const std::bad_alloc&) {
+        if (processors.empty()) throw;
+        break;
+      }
     }
   } catch (const std::invalid_argument& error) {
     throw UsageError(std::string("--encoding: ") + error.what());
@@ -140,22 +147,19 @@ int Run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
   RunInputs run_inputs;
   StopYield stop_yield(stop);
   const InputList listed =
-      ListInputFiles(paths, options.extension, stop_yield, [&](const std::string& file) {
-        if (!options.dry_run) run_inputs.Add(file);
-      });
-  const std::vector<ListedFile>& inputs = listed.files;
+      ListInputFiles(paths, options.extension, stop_yield, options.dry_run ? nullptr : &run_inputs);
+  const InputListing& inputs = listed.files;
   for (const std::string& failure : listed.failures) err << "quendry-cli: " << failure << '\n';
   const int listed_status = listed.failures.empty() ? kExitDone : kExitSomeFileFailed;
   if (options.dry_run) {
     const char end = options.null_terminated ? '\0' : '\n';
-    for (const ListedFile& input : inputs) out << input.path << end;
+    for (std::size_t i = 0; i < inputs.size(); ++i) out << inputs[i].path << end;
     return listed_status;
   }
 
   // Read whole before any file, so the encoding can take a second look at it.
   std::unique_ptr<TemporaryFile> standard_input;
-  if (std::any_of(inputs.begin(), inputs.end(),
-                  [](const ListedFile& input) { return input.path == kStandardInput; })) {
+  if (std::find(paths.begin(), paths.end(), kStandardInput) != paths.end()) {
     standard_input = std::make_unique<TemporaryFile>();
     try {
       standard_input->Fill(in);
@@ -174,15 +178,18 @@ int Run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
   }
   BatchRun batch(placement && !differ ? &*placement : nullptr, request, processors, run_inputs,
                  stop, standard_input.get(), differ ? &*differ : nullptr);
-  for (const ListedFile& input : inputs) batch.Add(input);
   bool copies_failed = false;
   // No bar between results shown on the same terminal.
   const bool results_on_terminal =
       to_standard_output && &out == &std::cout && isatty(STDOUT_FILENO) == 1;
   ProgressBar progress(
       err, &err == &std::cerr && isatty(STDERR_FILENO) == 1 && !results_on_terminal, inputs.size());
-  const BatchTotals totals = batch.Finish([&](std::size_t entry, const FileResult& result) {
-    const ListedFile& input = inputs[entry];
+  std::size_t next_input = 0;
+  const auto next = [&]() -> std::optional<ListedFile> {
+    if (next_input == inputs.size()) return std::nullopt;
+    return inputs[next_input++];
+  };
+  const auto file_done = [&](std::size_t entry, const ListedFile& input, const FileResult& result) {
     if (!result.failure.empty()) {
       // Name the file the failure concerns: the output when writing failed.
       const std::string path =
@@ -206,7 +213,8 @@ int Run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
                          result.outcome.warning);
     }
     progress.SetDone(entry + 1);
-  });
+  };
+  const BatchTotals totals = batch.Run(next, file_done);
   progress.Clear();
   if (placement) placement->RemoveEmptyMadeFolders();
   // Stopped: some files were left out, and there is nothing to sum up.
@@ -228,6 +236,10 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     return Run(*options, in, out, err, std::move(stop));
   } catch (const Cancelled&) {
     return kExitSomeFileFailed;  // stopped while listing
+  } catch (const std::bad_alloc&) {
+    // Whatever was written is whole; the files not reached are said to be left out.
+    err << "quendry-cli: out of memory\n";
+    return kExitSomeFileFailed;
   } catch (const UsageError& error) {
     err << "quendry-cli: " << error.what() << "\nTry 'quendry-cli --help' for more information.\n";
     return kExitUsage;

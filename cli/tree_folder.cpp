@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/file_error.h"
+#include "cli/long_path.h"
 
 namespace quendry {
 namespace {
@@ -18,8 +19,10 @@ namespace {
 
 // The mode a folder made for a source folder gets, before the umask.
 mode_t ModeFor(const std::string& source_folder) {
+  const UniqueFd source = OpenLongPath(source_folder, O_PATH | O_CLOEXEC);
   struct stat status {};
-  const mode_t bits = stat(source_folder.c_str(), &status) == 0 ? status.st_mode & 0777 : 0777;
+  const mode_t bits =
+      source.valid() && fstat(source.get(), &status) == 0 ? status.st_mode & 0777 : 0777;
   return bits | S_IRWXU;
 }
 

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace quendry {
@@ -25,19 +26,42 @@ void RunInputs::Add(const std::string& path) {
   if (const auto id = IdentityOf(path)) Insert(*id);
 }
 
+void RunInputs::Seal() {
+  if (sealed_) return;
+  for (auto& [device, inodes] : listed_) {
+    std::sort(inodes.begin(), inodes.end());
+    inodes.erase(std::unique(inodes.begin(), inodes.end()), inodes.end());
+  }
+  sealed_ = true;
+}
+
+bool RunInputs::Listed(const FileId& id) const {
+  const auto device = listed_.find(id.first);
+  return device != listed_.end() &&
+         std::binary_search(device->second.begin(), device->second.end(), id.second);
+}
+
 bool RunInputs::Contains(const FileId& id) {
   std::lock_guard lock(mutex_);
-  return files_.contains(id);
+  Seal();
+  return added_.contains(id) || (Listed(id) && !removed_.contains(id));
 }
 
 void RunInputs::Insert(const FileId& id) {
   std::lock_guard lock(mutex_);
-  files_.insert(id);
+  if (!sealed_) {
+    listed_[id.first].push_back(id.second);
+    return;
+  }
+  removed_.erase(id);
+  if (!Listed(id)) added_.insert(id);
 }
 
 void RunInputs::Erase(const FileId& id) {
   std::lock_guard lock(mutex_);
-  files_.erase(id);
+  Seal();
+  added_.erase(id);
+  if (Listed(id)) removed_.insert(id);
 }
 
 void RunInputs::EntryGuard::BeforeCommit(const std::string& output_path) {

@@ -3,10 +3,12 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
+#include <set>
 #include <string>
-#include <unordered_set>
 #include <utility>
 
 #include "base/file_error.h"
@@ -16,7 +18,8 @@ namespace quendry {
 
 // The files one run reads, by device and inode, so that no entry's result replaces
 // another input of the same run. An entry may still replace its own input.
-// Safe to use from several threads at once.
+// Safe to use from several threads at once. The files listed before the first look-up are
+// kept as sorted inode numbers per device, 8 bytes each; only changes after it take more.
 class RunInputs {
  public:
   using FileId = std::pair<dev_t, ino_t>;
@@ -24,6 +27,8 @@ class RunInputs {
   // Adds the file a listed path names, following links as reading does; a path that names
   // nothing adds nothing.
   void Add(const std::string& path);
+  // Adds a file already looked at.
+  void Add(const FileId& id) { Insert(id); }
 
   // Guards the results of the entry that reads input_path.
   class EntryGuard final : public TargetGuard {
@@ -47,18 +52,18 @@ class RunInputs {
   };
 
  private:
-  struct FileIdHash {
-    std::size_t operator()(const FileId& id) const {
-      return std::hash<dev_t>()(id.first) * 31 + std::hash<ino_t>()(id.second);
-    }
-  };
-
   bool Contains(const FileId& id);
   void Insert(const FileId& id);
   void Erase(const FileId& id);
+  // Sorts what was listed, once; call with the mutex held.
+  void Seal();
+  bool Listed(const FileId& id) const;
 
   std::mutex mutex_;
-  std::unordered_set<FileId, FileIdHash> files_;
+  std::map<dev_t, std::deque<ino_t>> listed_;  // sorted once sealed
+  bool sealed_ = false;
+  std::set<FileId> added_;    // since sealed
+  std::set<FileId> removed_;  // listed, gone since
 };
 
 // The refusal of a target that is another input of the same run.

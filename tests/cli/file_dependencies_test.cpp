@@ -54,6 +54,18 @@ TEST(OrderingDependenciesTest, SameInodeUnderAnotherNameIsTheSameFile) {
             (Dependencies{{}, {0}, {}}));
 }
 
+TEST(OrderingTrackerTest, ForgottenEntriesAreNoLongerWaitedFor) {
+  OrderingTracker tracker;
+  EXPECT_EQ(tracker.Add({Path("/in/a"), Path("/out/a")}), std::vector<std::size_t>{});
+  EXPECT_EQ(tracker.Add({Path("/out/a"), Path("/out/b")}), std::vector<std::size_t>{0});
+  tracker.Forget(0);
+  // Entry 1 is still known: it read /out/a and wrote /out/b.
+  EXPECT_EQ(tracker.Add({Path("/in/c"), Path("/out/a")}), std::vector<std::size_t>{1});
+  tracker.Forget(1);
+  EXPECT_EQ(tracker.Add({Path("/out/b"), Path("/out/d")}), std::vector<std::size_t>{});
+  EXPECT_EQ(tracker.Add({Path("/in/e"), Path("/out/a")}), std::vector<std::size_t>{2});
+}
+
 class IdentifyFileTest : public ::testing::Test {
  protected:
   void SetUp() override {

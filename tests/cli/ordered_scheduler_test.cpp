@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace quendry {
@@ -156,9 +161,74 @@ TEST(OrderedSchedulerTest, EntriesAddedWhileOthersRunKeepTheRules) {
   EXPECT_TRUE(journal.started_too_early_.empty());
 }
 
+// Fed as it runs, a list far longer than the entries kept in flight: every dependency,
+// also on entries long reported, is kept.
+TEST(OrderedSchedulerTest, ListFedWhileRunningKeepsTheRules) {
+  Dependencies dependencies(20000);
+  for (std::size_t entry = 1; entry < dependencies.size(); ++entry) {
+    if (entry % 3 == 0) dependencies[entry].push_back(entry - 1);
+    if (entry % 7 == 0) dependencies[entry].push_back(entry / 2);
+  }
+  Journal journal;
+  journal.dependencies_ = &dependencies;
+  OrderedRun run(3, [&](std::size_t worker, std::size_t entry) {
+    journal.Started(worker, entry);
+    journal.Finished(worker, entry);
+  });
+  std::size_t fed = 0;
+  std::size_t reported = 0;
+  std::size_t most_ahead = 0;
+  run.Finish(
+      [&](std::size_t entry) {
+        EXPECT_EQ(entry, reported++);
+        most_ahead = std::max(most_ahead, fed - reported);
+      },
+      [&]() -> std::optional<std::vector<std::size_t>> {
+        if (fed == dependencies.size()) return std::nullopt;
+        return dependencies[fed++];
+      });
+  EXPECT_EQ(reported, dependencies.size());
+  EXPECT_TRUE(journal.started_too_early_.empty());
+  EXPECT_LE(most_ahead, 256u);
+}
+
 TEST(OrderedSchedulerTest, EmptyListRunsNothing) {
   Journal journal;
   EXPECT_TRUE(RunJournaled(Dependencies{}, 4, journal, [](std::size_t) {}).empty());
+}
+
+// The system refuses threads after some have started: the run goes on with fewer workers,
+// every entry once, reported in list order.
+TEST(OrderedSchedulerTest, RefusedThreadsLeaveFewerWorkers) {
+  for (const std::size_t granted : {0, 1}) {
+    SCOPED_TRACE(granted);
+    std::size_t started = 0;
+    const OrderedRun::ThreadStarter starter = [&](std::function<void()> body) {
+      if (started == granted) throw std::system_error(EAGAIN, std::generic_category());
+      ++started;
+      return std::jthread(std::move(body));
+    };
+    std::mutex mutex;
+    std::vector<std::size_t> runs(20, 0);
+    std::set<std::size_t> workers_seen;
+    OrderedRun run(
+        4,
+        [&](std::size_t worker, std::size_t entry) {
+          std::lock_guard lock(mutex);
+          ++runs[entry];
+          workers_seen.insert(worker);
+        },
+        starter);
+    for (std::size_t entry = 0; entry < runs.size(); ++entry) {
+      run.Add(entry > 0 ? std::vector<std::size_t>{entry - 1} : std::vector<std::size_t>{});
+    }
+    std::vector<std::size_t> reported;
+    run.Finish([&](std::size_t entry) { reported.push_back(entry); });
+    EXPECT_EQ(runs, std::vector<std::size_t>(20, 1));
+    EXPECT_EQ(reported.size(), 20u);
+    EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end()));
+    EXPECT_LE(*workers_seen.rbegin(), granted);
+  }
 }
 
 }  // namespace

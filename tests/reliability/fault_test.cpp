@@ -368,6 +368,29 @@ TEST_F(FaultTest, FileSizeLimitFailsOnlyTheFileBeyondIt) {
   EXPECT_TRUE(TempFiles(out_).empty());
 }
 
+// Address space too small for a thread and the buffers of every job: the run goes on with
+// the workers it could have, every file done and no temporary left.
+TEST_F(FaultTest, JobsTheMemoryLimitCannotHoldLeaveFewerWorkers) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' runtime reserves more address space than the limit";
+#endif
+  constexpr int kFiles = 100;
+  for (int i = 0; i < kFiles; ++i) {
+    folder_.Write("in/f" + std::to_string(i) + ".txt", "a\n\nb\n");
+    if (i % 2 == 0) folder_.Write("out/f" + std::to_string(i) + ".txt", "previous\n");
+  }
+  const CliExit exit =
+      RunCliProcess({"-o", out_, "-p", "remove-blank-lines", "-q", "-j", "64", folder_.Path("in")},
+                    folder_.Path("err.txt"), ResourceLimit{RLIMIT_AS, rlim_t{128} << 20});
+  EXPECT_EQ(exit.signal, 0);
+  EXPECT_EQ(exit.status, kExitDone);
+  EXPECT_EQ(ReadBytes(folder_.Path("err.txt")), "");
+  for (int i = 0; i < kFiles; ++i) {
+    EXPECT_EQ(ReadBytes(out_ + "/f" + std::to_string(i) + ".txt"), "a\r\nb\r\n") << i;
+  }
+  EXPECT_TRUE(TempFiles(out_).empty());
+}
+
 // Too few descriptors to watch for signals, or to look at the files a folder holds: the run
 // says so and fails, never ending in an abort nor passing for a run with nothing to do.
 TEST_F(FaultTest, TooFewFileDescriptorsFailTheRunWithAMessage) {
@@ -381,7 +404,8 @@ TEST_F(FaultTest, TooFewFileDescriptorsFailTheRunWithAMessage) {
   };
   const Case cases[] = {
       {4, "quendry-cli: Too many open files\n"},
-      {6, "quendry-cli: " + folder_.Path("in") + ": Too many open files\n"},
+      {5, "quendry-cli: " + folder_.Path("in") + ": Too many open files\n"},
+      {6, "quendry-cli: " + out_ + "/a.txt: Too many open files\n"},
   };
   for (const Case& c : cases) {
     const CliExit exit =

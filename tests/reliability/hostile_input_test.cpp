@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/long_path.h"
 #include "cli/run_cli.h"
 #include "tests/reliability/cli_process.h"
 #include "tests/support/temp_folder.h"
@@ -214,21 +217,60 @@ TEST_F(HostileInputTest, LeadingDashNameWithoutSeparatorIsAUsageErrorThatWritesN
   EXPECT_TRUE(fs::is_empty(out_));
 }
 
-TEST_F(HostileInputTest, FolderNamesFitForTheWalkAreWalkedOthersLeftOut) {
-  const std::vector<std::pair<std::string, bool>> folders = {
-      {"sub dir", true},    {"-dash", true},  {"st*r", true},     {std::string(255, 'f'), true},
-      {"new\nline", false}, {"what?", false}, {"bad\xFF", false},
+TEST_F(HostileInputTest, FoldersOfEveryNameAreWalked) {
+  const std::vector<std::string> folders = {
+      "sub dir",   "-dash",  "st*r",    std::string(255, 'f'),
+      "new\nline", "what?",  "bad\xFF", "\x1b]0;title\x07",
+      ".hidden",   "~tilde",
   };
   for (std::size_t i = 0; i < folders.size(); ++i) {
-    folder_.Write("in/" + folders[i].first + "/file" + std::to_string(i) + ".txt", "x\n");
+    folder_.Write("in/" + folders[i] + "/file" + std::to_string(i) + ".txt", "x\n");
   }
   std::string err;
   EXPECT_EQ(Cli({"-o", out_, "-p", "remove-blank-lines", "-q", folder_.Path("in")}, err), kExitDone)
       << err;
   for (std::size_t i = 0; i < folders.size(); ++i) {
-    EXPECT_EQ(fs::exists(out_ + "/file" + std::to_string(i) + ".txt"), folders[i].second)
-        << folders[i].first;
+    EXPECT_TRUE(fs::exists(out_ + "/file" + std::to_string(i) + ".txt")) << folders[i];
   }
+}
+
+// What the walk cannot follow is a failure line; a folder met again through a link is
+// walked once, and a file behind a link is listed under the link's name.
+TEST_F(HostileInputTest, LinksTheWalkCannotFollowAreFailureLines) {
+  folder_.Write("in/a.txt", "a\n");
+  const std::string in = folder_.Path("in");
+  fs::create_symlink("nowhere", in + "/dangling");
+  fs::create_symlink("loop2", in + "/loop1");
+  fs::create_symlink("loop1", in + "/loop2");
+  fs::create_symlink(".", in + "/self");
+  fs::create_symlink("a.txt", in + "/linked.txt");
+  std::string err;
+  EXPECT_EQ(Cli({"-o", out_, "-p", "remove-blank-lines", "-q", in}, err), kExitSomeFileFailed);
+  std::vector<std::string> lines;
+  std::istringstream stream(err);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "quendry-cli: " + in + "/dangling: No such file or directory",
+                       "quendry-cli: " + in + "/loop1: Too many levels of symbolic links",
+                       "quendry-cli: " + in + "/loop2: Too many levels of symbolic links",
+                   }));
+  EXPECT_EQ(ReadBytes(out_ + "/a.txt"), "a\r\n");
+  EXPECT_EQ(ReadBytes(out_ + "/linked.txt"), "a\r\n");
+}
+
+TEST_F(HostileInputTest, FolderThatCannotBeReadIsAFailureLine) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+  folder_.Write("in/locked/a.txt", "a\n");
+  folder_.Write("in/b.txt", "b\n");
+  const std::string locked = folder_.Path("in/locked");
+  fs::permissions(locked, fs::perms::none);
+  std::string err;
+  const int status = Cli({"-o", out_, "-p", "remove-blank-lines", "-q", folder_.Path("in")}, err);
+  fs::permissions(locked, fs::perms::owner_all);
+  EXPECT_EQ(status, kExitSomeFileFailed);
+  EXPECT_EQ(err, "quendry-cli: " + locked + ": Permission denied\n");
+  EXPECT_EQ(ReadBytes(out_ + "/b.txt"), "b\r\n");
 }
 
 // A tree far deeper than a path can name, with links back up at levels near the top.
@@ -257,10 +299,12 @@ class DeepTree {
     close(fd);
   }
 
-  // Too deep for removal by path: lifts each level up to the root and removes the one
-  // above it, so every call names a short path.
-  ~DeepTree() {
-    const int root_fd = open(root_.c_str(), O_RDONLY | O_DIRECTORY);
+  ~DeepTree() { Remove(root_); }
+
+  // A chain of "d" folders too deep for removal by path: lifts each level up to the root
+  // and removes the one above it, so every call names a short path.
+  static void Remove(const std::string& root) {
+    const int root_fd = open(root.c_str(), O_RDONLY | O_DIRECTORY);
     for (int fd; (fd = openat(root_fd, "d", O_RDONLY | O_DIRECTORY)) >= 0;) {
       renameat(fd, "d", root_fd, "next");
       DIR* dir = fdopendir(fd);
@@ -274,21 +318,55 @@ class DeepTree {
     }
     close(root_fd);
     std::error_code ignored;
-    fs::remove_all(root_, ignored);
+    fs::remove_all(root, ignored);
   }
 
  private:
   std::string root_;
 };
 
-TEST_F(HostileInputTest, DeepTreeWithLinkLoopsEndsAndListsWhatAPathCanReach) {
-  const DeepTree tree(folder_.Path("deep"), 3000);
+// The content of a file at any depth below root, read from open folders.
+std::string ReadDeep(const std::string& path) {
+  const UniqueFd file = OpenLongPath(path, O_RDONLY | O_CLOEXEC);
+  std::string content;
+  char buffer[256];
+  for (ssize_t got; file.valid() && (got = read(file.get(), buffer, sizeof buffer)) > 0;) {
+    content.append(buffer, static_cast<std::size_t>(got));
+  }
+  return content;
+}
+
+std::string DeepPath(const std::string& root, int level, const std::string& name) {
+  std::string path = root;
+  for (int i = 1; i < level; ++i) path += "/d";
+  return path + "/" + name;
+}
+
+TEST_F(HostileInputTest, DeepTreeWithLinkLoopsEndsAndListsEveryFile) {
+  const std::string root = folder_.Path("deep");
+  const DeepTree tree(root, 3000);
+  ASSERT_GT(DeepPath(root, 3000, "level3000.txt").size(), std::size_t{PATH_MAX});
   std::string err;
-  const int status = Cli({"-o", out_, "-p", "remove-blank-lines", "-q", folder_.Path("deep")}, err);
-  EXPECT_EQ(status, kExitDone) << err;
+  EXPECT_EQ(Cli({"-o", out_, "-p", "remove-blank-lines", "-q", root}, err), kExitDone) << err;
   EXPECT_EQ(ReadBytes(out_ + "/level10.txt"), "x\r\n");
-  EXPECT_FALSE(fs::exists(out_ + "/level3000.txt"));
-  EXPECT_EQ(std::distance(fs::directory_iterator(out_), {}), 1);
+  EXPECT_EQ(ReadBytes(out_ + "/level3000.txt"), "x\r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(out_), {}), 2);
+
+  // Kept in place, and as a tree whose folders are made past PATH_MAX.
+  const std::string tree_out = folder_.MakeFolder("tree");
+  const struct TreeRemoval {
+    std::string root;
+    ~TreeRemoval() { DeepTree::Remove(root); }
+  } tree_removal{tree_out};
+  for (const std::vector<std::string>& mode :
+       {std::vector<std::string>{"-o", tree_out, "--keep-tree"}, std::vector<std::string>{"-i"}}) {
+    std::vector<std::string> args = {"-p", "remove-line-number", "-n", "2", "-q", "-j", "2"};
+    args.insert(args.end(), mode.begin(), mode.end());
+    args.push_back(root);
+    EXPECT_EQ(Cli(args, err), kExitDone) << err;
+  }
+  EXPECT_EQ(ReadDeep(DeepPath(tree_out, 3000, "level3000.txt")), "x\r\n");
+  EXPECT_EQ(ReadDeep(DeepPath(root, 3000, "level3000.txt")), "x\r\n");
 }
 
 }  // namespace
