@@ -4,6 +4,7 @@
 
 #include "cli/decoded_lines.h"
 #include "cli/hunk_writer.h"
+#include "cli/message_name.h"
 #include "cli/spool.h"
 #include "cli/text_decoding.h"
 
@@ -128,8 +129,9 @@ void FileDiffer::Write(const std::string& path, Operation operation, DiffTexts t
   if (hunks.empty() && !ends_changed) return;
 
   std::string header;
-  header.append(style_.Header()).append("--- a/").append(path).append(style_.Reset());
-  header.append("\n").append(style_.Header()).append("+++ b/").append(path);
+  header.append(style_.Header()).append("--- ").append(CQuotedName("a/" + path));
+  header.append(style_.Reset()).append("\n");
+  header.append(style_.Header()).append("+++ ").append(CQuotedName("b/" + path));
   header.append(style_.Reset()).append("\n");
   if (ends_changed) {
     header.append(style_.Header())

@@ -89,4 +89,23 @@ std::string QuotedMessageName(std::string_view path) {
   return quoted;
 }
 
+std::string CQuotedName(std::string_view name) {
+  if (!NeedsEscaping(name)) return std::string(name);
+  std::string quoted(1, '"');
+  for (std::size_t pos = 0; pos < name.size();) {
+    const Utf8Char c = DecodeUtf8At(name, pos);
+    if (!c.valid || IsControl(c.code)) {
+      for (std::size_t i = 0; i < c.length; ++i) {
+        AppendEscaped(static_cast<unsigned char>(name[pos + i]), quoted);
+      }
+    } else {
+      if (name[pos] == '"' || name[pos] == '\\') quoted.push_back('\\');
+      quoted.append(name.substr(pos, c.length));
+    }
+    pos += c.length;
+  }
+  quoted.push_back('"');
+  return quoted;
+}
+
 }  // namespace quendry

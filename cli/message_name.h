@@ -14,4 +14,9 @@ std::string MessageName(std::string_view path);
 // The same, always within quotes: 'path' when nothing needs escaping.
 std::string QuotedMessageName(std::string_view path);
 
+// A name for a line-based format such as a diff header: as it is, unless it holds what a
+// message would escape; then within double quotes with C escapes ("a\nb"), which patch
+// tools read back.
+std::string CQuotedName(std::string_view name);
+
 }  // namespace quendry

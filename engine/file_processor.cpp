@@ -266,6 +266,11 @@ bool FileProcessor::State::Pass(InputFile& input, std::size_t first_block, Resul
   if (no_text && request.line_ends == LineEnds::kKeep && out == "\n") {
     // The empty line was kept, and it had no line end to keep.
     out.clear();
+  }
+  if (out.empty() && !writer.started() &&
+      line_operation.lines_read() > line_operation.lines_removed()) {
+    // Only lines without bytes were kept (an empty last line has no end to keep): the
+    // result is still a file, the signature alone.
     writer.Write(signature.data(), signature.size());
     outcome.bytes_written += signature.size();
     signature = {};

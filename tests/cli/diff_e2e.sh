@@ -93,3 +93,15 @@ mkdir out
 one=$("$cli" -q --diff -j 1 -p 0 -t debug ./*.txt | od -c)
 four=$("$cli" -q --diff -j 4 -p 0 -t debug ./*.txt | od -c)
 [ "$one" = "$four" ] || { echo "diff_e2e: -j 4 differs from -j 1" >&2; exit 1; }
+
+# A name with a line break is quoted in the header, and patch finds the file by it.
+mkdir -p quoted/sub
+printf 'keep\nDEBUG x\nlast\n' >"quoted/sub/new
+line.txt"
+(cd quoted && "$cli" -q --diff --line-ends keep -p 0 -t debug "sub/new
+line.txt" >../quoted.diff)
+head -1 quoted.diff | grep -qxF -- '--- "a/sub/new\nline.txt"' ||
+  { echo "diff_e2e: the name is not quoted: $(head -1 quoted.diff)" >&2; exit 1; }
+(cd quoted && patch -s -f -p1 <../quoted.diff) || { echo "diff_e2e: patch failed on a quoted name" >&2; exit 1; }
+cmp "quoted/sub/new
+line.txt" <(printf 'keep\nlast\n') || { echo "diff_e2e: the quoted name was patched wrong" >&2; exit 1; }

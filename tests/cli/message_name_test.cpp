@@ -40,5 +40,10 @@ TEST(MessageNameTest, QuotedFormAddsQuotesOnlyWhereEscapingDidNot) {
   EXPECT_EQ(QuotedMessageName("/o\nut"), "'/o'$'\\n''ut'");
 }
 
+TEST(MessageNameTest, CQuotedFormEscapesOnlyNamesAMessageWouldEscape) {
+  EXPECT_EQ(CQuotedName("a/it's \"é\" \\.txt"), "a/it's \"é\" \\.txt");
+  EXPECT_EQ(CQuotedName("a/new\nline/\"q\"\\\x1b\xff"), "\"a/new\\nline/\\\"q\\\"\\\\\\033\\377\"");
+}
+
 }  // namespace
 }  // namespace quendry

@@ -207,6 +207,30 @@ TEST_F(FileProcessorTest, KeptLinesEndAsTheSettingSays) {
   }
 }
 
+TEST_F(FileProcessorTest, KeptLineWithNoBytesLeftStillGivesAFile) {
+  // Cutting the whole text out of an unended last line keeps it, with nothing to write.
+  const std::string mark(kUtf8Mark);
+  const struct {
+    std::string bytes;
+    std::size_t block_size;
+    std::optional<std::string> output;
+  } kCases[] = {
+      {"xx", 4096, ""},
+      {std::string(39, 'x'), 2, ""},
+      {mark + "xx", 4096, mark},
+      {mark + std::string(39, 'x'), 3, mark},
+      {"a x\nx", 2, "a \n"},
+      {std::string("\xFF\xFEx\0x\0", 6), 2, std::string("\xFF\xFE", 2)},
+      {"", 4096, ""},  // an empty file reads as one empty line
+  };
+  for (const auto& c : kCases) {
+    OperationRequest request = Request(2, "x", 0);
+    request.line_ends = LineEnds::kKeep;
+    FileProcessor processor("auto", c.block_size);
+    EXPECT_EQ(Stream(processor, c.bytes, request), c.output) << c.bytes << " " << c.block_size;
+  }
+}
+
 TEST(LineEndsSetting, ReadsTheOptionThenTheEnvironment) {
   const char* old = getenv("QUENDRY_LINE_ENDS");
   const std::optional<std::string> saved = old != nullptr ? std::optional(old) : std::nullopt;
