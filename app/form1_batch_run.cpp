@@ -13,8 +13,8 @@
 #include <utility>
 
 #include "app/form1.h"
-#include "base/file_error.h"
 #include "base/numeric_text.h"
+#include "engine/file_failure.h"
 #include "engine/line_ends.h"
 #include "engine/operation.h"
 #include "engine/run_inputs.h"
@@ -82,16 +82,22 @@ std::int16_t RowNumberOf(const std::optional<QString>& answer, QString& refusal)
   return 0;
 }
 
-// Runs a step whose failure is already caught, so that it is reported under its number,
-// naming the file the failure concerns.
-void ReportAsStep(Trap& trap, int step, const std::string& path, std::exception_ptr failure) {
-  trap.Run(step, [&] {
-    try {
-      std::rethrow_exception(failure);
-    } catch (const std::exception& caught) {
-      throw std::runtime_error(std::string(caught.what()) + ": " + path);
-    }
-  });
+// The report step of a file's failure.
+int StepOf(FileFailure::Stage stage) {
+  switch (stage) {
+    case FileFailure::Stage::kRead:
+      return kStepReadFile;
+    case FileFailure::Stage::kWrite:
+      return kStepWriteFile;
+    case FileFailure::Stage::kOperate:
+      break;
+  }
+  return kStepOperate;
+}
+
+// Reports a file's failure under its step, naming the file it concerns.
+void ReportFailure(Trap& trap, int step, const std::string& path, const std::string& text) {
+  trap.Run(step, [&] { throw std::runtime_error(text + ": " + path); });
 }
 
 }  // namespace
@@ -231,15 +237,9 @@ bool Form1::ProcessEntry(Trap& trap, int i, RunInputs& run_inputs, std::int16_t 
         input, output, {operation, std::move(condition), row_number, line_ends}, yield_, &guard);
   } catch (const Cancelled&) {
     throw;
-  } catch (const InputTargetRefused&) {
-    // The message names the other input; the entry is the file this concerns.
-    ReportAsStep(trap, kStepWriteFile, input, std::current_exception());
-  } catch (const FileError& failure) {
-    const bool read = failure.stage() == FileError::Stage::kRead;
-    ReportAsStep(trap, read ? kStepReadFile : kStepWriteFile, read ? input : output,
-                 std::current_exception());
   } catch (...) {
-    ReportAsStep(trap, kStepOperate, input, std::current_exception());
+    const FileFailure failure = DescribeFileFailure(std::current_exception(), output);
+    ReportFailure(trap, StepOf(failure.stage), failure.about_output ? output : input, failure.text);
   }
   return true;
 }

@@ -5,15 +5,13 @@
 #include <optional>
 #include <utility>
 
-#include "base/file_error.h"
 #include "cli/long_path.h"
 #include "cli/message_name.h"
 #include "cli/stop_yield.h"
+#include "engine/file_failure.h"
 
 namespace quendry {
 namespace {
-
-constexpr char kOutOfMemory[] = "out of memory";
 
 // Buffered results that may wait for their turn, per worker.
 constexpr std::size_t kBufferedPerWorker = 4;
@@ -71,20 +69,10 @@ FileResult BatchRun::ProcessOne(FileProcessor& processor, const ListedFile& inpu
     }
   } catch (const Cancelled&) {
     result.stopped = true;
-  } catch (const InputTargetRefused&) {
-    // The entry is what failed; its target is named as the other input, the way messages
-    // name the target.
-    result.failure = InputTargetRefused::kReason + MessageName(output);
-  } catch (const FileError& failure) {
-    result.failure = failure.what();
-    result.output_failed = failure.stage() == FileError::Stage::kWrite;
-  } catch (const std::bad_alloc&) {
-    result.failure = kOutOfMemory;
-  } catch (const std::exception& failure) {
-    result.failure = failure.what();
-    if (result.failure.empty()) result.failure = "unknown failure";
   } catch (...) {
-    result.failure = "unknown failure";
+    FileFailure failure = DescribeFileFailure(std::current_exception(), MessageName(output));
+    result.failure = std::move(failure.text);
+    result.output_failed = failure.about_output;
   }
   return result;
 }
@@ -144,7 +132,7 @@ void BatchRun::Work(std::size_t worker, std::size_t entry) {
     }
     result = ProcessOne(*processors_[worker], input, output);
   } catch (const std::bad_alloc&) {
-    result.failure = kOutOfMemory;  // short enough to need no allocation
+    result.failure = kOutOfMemory;
   }
   std::lock_guard lock(entries_mutex_);
   entries_[entry - first_entry_].result = std::move(result);

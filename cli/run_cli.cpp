@@ -80,12 +80,15 @@ void CheckStandardInput(const CliOptions& options, const std::vector<std::string
   if (count > 1) throw UsageError("-: standard input can be given only once");
 }
 
-std::string SummaryLine(const BatchTotals& totals, double seconds) {
+// not_listed: the paths the listing could not follow, each already a failure line.
+std::string SummaryLine(const BatchTotals& totals, std::size_t not_listed, double seconds) {
   std::ostringstream line;
   line.precision(2);
   line << "quendry-cli: " << totals.files << (totals.files == 1 ? " file: " : " files: ")
        << totals.written << " written, " << totals.empty << " empty, " << totals.failed
-       << " failed; " << totals.lines_removed
+       << " failed";
+  if (not_listed > 0) line << ", " << not_listed << " not listed";
+  line << "; " << totals.lines_removed
        << (totals.lines_removed == 1 ? " line removed, " : " lines removed, ")
        << totals.lines_changed << " changed; " << totals.bytes_read << " bytes read, "
        << totals.bytes_written << " bytes written; " << std::fixed << seconds << " seconds";
@@ -221,7 +224,7 @@ int Run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
   if (stop.stop_requested()) return kExitSomeFileFailed;
   if (!options.quiet) {
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    err << SummaryLine(totals, elapsed.count()) << '\n';
+    err << SummaryLine(totals, listed.failures.size(), elapsed.count()) << '\n';
   }
   return totals.failed > 0 || copies_failed ? kExitSomeFileFailed : listed_status;
 }

@@ -72,13 +72,7 @@ class InputTargetRefused : public FileError {
   static constexpr char kReason[] = "would replace another input of this run: ";
 
   explicit InputTargetRefused(const std::string& other_input)
-      : FileError(Stage::kWrite, kReason + other_input), other_input_(other_input) {}
-
-  // The path of that other input, as the entry's target names it.
-  const std::string& other_input() const { return other_input_; }
-
- private:
-  std::string other_input_;
+      : FileError(Stage::kWrite, kReason + other_input) {}
 };
 
 }  // namespace quendry

@@ -257,6 +257,10 @@ TEST_F(HostileInputTest, LinksTheWalkCannotFollowAreFailureLines) {
                    }));
   EXPECT_EQ(ReadBytes(out_ + "/a.txt"), "a\r\n");
   EXPECT_EQ(ReadBytes(out_ + "/linked.txt"), "a\r\n");
+  // The summary counts them, so an exit status of 1 never comes with "0 failed" alone.
+  EXPECT_EQ(Cli({"-o", out_, "-p", "remove-blank-lines", in}, err), kExitSomeFileFailed);
+  EXPECT_NE(err.find(": 2 files: 2 written, 0 empty, 0 failed, 3 not listed; "), std::string::npos)
+      << err;
 }
 
 TEST_F(HostileInputTest, FolderThatCannotBeReadIsAFailureLine) {
