@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -168,6 +169,31 @@ TEST(AtomicFileWriterTest, WritesThroughALinkOfTheUsersOwn) {
   EXPECT_EQ(folder.EntryCount(), 2);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path("out")), {}), 1);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path("elsewhere")), {}), 1);
+}
+
+TEST(AtomicFileWriterTest, WritesThroughALinkToAnotherFileSystem) {
+  TempFolder folder;
+  std::string elsewhere = "/dev/shm/quendry-test-XXXXXX";
+  struct stat here;
+  struct stat there;
+  if (stat(folder.root().c_str(), &here) != 0 || stat("/dev/shm", &there) != 0 ||
+      here.st_dev == there.st_dev || mkdtemp(elsewhere.data()) == nullptr) {
+    GTEST_SKIP() << "no second file system at /dev/shm";
+  }
+  const std::string real = elsewhere + "/real.txt";
+  {
+    AtomicFileWriter old(real, 0640);
+    old.Write("old", 3);
+    old.Commit();
+  }
+  ASSERT_EQ(symlink(real.c_str(), folder.Path("link.txt").c_str()), 0);
+  WriteAll(folder.Path("link.txt"), "new");
+  EXPECT_EQ(ReadBytes(real), "new");
+  EXPECT_EQ(PermissionsOf(real), 0640u);
+  EXPECT_TRUE(std::filesystem::is_symlink(folder.Path("link.txt")));
+  EXPECT_EQ(folder.EntryCount(), 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(elsewhere), {}), 1);
+  std::filesystem::remove_all(elsewhere);
 }
 
 TEST(AtomicFileWriterTest, LinkOfAnotherUserIsNeverFollowed) {

@@ -510,7 +510,7 @@ TEST_F(FileProcessorTest, AbandonedRunLeavesTheTargetAsItWas) {
 class RecordingGuard final : public TargetGuard {
  public:
   explicit RecordingGuard(bool refuse) : refuse_(refuse) {}
-  void BeforeCommit(const std::string& output_path) override {
+  void BeforeReplacing(const std::string& output_path, const struct stat&) override {
     calls.push_back("before " + output_path);
     if (refuse_) throw FileError(FileError::Stage::kWrite, "refused");
   }
