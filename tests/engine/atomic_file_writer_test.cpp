@@ -144,6 +144,29 @@ TEST(AtomicFileWriterTest, TargetAppearingBeforeTheCommitIsReplaced) {
   EXPECT_EQ(folder.EntryCount(), 1);
 }
 
+TEST(AtomicFileWriterTest, TargetAppearingBeforeTheCommitIsLookedAtLikeAnyTarget) {
+  TempFolder folder;
+  const std::string target = folder.Path("t.txt");
+  const std::string real = folder.Write("real.txt", "old");
+  {
+    AtomicFileWriter writer(target, kNewFileMode);
+    writer.Write("new", 3);
+    ASSERT_EQ(symlink("real.txt", target.c_str()), 0);
+    writer.Commit();
+  }
+  EXPECT_EQ(ReadBytes(real), "new");
+  EXPECT_TRUE(std::filesystem::is_symlink(target));
+  unlink(target.c_str());
+
+  AtomicFileWriter writer(target, kNewFileMode);
+  writer.Write("new", 3);
+  folder.Write("t.txt", "read-only");
+  chmod(target.c_str(), 0444);
+  EXPECT_THROW(writer.Commit(), FileError);
+  EXPECT_EQ(ReadBytes(target), "read-only");
+  EXPECT_EQ(folder.EntryCount(), 2);
+}
+
 TEST(AtomicFileWriterTest, UncommittedWorkLeavesTheTargetAsItWas) {
   TempFolder folder;
   const std::string target = folder.Write("t.txt", "old");

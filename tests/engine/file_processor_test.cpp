@@ -544,5 +544,16 @@ TEST_F(FileProcessorTest, GuardIsAskedBeforeAnyResultIsPutInPlace) {
   }
 }
 
+TEST_F(FileProcessorTest, GuardIsNotAskedAboutANewFile) {
+  const std::string input = folder_.Write("in.txt", "kept\n");
+  const std::string output = folder_.Path("out.txt");
+  FileProcessor processor;
+  NoYield no_yield;
+  RecordingGuard refusing(true);
+  processor.Process(input, output, Request(5, ""), no_yield, &refusing);
+  EXPECT_EQ(refusing.calls, std::vector<std::string>{"after " + output});
+  EXPECT_EQ(ReadBytes(output), "kept\r\n");
+}
+
 }  // namespace
 }  // namespace quendry
