@@ -55,7 +55,8 @@ class AtomicFileWriter final : public ResultWriter {
 
  private:
   // Finishes the temporary file and names it: as the target itself when that is new
-  // (setting `named_as_target`), else with a temporary name. Returns an errno value or 0.
+  // (setting `named_as_target`), else, once the guard allows the replacement, with a
+  // temporary name. Returns an errno value or 0.
   int FinishAndName(TargetGuard* guard, bool& named_as_target);
   // Each returns an errno value or 0. EOPNOTSUPP: the file system has no unnamed files.
   int CreateUnnamedTemporary();
