@@ -1,6 +1,7 @@
 #include "engine/atomic_file_writer.h"
 
 #include <fcntl.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@ namespace quendry {
 namespace {
 
 constexpr int kMaxNameAttempts = 100;
+constexpr std::size_t kCopyPiece = std::size_t{1} << 30;
 constexpr mode_t kPermissionBits = 0777;
 // Nobody else may read a result before it is complete and has its final access.
 constexpr mode_t kPrivateMode = 0600;
@@ -66,25 +68,36 @@ AtomicFileWriter::~AtomicFileWriter() { Abandon(); }
 void AtomicFileWriter::Start() {
   if (fd_ >= 0) return;
   warning_.clear();
-  target_ = OpenOutputTarget(target_path_);
-  const int folder = target_.folder.get();
-  // An unnamed file needs no clean-up: a crash or a kill leaves nothing behind.
-  if (CanNameUnnamedFiles()) {
-    fd_ = openat(folder, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, kPrivateMode);
-    if (fd_ >= 0) return;
-    // File systems without unnamed files take the named way.
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) ThrowWriteError(errno);
+  target_ = OpenTargetFolder(target_path_);
+  // An unnamed file needs no clean-up: a crash or a kill leaves nothing behind. Nobody
+  // sees it before it is named, so what the target is matters only then.
+  int created = CreateUnnamedTemporary();
+  if (created == EOPNOTSUPP) {
+    LookUpTarget(target_);
+    created = CreateNamedTemporary();
   }
+  if (created != 0) ThrowWriteError(created);
+}
+
+int AtomicFileWriter::CreateUnnamedTemporary() {
+  if (!CanNameUnnamedFiles()) return EOPNOTSUPP;
+  fd_ = openat(target_.folder.get(), ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, kPrivateMode);
+  if (fd_ >= 0) return 0;
+  return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? EOPNOTSUPP : errno;
+}
+
+int AtomicFileWriter::CreateNamedTemporary() {
   for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
     std::string candidate = TemporaryName();
-    fd_ = openat(folder, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kPrivateMode);
+    fd_ = openat(target_.folder.get(), candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                 kPrivateMode);
     if (fd_ >= 0) {
       temp_name_ = std::move(candidate);
-      return;
+      return 0;
     }
-    if (errno != EEXIST) ThrowWriteError(errno);
+    if (errno != EEXIST) return errno;
   }
-  ThrowWriteError(EEXIST);
+  return EEXIST;
 }
 
 void AtomicFileWriter::Write(const char* data, std::size_t size) {
@@ -115,31 +128,55 @@ int AtomicFileWriter::NameTemporary() {
   return EEXIST;
 }
 
-int AtomicFileWriter::FinishAndName(bool& named_as_target) {
-  if (target_.exists()) {
-    warning_ = KeepAccess(target_, fd_);
-  } else if (fchmod(fd_, new_file_mode_) != 0) {
-    return errno;
+int AtomicFileWriter::FinishAndName(TargetGuard* guard, bool& named_as_target) {
+  if (!target_.exists()) {
+    if (fchmod(fd_, new_file_mode_) != 0) return errno;
+    if (temp_name_.empty()) {
+      const int linked = LinkDescriptor(fd_, target_.folder.get(), target_.name);
+      named_as_target = linked == 0;
+      if (linked != EEXIST) return linked;
+      // A file holds the name: it is looked at, and replaced as any existing target is.
+      LookUpTarget(target_);
+    }
+    // A named temporary file replaces a target that appeared meanwhile all the same.
   }
-  if (!target_.exists() && temp_name_.empty()) {
-    const int linked = LinkDescriptor(fd_, target_.folder.get(), target_.name);
-    named_as_target = linked == 0;
-    // EEXIST: the target appeared meanwhile; the result replaces it all the same.
-    if (linked != EEXIST) return linked;
+  if (target_.exists()) {
+    if (guard != nullptr) guard->BeforeReplacing(target_path_, target_.status);
+    warning_ = KeepAccess(target_, fd_);
   }
   // What replaces a file is on disk before its name is, so that a crash leaves either
   // the old file or the new one whole. A name exists only from here to the rename.
   if (fdatasync(fd_) != 0) return errno;
+  if (!temp_name_.empty()) return 0;
+  const int named = NameTemporary();
+  // A link of the user's own led to another file system, where this file has no name.
+  return named == EXDEV ? CopyToTargetFolder() : named;
+}
+
+int AtomicFileWriter::CopyToTargetFolder() {
+  const UniqueFd written(open(DescriptorPath(fd_).c_str(), O_RDONLY | O_CLOEXEC));
+  if (!written.valid()) return errno;
+  close(fd_);
+  int created = CreateUnnamedTemporary();
+  if (created == EOPNOTSUPP) created = CreateNamedTemporary();
+  if (created != 0) return created;
+  for (;;) {
+    const ssize_t sent = sendfile(fd_, written.get(), nullptr, kCopyPiece);
+    if (sent == 0) break;
+    if (sent < 0 && errno != EINTR) return errno;
+  }
+  warning_ = KeepAccess(target_, fd_);
+  if (fdatasync(fd_) != 0) return errno;
   return temp_name_.empty() ? NameTemporary() : 0;
 }
 
-void AtomicFileWriter::Commit() {
+void AtomicFileWriter::Commit(TargetGuard* guard) {
   if (fd_ < 0) return;
   bool named_as_target = false;
   int error_number = 0;
   try {
-    error_number = FinishAndName(named_as_target);
-  } catch (const FileError&) {
+    error_number = FinishAndName(guard, named_as_target);
+  } catch (...) {
     Abandon();
     throw;
   }

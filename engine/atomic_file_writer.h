@@ -8,6 +8,7 @@
 
 #include "engine/output_target.h"
 #include "engine/result_writer.h"
+#include "engine/target_guard.h"
 
 namespace quendry {
 
@@ -18,6 +19,8 @@ namespace quendry {
 // it was and no temporary file remains. A replaced target keeps its mode, owner, group
 // and extended attributes; a symbolic link as the target is followed only when it is the
 // user's own (see OutputTarget). Failures throw FileError (write stage).
+// An unnamed file is named as the target only while no file holds that name; the target
+// is looked at (and refused, or its access kept) only when one does.
 class AtomicFileWriter final : public ResultWriter {
  public:
   // new_file_mode: the permission bits a target that does not exist yet gets.
@@ -27,8 +30,8 @@ class AtomicFileWriter final : public ResultWriter {
   AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
   // Creates the temporary file unless a Write already did, so that a Commit without any
-  // Write empties the target. Refuses a target that may not be replaced before creating
-  // anything.
+  // Write empties the target. Where the temporary file gets a name, refuses a target that
+  // may not be replaced before creating it.
   void Start() override;
 
   // Starts when needed.
@@ -37,8 +40,9 @@ class AtomicFileWriter final : public ResultWriter {
   // True once the temporary file was created.
   bool started() const override { return fd_ >= 0; }
 
-  // Puts the written bytes in place of the target. Without a Start, does nothing.
-  void Commit();
+  // Puts the written bytes in place of the target, asking the guard first when that
+  // replaces an existing file. Without a Start, does nothing.
+  void Commit(TargetGuard* guard = nullptr);
 
   // Drops everything written so far; the next Write starts afresh.
   void Abandon() override;
@@ -51,9 +55,16 @@ class AtomicFileWriter final : public ResultWriter {
 
  private:
   // Finishes the temporary file and names it: as the target itself when that is new
-  // (setting `named_as_target`), else with a temporary name. Returns an errno value or 0.
-  int FinishAndName(bool& named_as_target);
+  // (setting `named_as_target`), else, once the guard allows the replacement, with a
+  // temporary name. Returns an errno value or 0.
+  int FinishAndName(TargetGuard* guard, bool& named_as_target);
+  // Each returns an errno value or 0. EOPNOTSUPP: the file system has no unnamed files.
+  int CreateUnnamedTemporary();
+  int CreateNamedTemporary();
   int NameTemporary();
+  // Moves the finished bytes to a new temporary file in the target's folder, with the
+  // target's access, and names it there.
+  int CopyToTargetFolder();
 
   std::string target_path_;
   mode_t new_file_mode_;

@@ -59,8 +59,7 @@ FileOutcome Completed(FileOutcome outcome, const InputFile& input, const std::st
                       AtomicFileWriter& writer, TargetGuard* guard) {
   if (!writer.started() && input.IsAt(output_path)) writer.Start();
   outcome.written = writer.started();
-  if (outcome.written && guard != nullptr) guard->BeforeCommit(output_path);
-  writer.Commit();
+  writer.Commit(guard);
   if (outcome.written && guard != nullptr) guard->AfterCommit(output_path);
   outcome.warning = writer.warning();
   return outcome;

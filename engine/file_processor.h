@@ -57,7 +57,7 @@ class FileProcessor {
   // Throws FileError (read or write stage) on failure, and passes on whatever the yield
   // hook or the guard throws; the target is then unchanged and no temporary file is left.
   // Yields about once per block, and for operations 0 to 3 at least every 4096 lines.
-  // The guard, when given, is asked just before a result is put in place.
+  // The guard, when given, is asked just before a result replaces an existing file.
   FileOutcome Process(const std::string& input_path, const std::string& output_path,
                       const OperationRequest& request, YieldHook& yield,
                       TargetGuard* guard = nullptr);

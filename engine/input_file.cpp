@@ -24,9 +24,11 @@ int OpenForReading(const std::string& path) {
 
 }  // namespace
 
-InputFile::InputFile(const std::string& path) : InputFile(OpenForReading(path)) {}
+InputFile::InputFile(const std::string& path) : InputFile(OpenForReading(path), true) {}
 
-InputFile::InputFile(int fd) : fd_(fd) {
+InputFile::InputFile(int fd) : InputFile(fd, false) {}
+
+InputFile::InputFile(int fd, bool at_start) : fd_(fd) {
   struct stat status;
   const int error_number = fstat(fd_, &status) != 0 ? errno : 0;
   if (error_number != 0 || !S_ISREG(status.st_mode)) {
@@ -40,7 +42,7 @@ InputFile::InputFile(int fd) : fd_(fd) {
   permissions_ = status.st_mode & 0777;
   device_ = status.st_dev;
   inode_ = status.st_ino;
-  if (lseek(fd_, 0, SEEK_SET) < 0) {
+  if (!at_start && lseek(fd_, 0, SEEK_SET) < 0) {
     const int seek_error = errno;
     close(fd_);
     ThrowReadError(seek_error);

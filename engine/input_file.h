@@ -31,6 +31,9 @@ class InputFile {
   bool IsAt(const std::string& path) const;
 
  private:
+  // at_start: the descriptor was just opened, so reading starts at the first byte anyway.
+  InputFile(int fd, bool at_start);
+
   int fd_;
   off_t size_;  // as opened
   mode_t permissions_;

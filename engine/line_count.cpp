@@ -1,20 +1,28 @@
 #include "engine/line_count.h"
 
 #if defined(__x86_64__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include <algorithm>
 #include <cstddef>
 
 namespace quendry {
+namespace {
 
-std::uint64_t LinesIn(const char* begin, const char* end) {
-  std::uint64_t lines = 0;
-  const char* p = begin;
+// Each byte counter gathers LFs for up to 255 steps before it is summed.
+constexpr std::ptrdiff_t kStepsPerSum = 255;
+
+std::uint64_t LfsIn(const char* begin, const char* end) {
+  std::uint64_t lfs = 0;
+  for (const char* p = begin; p < end; ++p) lfs += *p == '\n' ? 1 : 0;
+  return lfs;
+}
+
 #if defined(__x86_64__)
-  // Sixteen byte counters gather the LFs; each takes up to 255 steps before it is summed.
-  constexpr std::ptrdiff_t kStepsPerSum = 255;
+
+// Sixteen byte counters a step; returns where it stopped short of sixteen bytes.
+const char* CountInVectors(const char* p, const char* end, std::uint64_t& lfs) {
   const __m128i lf = _mm_set1_epi8('\n');
   while (end - p >= 16) {
     const char* sum_at = p + std::min<std::ptrdiff_t>((end - p) / 16, kStepsPerSum) * 16;
@@ -24,11 +32,44 @@ std::uint64_t LinesIn(const char* begin, const char* end) {
       counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(bytes, lf));  // a match is -1
     }
     const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
-    lines += static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums)) +
-             static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+    lfs += static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums)) +
+           static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
   }
+  return p;
+}
+
+// The same with thirty-two byte counters a step.
+__attribute__((target("avx2"))) const char* CountInWideVectors(const char* p, const char* end,
+                                                               std::uint64_t& lfs) {
+  const __m256i lf = _mm256_set1_epi8('\n');
+  while (end - p >= 32) {
+    const char* sum_at = p + std::min<std::ptrdiff_t>((end - p) / 32, kStepsPerSum) * 32;
+    __m256i counts = _mm256_setzero_si256();
+    for (; p < sum_at; p += 32) {
+      const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+      counts = _mm256_sub_epi8(counts, _mm256_cmpeq_epi8(bytes, lf));
+    }
+    const __m256i sums = _mm256_sad_epu8(counts, _mm256_setzero_si256());
+    const __m128i halves =
+        _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+    lfs += static_cast<std::uint64_t>(_mm_cvtsi128_si64(halves)) +
+           static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(halves, halves)));
+  }
+  return CountInVectors(p, end, lfs);
+}
+
 #endif
-  for (; p < end; ++p) lines += *p == '\n' ? 1 : 0;
+
+}  // namespace
+
+std::uint64_t LinesIn(const char* begin, const char* end) {
+  std::uint64_t lines = 0;
+  const char* p = begin;
+#if defined(__x86_64__)
+  static const bool has_avx2 = __builtin_cpu_supports("avx2");
+  p = has_avx2 ? CountInWideVectors(p, end, lines) : CountInVectors(p, end, lines);
+#endif
+  lines += LfsIn(p, end);
   if (end > begin && end[-1] != '\n') ++lines;
   return lines;
 }

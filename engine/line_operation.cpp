@@ -1,7 +1,7 @@
 #include "engine/line_operation.h"
 
 #if defined(__x86_64__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include <algorithm>
@@ -18,9 +18,18 @@ constexpr std::string_view kCrLf = "\r\n";
 // A UTF-8 character that a piece cuts short is at most this many bytes.
 constexpr std::size_t kCutCharacterBytes = 3;
 
-// The first LF in [begin, end) without a CR before it, or nullptr; begin starts a line.
-const char* FindBareLf(const char* begin, const char* end) {
+// The first LF in [p, end) without a CR before it, or nullptr; begin starts the line
+// that p is in.
+const char* FindBareLfInBytes(const char* begin, const char* p, const char* end) {
+  for (; p < end; ++p) {
+    if (*p == '\n' && (p == begin || p[-1] != '\r')) return p;
+  }
+  return nullptr;
+}
+
 #if defined(__x86_64__)
+
+const char* FindBareLfInVectors(const char* begin, const char* end) {
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i cr = _mm_set1_epi8('\r');
   const char* p = begin;
@@ -33,10 +42,33 @@ const char* FindBareLf(const char* begin, const char* end) {
     if (bare != 0) return p + __builtin_ctz(bare);
     cr_before = crs >> 15;
   }
-  for (; p < end; ++p) {
-    if (*p == '\n' && (p == begin || p[-1] != '\r')) return p;
+  return FindBareLfInBytes(begin, p, end);
+}
+
+__attribute__((target("avx2"))) const char* FindBareLfInWideVectors(const char* begin,
+                                                                    const char* end) {
+  const __m256i lf = _mm256_set1_epi8('\n');
+  const __m256i cr = _mm256_set1_epi8('\r');
+  const char* p = begin;
+  unsigned cr_before = 0;  // 1 when the byte before the next thirty-two is a CR
+  for (; end - p >= 32; p += 32) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const auto lfs = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, lf)));
+    const auto crs = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, cr)));
+    const unsigned bare = lfs & ~((crs << 1) | cr_before);
+    if (bare != 0) return p + __builtin_ctz(bare);
+    cr_before = crs >> 31;
   }
-  return nullptr;
+  return FindBareLfInBytes(begin, p, end);
+}
+
+#endif
+
+// The first LF in [begin, end) without a CR before it, or nullptr; begin starts a line.
+const char* FindBareLf(const char* begin, const char* end) {
+#if defined(__x86_64__)
+  static const bool has_avx2 = __builtin_cpu_supports("avx2");
+  return has_avx2 ? FindBareLfInWideVectors(begin, end) : FindBareLfInVectors(begin, end);
 #else
   for (const char* p = begin; p < end; ++p) {
     p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));

@@ -86,7 +86,7 @@ void MoveToLinkedFile(OutputTarget& target) {
 
 }  // namespace
 
-OutputTarget OpenOutputTarget(const std::string& path) {
+OutputTarget OpenTargetFolder(const std::string& path) {
   OutputTarget target;
   const std::size_t slash = path.rfind('/');
   target.name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -94,9 +94,13 @@ OutputTarget OpenOutputTarget(const std::string& path) {
   target.folder = OpenFolder(slash == std::string::npos ? "."
                              : slash == 0               ? "/"
                                                         : path.substr(0, slash));
+  return target;
+}
+
+void LookUpTarget(OutputTarget& target) {
   target.file = OpenAsPath(target, O_NOFOLLOW);
   if (!target.file.valid()) {
-    if (errno == ENOENT) return target;  // a new file
+    if (errno == ENOENT) return;  // a new file
     ThrowWriteError(errno);
   }
   ReadStatus(target);
@@ -109,10 +113,9 @@ OutputTarget OpenOutputTarget(const std::string& path) {
     ReadStatus(target);
     CheckReplaceable(target.status);
     MoveToLinkedFile(target);
-    return target;
+    return;
   }
   CheckReplaceable(target.status);
-  return target;
 }
 
 }  // namespace quendry

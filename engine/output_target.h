@@ -23,6 +23,12 @@ struct OutputTarget {
   bool exists() const { return file.valid(); }
 };
 
-OutputTarget OpenOutputTarget(const std::string& path);
+// The folder and name of the target a path gives, the folder opened; the file itself is
+// not looked at.
+OutputTarget OpenTargetFolder(const std::string& path);
+
+// Looks at the file the target's name holds, in its folder: sets file and status when it
+// exists, following a link as described above.
+void LookUpTarget(OutputTarget& target);
 
 }  // namespace quendry

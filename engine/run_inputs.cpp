@@ -64,16 +64,15 @@ void RunInputs::Erase(const FileId& id) {
   if (Listed(id)) removed_.insert(id);
 }
 
-void RunInputs::EntryGuard::BeforeCommit(const std::string& output_path) {
+void RunInputs::EntryGuard::BeforeReplacing(const std::string& output_path,
+                                            const struct stat& target) {
   replaces_own_file_ = false;
-  const auto target = StatusOf(output_path);
-  if (!target) return;
-  const FileId target_id(target->st_dev, target->st_ino);
+  const FileId target_id(target.st_dev, target.st_ino);
   if (!inputs_.Contains(target_id)) return;
   // Only a target that is an input costs a second look-up.
   if (IdentityOf(input_path_) != target_id) throw InputTargetRefused(output_path);
   replaces_own_file_ = true;
-  replaced_file_goes_ = target->st_nlink == 1;
+  replaced_file_goes_ = target.st_nlink == 1;
   replaced_file_ = target_id;
 }
 

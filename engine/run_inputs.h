@@ -37,7 +37,7 @@ class RunInputs {
         : inputs_(inputs), input_path_(std::move(input_path)) {}
     // Throws InputTargetRefused when the target is an input of the run other than this
     // entry's own file.
-    void BeforeCommit(const std::string& output_path) override;
+    void BeforeReplacing(const std::string& output_path, const struct stat& target) override;
     // A result that replaced the entry's own file is an input of the run from now on.
     void AfterCommit(const std::string& output_path) override;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 
 namespace quendry {
@@ -9,9 +11,10 @@ namespace quendry {
 class TargetGuard {
  public:
   virtual ~TargetGuard() = default;
-  // Just before the result replaces or creates the target; throws FileError (write stage)
-  // to refuse it, and nothing is then written.
-  virtual void BeforeCommit(const std::string& output_path) = 0;
+  // Just before the result replaces the existing file `target` (a link followed); throws
+  // FileError (write stage) to refuse it, and nothing is then written. A result that
+  // makes a new file replaces nothing and is not asked about.
+  virtual void BeforeReplacing(const std::string& output_path, const struct stat& target) = 0;
   // Just after the result was put in place.
   virtual void AfterCommit(const std::string& output_path) = 0;
 };

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -143,6 +144,29 @@ TEST(AtomicFileWriterTest, TargetAppearingBeforeTheCommitIsReplaced) {
   EXPECT_EQ(folder.EntryCount(), 1);
 }
 
+TEST(AtomicFileWriterTest, TargetAppearingBeforeTheCommitIsLookedAtLikeAnyTarget) {
+  TempFolder folder;
+  const std::string target = folder.Path("t.txt");
+  const std::string real = folder.Write("real.txt", "old");
+  {
+    AtomicFileWriter writer(target, kNewFileMode);
+    writer.Write("new", 3);
+    ASSERT_EQ(symlink("real.txt", target.c_str()), 0);
+    writer.Commit();
+  }
+  EXPECT_EQ(ReadBytes(real), "new");
+  EXPECT_TRUE(std::filesystem::is_symlink(target));
+  unlink(target.c_str());
+
+  AtomicFileWriter writer(target, kNewFileMode);
+  writer.Write("new", 3);
+  folder.Write("t.txt", "read-only");
+  chmod(target.c_str(), 0444);
+  EXPECT_THROW(writer.Commit(), FileError);
+  EXPECT_EQ(ReadBytes(target), "read-only");
+  EXPECT_EQ(folder.EntryCount(), 2);
+}
+
 TEST(AtomicFileWriterTest, UncommittedWorkLeavesTheTargetAsItWas) {
   TempFolder folder;
   const std::string target = folder.Write("t.txt", "old");
@@ -168,6 +192,31 @@ TEST(AtomicFileWriterTest, WritesThroughALinkOfTheUsersOwn) {
   EXPECT_EQ(folder.EntryCount(), 2);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path("out")), {}), 1);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path("elsewhere")), {}), 1);
+}
+
+TEST(AtomicFileWriterTest, WritesThroughALinkToAnotherFileSystem) {
+  TempFolder folder;
+  std::string elsewhere = "/dev/shm/quendry-test-XXXXXX";
+  struct stat here;
+  struct stat there;
+  if (stat(folder.root().c_str(), &here) != 0 || stat("/dev/shm", &there) != 0 ||
+      here.st_dev == there.st_dev || mkdtemp(elsewhere.data()) == nullptr) {
+    GTEST_SKIP() << "no second file system at /dev/shm";
+  }
+  const std::string real = elsewhere + "/real.txt";
+  {
+    AtomicFileWriter old(real, 0640);
+    old.Write("old", 3);
+    old.Commit();
+  }
+  ASSERT_EQ(symlink(real.c_str(), folder.Path("link.txt").c_str()), 0);
+  WriteAll(folder.Path("link.txt"), "new");
+  EXPECT_EQ(ReadBytes(real), "new");
+  EXPECT_EQ(PermissionsOf(real), 0640u);
+  EXPECT_TRUE(std::filesystem::is_symlink(folder.Path("link.txt")));
+  EXPECT_EQ(folder.EntryCount(), 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(elsewhere), {}), 1);
+  std::filesystem::remove_all(elsewhere);
 }
 
 TEST(AtomicFileWriterTest, LinkOfAnotherUserIsNeverFollowed) {

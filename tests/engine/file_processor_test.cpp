@@ -510,7 +510,7 @@ TEST_F(FileProcessorTest, AbandonedRunLeavesTheTargetAsItWas) {
 class RecordingGuard final : public TargetGuard {
  public:
   explicit RecordingGuard(bool refuse) : refuse_(refuse) {}
-  void BeforeCommit(const std::string& output_path) override {
+  void BeforeReplacing(const std::string& output_path, const struct stat&) override {
     calls.push_back("before " + output_path);
     if (refuse_) throw FileError(FileError::Stage::kWrite, "refused");
   }
@@ -542,6 +542,17 @@ TEST_F(FileProcessorTest, GuardIsAskedBeforeAnyResultIsPutInPlace) {
     EXPECT_NE(ReadBytes(output), "old");
     folder_.Write("out.txt", "old");
   }
+}
+
+TEST_F(FileProcessorTest, GuardIsNotAskedAboutANewFile) {
+  const std::string input = folder_.Write("in.txt", "kept\n");
+  const std::string output = folder_.Path("out.txt");
+  FileProcessor processor;
+  NoYield no_yield;
+  RecordingGuard refusing(true);
+  processor.Process(input, output, Request(5, ""), no_yield, &refusing);
+  EXPECT_EQ(refusing.calls, std::vector<std::string>{"after " + output});
+  EXPECT_EQ(ReadBytes(output), "kept\r\n");
 }
 
 }  // namespace
