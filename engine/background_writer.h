@@ -23,7 +23,8 @@ namespace quendry {
 // way, so the writer can then be abandoned.
 class BackgroundWriter final : public ResultWriter {
  public:
-  static constexpr std::size_t kQueued = 4;
+  // One buffer is written while the next is filled; more measured slower.
+  static constexpr std::size_t kQueued = 1;
 
   explicit BackgroundWriter(ResultWriter& target);
   ~BackgroundWriter() override;
