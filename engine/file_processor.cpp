@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 #include "base/file_error.h"
@@ -302,12 +303,17 @@ FileOutcome FileProcessor::Process(const std::string& input_path, const std::str
                                    TargetGuard* guard) {
   InputFile input(input_path);
   AtomicFileWriter writer(output_path, input.permissions() & ~state_->creation_mask);
-  if (!state_->background_writes || input.size() < kBackgroundWriteSize) {
-    return Completed(ProcessInto(input, writer, request, yield), input, output_path, writer, guard);
+  std::optional<BackgroundWriter> background;
+  if (state_->background_writes && input.size() >= kBackgroundWriteSize) {
+    try {
+      background.emplace(writer);
+    } catch (const std::system_error&) {
+      // No thread to be had: the writes are made here.
+    }
   }
-  BackgroundWriter background(writer);
-  const FileOutcome outcome = ProcessInto(input, background, request, yield);
-  background.Drain();
+  const FileOutcome outcome = ProcessInto(
+      input, background ? static_cast<ResultWriter&>(*background) : writer, request, yield);
+  if (background) background->Drain();
   return Completed(outcome, input, output_path, writer, guard);
 }
 
