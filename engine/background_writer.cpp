@@ -5,11 +5,15 @@
 namespace quendry {
 
 BackgroundWriter::BackgroundWriter(ResultWriter& target)
-    : target_(target), free_(kQueued), thread_([this](std::stop_token stop) { Run(stop); }) {}
+    : target_(target), free_(kQueued), thread_([this] { Run(); }) {}
 
 BackgroundWriter::~BackgroundWriter() {
-  std::lock_guard lock(mutex_);
-  queued_.clear();
+  {
+    std::lock_guard lock(mutex_);
+    queued_.clear();
+    stopping_ = true;
+  }
+  bytes_queued_.notify_one();
 }
 
 void BackgroundWriter::ThrowFailure() const {
@@ -18,7 +22,7 @@ void BackgroundWriter::ThrowFailure() const {
 
 void BackgroundWriter::Drain() {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return queued_.empty() && !writing_; });
+  written_.wait(lock, [this] { return queued_.empty() && !writing_; });
   ThrowFailure();
 }
 
@@ -49,7 +53,7 @@ void BackgroundWriter::CutBackTo(std::uint64_t size) {
 
 std::string BackgroundWriter::FreeBuffer() {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return !free_.empty() || failure_; });
+  written_.wait(lock, [this] { return !free_.empty() || failure_; });
   ThrowFailure();
   std::string buffer = std::move(free_.back());
   free_.pop_back();
@@ -61,7 +65,7 @@ void BackgroundWriter::Queue(std::string bytes) {
     std::lock_guard lock(mutex_);
     queued_.push_back(std::move(bytes));
   }
-  changed_.notify_all();
+  bytes_queued_.notify_one();
 }
 
 void BackgroundWriter::Write(const char* data, std::size_t size) {
@@ -79,9 +83,11 @@ void BackgroundWriter::Take(std::string& bytes) {
   Queue(std::move(buffer));
 }
 
-void BackgroundWriter::Run(std::stop_token stop) {
+void BackgroundWriter::Run() {
   std::unique_lock lock(mutex_);
-  while (changed_.wait(lock, stop, [this] { return !queued_.empty(); })) {
+  for (;;) {
+    bytes_queued_.wait(lock, [this] { return !queued_.empty() || stopping_; });
+    if (stopping_) return;
     std::string bytes = std::move(queued_.front());
     queued_.pop_front();
     writing_ = true;
@@ -102,7 +108,9 @@ void BackgroundWriter::Run(std::stop_token stop) {
       for (std::string& dropped : queued_) free_.push_back(std::move(dropped));
       queued_.clear();
     }
-    changed_.notify_all();
+    lock.unlock();
+    written_.notify_one();
+    lock.lock();
   }
 }
 

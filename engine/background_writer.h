@@ -6,7 +6,6 @@
 #include <deque>
 #include <exception>
 #include <mutex>
-#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,17 +45,19 @@ class BackgroundWriter final : public ResultWriter {
   std::string FreeBuffer();
   void Queue(std::string bytes);
   void ThrowFailure() const;
-  void Run(std::stop_token stop);
+  void Run();
 
   ResultWriter& target_;
   bool started_ = false;  // the target was started and not abandoned since, as far as asked
   mutable std::mutex mutex_;
-  std::condition_variable_any changed_;
+  std::condition_variable bytes_queued_;  // the thread waits for bytes to write, or to stop
+  std::condition_variable written_;       // the caller waits for a write to end
   std::deque<std::string> queued_;
   std::vector<std::string> free_;
   bool writing_ = false;  // the thread holds a buffer it is writing
+  bool stopping_ = false;
   std::exception_ptr failure_;
-  std::jthread thread_;  // last: stopped and joined before the rest goes
+  std::jthread thread_;  // last: joined before the rest goes
 };
 
 }  // namespace quendry
