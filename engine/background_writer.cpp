@@ -9,6 +9,7 @@ BackgroundWriter::BackgroundWriter(ResultWriter& target)
 
 BackgroundWriter::~BackgroundWriter() {
   {
+    // Whatever is queued is dropped: the target is abandoned next.
     std::lock_guard lock(mutex_);
     queued_.clear();
     stopping_ = true;
@@ -78,6 +79,7 @@ void BackgroundWriter::Write(const char* data, std::size_t size) {
 void BackgroundWriter::Take(std::string& bytes) {
   Start();
   std::string buffer = FreeBuffer();
+  // The caller goes on with as much room as it had.
   buffer.reserve(bytes.capacity());
   buffer.swap(bytes);
   Queue(std::move(buffer));

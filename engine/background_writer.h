@@ -18,8 +18,8 @@ namespace quendry {
 // the next bytes while earlier ones are written. Bytes reach the writer in the order given,
 // at most kQueued buffers behind; Abandon and CutBackTo first wait for them. Once a write
 // failed, later writes and every call that waits throw what the writer threw, and nothing
-// given after it is written. Going away drops what is still queued and waits for the write under
-// way, so the writer can then be abandoned.
+// given after it is written. Going away drops what is still queued and waits for the write
+// under way, so the writer can then be abandoned.
 class BackgroundWriter final : public ResultWriter {
  public:
   // One buffer is written while the next is filled; more measured slower.
@@ -48,7 +48,7 @@ class BackgroundWriter final : public ResultWriter {
   void Run();
 
   ResultWriter& target_;
-  bool started_ = false;  // the target was started and not abandoned since, as far as asked
+  bool started_ = false;  // the target was started here and not abandoned since
   mutable std::mutex mutex_;
   std::condition_variable bytes_queued_;  // the thread waits for bytes to write, or to stop
   std::condition_variable written_;       // the caller waits for a write to end
