@@ -3,7 +3,7 @@
 //
 //   gen_corpus [--scale X] [--seed N] OUT_DIR
 //
-// OUT_DIR must be missing or empty; it receives tree/ and big.xml.
+// OUT_DIR must be missing or empty; it receives tree/, big.xml and big-lf.xml.
 
 #include <cerrno>
 #include <cmath>
@@ -171,11 +171,11 @@ void WriteTree(const Options& options) {
   PrintSummary("tree", file_count, bytes, counts);
 }
 
-void WriteBigFile(const Options& options) {
-  CorpusText text(options.seed ^ 0xB16F11EULL, LineEnds::kMixed);
-  const uint64_t bytes = WriteDocument(options.out_dir / "big.xml",
-                                       static_cast<uint64_t>(kBigBytes * options.scale), text);
-  PrintSummary("big.xml", 1, bytes, text.counts());
+void WriteBigFile(const Options& options, const char* name, uint64_t seed, LineEnds line_ends) {
+  CorpusText text(seed, line_ends);
+  const uint64_t bytes =
+      WriteDocument(options.out_dir / name, static_cast<uint64_t>(kBigBytes * options.scale), text);
+  PrintSummary(name, 1, bytes, text.counts());
 }
 
 int Run(int argc, char** argv) {
@@ -187,7 +187,9 @@ int Run(int argc, char** argv) {
   try {
     fs::create_directories(options.out_dir);
     WriteTree(options);
-    WriteBigFile(options);
+    WriteBigFile(options, "big.xml", options.seed ^ 0xB16F11EULL, LineEnds::kMixed);
+    // Every line gets its CR: the most work line ends can take.
+    WriteBigFile(options, "big-lf.xml", options.seed ^ 0xB16F11FULL, LineEnds::kLf);
   } catch (const fs::filesystem_error& e) {
     Fail(e.what(), 1);
   }

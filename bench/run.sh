@@ -4,7 +4,7 @@
 #
 # Environment:
 #   BENCH_ROUNDS  rounds (default 3)
-#   BENCH_SCALE   corpus size, 1 = 2,000 files and 200 MB plus one 200 MB file (default 1)
+#   BENCH_SCALE   corpus size, 1 = 2,000 files and 200 MB plus two 200 MB files (default 1)
 #   BENCH_SEED    corpus seed (default 20261212); another seed gives an independent corpus
 #   BENCH_BUILD   build folder (default build/ci)
 #   QUENDRY_CLI   the program under test (default $BENCH_BUILD/cli/quendry-cli)
@@ -38,15 +38,18 @@ done
 out=$bench_dir/out
 mkdir -p "$out"
 corpus=$out/corpus-scale$scale-seed$seed
-if [ ! -d "$corpus" ]; then
+# A corpus from before big-lf.xml is made again: the same seed gives the same other files.
+if [ ! -f "$corpus/big-lf.xml" ]; then
   echo "Generating the corpus (scale $scale, seed $seed) in $corpus"
   rm -rf "$corpus.partial"
   "$gen" --scale "$scale" --seed "$seed" "$corpus.partial" >"$out/summary.partial"
   mv "$out/summary.partial" "$corpus.partial/summary.txt"
+  rm -rf "$corpus"
   mv "$corpus.partial" "$corpus"
 fi
 tree=$corpus/tree
 big=$corpus/big.xml
+big_lf=$corpus/big-lf.xml
 
 work=$(mktemp -d "$out/run.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -58,7 +61,7 @@ while IFS= read -r -d '' rel; do printf '%s\0' "$o/${rel#./}"; done <"$work/rela
 # A few files of each line-end kind (even numbers are LF, odd CR LF) are compared.
 mapfile -t check_files < <(tr '\0' '\n' <"$work/relative" | grep -E '/doc0000[0-5]\.xml$' || true)
 
-# One row: name, corpus (tree or big), operation, tool, preparation, command.
+# One row: name, corpus (tree, big or big-lf), operation, tool, preparation, command.
 # Preparation: "fresh" makes an empty output folder, "none" leaves it missing (cp -r
 # creates it), "copy" copies the tree there first (sed -i edits the copy in place).
 names=() kinds=() ops=() tools=() preps=() cmds=()
@@ -70,11 +73,14 @@ add_row() {
 
 add_row "cp -r (floor)" tree - cp none cp -r "$tree" "$o"
 add_row "cp (floor)" big - cp fresh cp "$big" "$o/"
+add_row "cp (floor)" big-lf - cp fresh cp "$big_lf" "$o/"
 if [ -x "$copier" ]; then
   # What reading every byte into memory and writing it out costs, with no work between.
   printf '%s\0' "$big" >"$work/big_list"
+  printf '%s\0' "$big_lf" >"$work/big_lf_list"
   add_row "read+write, no work" tree - copy fresh "$copier" "$o" "$work/tree_list"
   add_row "read+write, no work" big - copy fresh "$copier" "$o" "$work/big_list"
+  add_row "read+write, no work" big-lf - copy fresh "$copier" "$o" "$work/big_lf_list"
 fi
 
 have_cli=0
@@ -85,9 +91,10 @@ if [ -x "$cli" ]; then
   for op in 0 2 5; do
     text=()
     [ "$op" = 5 ] || text=(-t "$marker")
-    for kind in tree big; do
+    for kind in tree big big-lf; do
       input=$tree
       [ "$kind" = big ] && input=$big
+      [ "$kind" = big-lf ] && input=$big_lf
       for jobs in "${job_counts[@]}"; do
         add_row "quendry-cli -j $jobs op $op" "$kind" "$op" quendry fresh \
           "$cli" -q -j "$jobs" -p "$op" "${text[@]}" -o "$o" "$input"
@@ -155,8 +162,9 @@ output_digest() {
 
 record_digests() {
   local row=$1 rel file
-  if [ "${kinds[$row]}" = big ]; then
-    echo "${ops[$row]} big.xml $(output_digest "$o/big.xml" "${tools[$row]}") $row"
+  if [ "${kinds[$row]}" != tree ]; then
+    file=${kinds[$row]}.xml
+    echo "${ops[$row]} $file $(output_digest "$o/$file" "${tools[$row]}") $row"
     return
   fi
   for rel in "${check_files[@]}"; do
@@ -203,7 +211,7 @@ echo "Rounds:  $rounds, ${#names[@]} rows each; quendry-cli: $([ $have_cli = 1 ]
 
 # Warm the page cache equally for everything: read the whole corpus once.
 xargs -0 -a "$work/tree_list" cat >/dev/null
-cat "$big" >/dev/null
+cat "$big" "$big_lf" >/dev/null
 
 : >"$work/results"
 : >"$work/digests"
@@ -219,10 +227,14 @@ done
 # system), which other load on the machine disturbs less. Peak memory is the largest of
 # the rounds.
 echo
+# Each corpus's floor is its cp row.
+declare -A floor_rows
+for row in "${!names[@]}"; do
+  [ "${tools[$row]}" = cp ] && floor_rows[${kinds[$row]}]=$row
+done
 printf '%-24s %-6s %10s %9s %8s %9s %10s\n' "row" "input" "median s" "x floor" "cpu s" "cpu x fl" "peak MiB"
 for row in "${!names[@]}"; do
-  floor=0
-  [ "${kinds[$row]}" = big ] && floor=1
+  floor=${floor_rows[${kinds[$row]}]}
   awk -v row="$row" -v floor="$floor" -v name="${names[$row]}" -v kind="${kinds[$row]}" '
     function median(a, n,   i, j, t) {
       for (i = 2; i <= n; i++) for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
@@ -262,7 +274,7 @@ if [ -n "$mismatches" ]; then
   done <<<"$mismatches"
   failed=1
 else
-  echo "Outputs agree: $(wc -l <"$work/digests") digests over ops 0, 2, 5 (${#check_files[@]} tree files and big.xml)."
+  echo "Outputs agree: $(wc -l <"$work/digests") digests over ops 0, 2, 5 (${#check_files[@]} tree files, big.xml and big-lf.xml)."
 fi
 if awk '$5 != 0 { bad = 1 } END { exit !bad }' "$work/results"; then failed=1; fi
 exit "${failed:-0}"

@@ -56,6 +56,8 @@ std::vector<std::unique_ptr<FileProcessor>> MakeProcessors(const CliOptions& opt
       try {
         processors.push_back(
             std::make_unique<FileProcessor>(resolved, FileProcessor::kBlockSize, binary_files));
+        // A large file takes a second core for its writes when the run may use one.
+        processors.back()->WriteLargeOutputsInBackground(count > 1);
       } catch (const std::bad_alloc&) {
         if (processors.empty()) throw;
         break;

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 #include "base/file_error.h"
 #include "engine/atomic_file_writer.h"
+#include "engine/background_writer.h"
 #include "engine/input_file.h"
 #include "engine/line_operation.h"
 #include "engine/needle.h"
@@ -26,6 +28,8 @@ namespace {
 // lines.
 constexpr std::size_t kYieldBytes = 4096;
 constexpr std::size_t kFlushBytes = std::size_t{512} << 10;
+// Inputs from this size on are worth a writing thread of their own.
+constexpr off_t kBackgroundWriteSize = off_t{4} << 20;
 
 bool IsAscii(std::string_view text) {
   return std::all_of(text.begin(), text.end(),
@@ -101,6 +105,7 @@ struct FileProcessor::State {
   TextEncoding encoding;
   std::size_t block_size;
   BinaryFiles binary_files;
+  bool background_writes = false;
   mode_t creation_mask = ProcessUmask();
   std::unique_ptr<char[]> buffer;
   std::size_t buffer_capacity = 0;
@@ -137,9 +142,8 @@ void FileProcessor::State::Flush(ResultWriter& writer, FileOutcome& outcome) {
   if (out.empty()) return;
   out.insert(0, signature);
   signature = {};
-  writer.Write(out.data(), out.size());
   outcome.bytes_written += out.size();
-  out.clear();
+  writer.Take(out);
 }
 
 std::uint64_t FileProcessor::State::OutputSize(const FileOutcome& outcome) const {
@@ -291,12 +295,25 @@ FileProcessor::FileProcessor(std::string_view encoding, std::size_t block_size,
 
 FileProcessor::~FileProcessor() = default;
 
+void FileProcessor::WriteLargeOutputsInBackground(bool on) { state_->background_writes = on; }
+
 FileOutcome FileProcessor::Process(const std::string& input_path, const std::string& output_path,
                                    const OperationRequest& request, YieldHook& yield,
                                    TargetGuard* guard) {
   InputFile input(input_path);
   AtomicFileWriter writer(output_path, input.permissions() & ~state_->creation_mask);
-  return Completed(ProcessInto(input, writer, request, yield), input, output_path, writer, guard);
+  std::optional<BackgroundWriter> background;
+  if (state_->background_writes && input.size() >= kBackgroundWriteSize) {
+    try {
+      background.emplace(writer);
+    } catch (const std::system_error&) {
+      // No thread to be had: the writes are made here.
+    }
+  }
+  const FileOutcome outcome = ProcessInto(
+      input, background ? static_cast<ResultWriter&>(*background) : writer, request, yield);
+  if (background) background->Drain();
+  return Completed(outcome, input, output_path, writer, guard);
 }
 
 FileOutcome FileProcessor::ProcessInto(InputFile& input, ResultWriter& writer,

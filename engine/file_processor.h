@@ -51,6 +51,10 @@ class FileProcessor {
   FileProcessor(const FileProcessor&) = delete;
   FileProcessor& operator=(const FileProcessor&) = delete;
 
+  // Whether Process writes the output of a large input from a thread of its own while
+  // it reads and searches the next blocks: worth it when a core is spare. Off at first.
+  void WriteLargeOutputsInBackground(bool on);
+
   // A new output gets the input's permission bits less the umask (as when the processor
   // was made). When the output is the input itself, a file that keeps no line is emptied;
   // anywhere else nothing is made for it.

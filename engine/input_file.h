@@ -27,6 +27,9 @@ class InputFile {
   // The file's permission bits, without setuid, setgid and sticky.
   mode_t permissions() const { return permissions_; }
 
+  // The file's size when it was opened.
+  off_t size() const { return size_; }
+
   // True when the path names this very file (same device and inode).
   bool IsAt(const std::string& path) const;
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace quendry {
 
@@ -14,6 +15,12 @@ class ResultWriter {
   virtual void Start() = 0;
   // Starts when needed.
   virtual void Write(const char* data, std::size_t size) = 0;
+  // Writes all of bytes and leaves it empty, its storage perhaps traded for other storage
+  // at least as large.
+  virtual void Take(std::string& bytes) {
+    Write(bytes.data(), bytes.size());
+    bytes.clear();
+  }
   // True once the result exists.
   virtual bool started() const = 0;
   // Drops everything written so far; the next Write starts afresh.

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <optional>
 #include <random>
 #include <stdexcept>
@@ -502,6 +504,66 @@ TEST_F(FileProcessorTest, AbandonedRunLeavesTheTargetAsItWas) {
   FileProcessor processor;
   CountingYield yield(/*throw_at=*/400);
   EXPECT_THROW(processor.Process(input, output, Request(0, "x"), yield), std::runtime_error);
+  EXPECT_EQ(ReadBytes(output), "old");
+  EXPECT_EQ(folder_.EntryCount(), 2);
+}
+
+// Lines of both ends, more than enough for the output to be written by a thread of its own.
+std::string LargeInput() {
+  std::string bytes;
+  for (int i = 0; i < 400000; ++i) bytes += i % 3 == 0 ? "kept line\r\n" : "a needle line\n";
+  return bytes;
+}
+
+TEST_F(FileProcessorTest, WritesInTheBackgroundGiveTheSameBytes) {
+  const std::string lines = LargeInput();
+  // A line dropped after some of its pieces were written, and a late byte that is no
+  // UTF-8 and restarts the file in the legacy code page after many writes.
+  const std::string long_line = std::string(3000000, 'x') + " needle\n";
+  const std::vector<std::string> files = {lines, lines + long_line + lines,
+                                          long_line + lines + "\xE4\n"};
+  FileProcessor plain("auto", 4096);
+  FileProcessor background("auto", 4096);
+  background.WriteLargeOutputsInBackground(true);
+  for (const std::string& bytes : files) {
+    for (const int operation : {0, 2, 5}) {
+      const OperationRequest request = Request(operation, "NEEDLE");
+      const std::optional<std::string> expected = Stream(plain, bytes, request);
+      ASSERT_TRUE(Stream(background, bytes, request) == expected)
+          << "op " << operation << " file " << bytes.size();
+    }
+  }
+}
+
+TEST_F(FileProcessorTest, FailedOrStoppedBackgroundWritesLeaveNoTrace) {
+  const std::string input = folder_.Write("in.txt", LargeInput());
+  const std::string output = folder_.Write("out.txt", "old");
+  FileProcessor processor;
+  processor.WriteLargeOutputsInBackground(true);
+
+  // A file size limit makes a write fail on the writing thread, as a full disk would.
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit saved;
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit limited = saved;
+  limited.rlim_cur = rlim_t{1} << 20;
+  setrlimit(RLIMIT_FSIZE, &limited);
+  NoYield no_yield;
+  try {
+    processor.Process(input, output, Request(5, ""), no_yield);
+    ADD_FAILURE() << "no failure";
+  } catch (const FileError& error) {
+    EXPECT_EQ(error.stage(), FileError::Stage::kWrite);
+    EXPECT_EQ(error.error_number(), EFBIG);
+  }
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, SIG_DFL);
+  EXPECT_EQ(ReadBytes(output), "old");
+  EXPECT_EQ(folder_.EntryCount(), 2);
+
+  // Stopped with writes queued.
+  CountingYield yield(/*throw_at=*/600);
+  EXPECT_THROW(processor.Process(input, output, Request(0, "zzz"), yield), std::runtime_error);
   EXPECT_EQ(ReadBytes(output), "old");
   EXPECT_EQ(folder_.EntryCount(), 2);
 }
