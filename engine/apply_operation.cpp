@@ -42,21 +42,18 @@ std::vector<std::string> ApplyOperation(Operation operation, const std::vector<s
   std::vector<std::string> kept;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
+    if (UsesConditionText(operation)) yield.Yield();
     switch (operation) {
       case Operation::kRemoveLinesContaining:
-        yield.Yield();
         if (line.empty() || !Contains(line, needle)) kept.push_back(line);
         break;
       case Operation::kRemoveLinesNotContaining:
-        yield.Yield();
         if (!line.empty() && Contains(line, needle)) kept.push_back(line);
         break;
       case Operation::kRemoveText:
-        yield.Yield();
         kept.push_back(RemoveOccurrences(line, needle));
         break;
       case Operation::kKeepText:
-        yield.Yield();
         if (!line.empty() && Contains(line, needle)) {
           kept.push_back(RemoveCharactersExcept(line, needle));
         }

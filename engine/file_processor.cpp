@@ -79,14 +79,19 @@ struct FileProcessor::State {
   // holds it all, else read apart (blocks smaller than it), the first block then read
   // again.
   std::string_view DetectionWindow(InputFile& input, std::string_view& first_block);
+  // How one pass takes the text of a source.
+  struct Reading {
+    const Needle* needle;   // the condition, for operations 0 to 3
+    bool validate;          // stop early once the source turns out not to be UTF-8
+    std::size_t mark_skip;  // bytes of the mark at the source's start (0: read before it)
+    Utf16Encoder* encoder;  // turns the kept text back into UTF-16; null for 8-bit text
+  };
   // One pass over the source, starting with the first_block bytes ReadFirst left in the
-  // reader, its text matched in code_page. Returns false, having stopped early, when
-  // `validate` is set and the source turns out not to be UTF-8. The file's mark is its
-  // signature: skipped at the source's start when skip_mark is set, or read before it.
-  // An encoder turns the kept text back into the file's own form.
+  // reader; the file's mark is the output's signature. Returns false, having stopped
+  // early, when the reading validates and the source turns out not to be UTF-8.
   bool Pass(ByteSource& source, std::size_t first_block, ResultWriter& writer,
-            const OperationRequest& request, const Needle* needle, bool validate, bool skip_mark,
-            Utf16Encoder* encoder, YieldHook& yield, FileOutcome& outcome);
+            const OperationRequest& request, const Reading& reading, YieldHook& yield,
+            FileOutcome& outcome);
   // The condition for text in code_page, or for UTF-16 text when that is null.
   const Needle& NeedleFor(std::string_view condition, const CodePage* code_page);
   void Flush(ResultWriter& writer, FileOutcome& outcome);
@@ -181,16 +186,18 @@ std::string_view FileProcessor::State::DetectionWindow(InputFile& input,
 }
 
 bool FileProcessor::State::Pass(ByteSource& source, std::size_t first_block, ResultWriter& writer,
-                                const OperationRequest& request, const Needle* needle,
-                                bool validate, bool skip_mark, Utf16Encoder* encoder,
+                                const OperationRequest& request, const Reading& reading,
                                 YieldHook& yield, FileOutcome& outcome) {
+  const bool validate = reading.validate;
+  Utf16Encoder* const encoder = reading.encoder;
   const bool per_line = UsesConditionText(request.operation);
-  LineOperation line_operation(request.operation, needle, request.line_number, request.line_ends);
+  LineOperation line_operation(request.operation, reading.needle, request.line_number,
+                               request.line_ends);
   pass_signature = mark;
   signature = pass_signature;
-  reader.Start(first_block, skip_mark ? mark.size() : 0);
-  // The line rules write where the kept text is taken from: out itself, unless it is to be
-  // encoded.
+  reader.Start(first_block, reading.mark_skip);
+  // The line rules write into out, or for UTF-16 text into decoded_out, which settle then
+  // encodes into out.
   std::string& kept = encoder == nullptr ? out : decoded_out;
   const auto settle = [&] {
     if (encoder == nullptr) return;
@@ -226,7 +233,7 @@ bool FileProcessor::State::Pass(ByteSource& source, std::size_t first_block, Res
       if (line_operation.FinishLine(begin, next, kept)) {
         settle();
       } else {
-        decoded_out.clear();
+        // A character a piece cut short goes with the rest of the line.
         if (encoder != nullptr) encoder->Reset();
         CutBack(writer, outcome, *long_line_start);
       }
@@ -273,9 +280,9 @@ FileOutcome FileProcessor::State::ProcessUtf16(InputFile& input, ResultWriter& w
   Utf16Encoder encoder(big_endian);
   FileOutcome outcome;
   const std::size_t first_block = reader.ReadFirst(utf16_source).size();
-  Pass(utf16_source, first_block, writer, request,
-       UsesConditionText(request.operation) ? &NeedleFor(request.condition, nullptr) : nullptr,
-       false, false, &encoder, yield, outcome);
+  const Needle* needle =
+      UsesConditionText(request.operation) ? &NeedleFor(request.condition, nullptr) : nullptr;
+  Pass(utf16_source, first_block, writer, request, {needle, false, 0, &encoder}, yield, outcome);
   outcome.bytes_read = mark.size() + utf16_source.bytes_read();
   return outcome;
 }
@@ -320,9 +327,9 @@ FileOutcome FileProcessor::ProcessInto(InputFile& input, ResultWriter& writer,
       // Read as UTF-8, a UTF-8 mark is the file's signature, not text.
       const auto pass = [&](const CodePage& code_page, bool validate, std::size_t first) {
         state.mark = kUtf8Mark.substr(0, code_page.is_utf8() ? form.mark_size : 0);
+        const Needle* needle = per_line ? &state.NeedleFor(request.condition, &code_page) : nullptr;
         return state.Pass(input, first, writer, request,
-                          per_line ? &state.NeedleFor(request.condition, &code_page) : nullptr,
-                          validate, true, nullptr, yield, outcome);
+                          {needle, validate, state.mark.size(), nullptr}, yield, outcome);
       };
       // A UTF-8 mark is a signature only if the whole file is UTF-8.
       const bool same_in_both =

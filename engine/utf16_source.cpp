@@ -12,10 +12,11 @@ constexpr std::size_t kCarriedBytes = 3;
 }  // namespace
 
 Utf16Source::Utf16Source(std::size_t block_size)
-    : block_size_(std::max<std::size_t>(block_size, 1)),
-      raw_(std::make_unique_for_overwrite<char[]>(block_size_ + kCarriedBytes)) {}
+    : block_size_(std::max<std::size_t>(block_size, 1)) {}
 
 void Utf16Source::Start(ByteSource& source, bool big_endian) {
+  // Made for the first UTF-16 file only: most runs meet none.
+  if (!raw_) raw_ = std::make_unique_for_overwrite<char[]>(block_size_ + kCarriedBytes);
   source_ = &source;
   decoder_ = Utf16Decoder(big_endian);
   raw_filled_ = 0;
