@@ -14,12 +14,21 @@ namespace quendry {
 // unit gives either.
 class Utf16Decoder {
  public:
+  // Room Decode may need for size bytes of UTF-16 text: three bytes a unit at most, two for
+  // a last byte alone.
+  static constexpr std::size_t Room(std::size_t size) { return size / 2 * 3 + 2; }
+
+  struct Decoded {
+    const char* stop;  // where the units taken end
+    char* end;         // where their text ends
+  };
+
   explicit Utf16Decoder(bool big_endian) : big_endian_(big_endian) {}
 
-  // Appends the text of the whole units at the start of [begin, end) to out and returns
-  // where they stop: before a lone last byte, or a lead surrogate whose partner may
-  // follow, unless at_end says nothing follows.
-  const char* Decode(const char* begin, const char* end, bool at_end, std::string& out) const;
+  // Writes the text of the whole units at the start of [begin, end) to `to`, which has
+  // Room(end - begin) bytes. The units stop before a lone last byte, or a lead surrogate
+  // whose partner may follow, unless at_end says nothing follows.
+  Decoded Decode(const char* begin, const char* end, bool at_end, char* to) const;
 
  private:
   bool big_endian_;
@@ -36,9 +45,9 @@ class Utf16Encoder {
   void Reset() { pending_.clear(); }
 
  private:
-  void AppendUnit(char16_t unit, std::string& out) const;
-  // Appends the character of one whole sequence.
-  void EncodeSequence(const unsigned char* sequence, std::size_t length, std::string& out) const;
+  char* AppendUnit(char16_t unit, char* to) const;
+  // Writes the character of one whole sequence.
+  char* EncodeSequence(const unsigned char* sequence, std::size_t length, char* to) const;
 
   bool big_endian_;
   std::string pending_;

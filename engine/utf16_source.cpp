@@ -16,11 +16,15 @@ Utf16Source::Utf16Source(std::size_t block_size)
 
 void Utf16Source::Start(ByteSource& source, bool big_endian) {
   // Made for the first UTF-16 file only: most runs meet none.
-  if (!raw_) raw_ = std::make_unique_for_overwrite<char[]>(block_size_ + kCarriedBytes);
+  if (!raw_) {
+    raw_ = std::make_unique_for_overwrite<char[]>(block_size_ + kCarriedBytes);
+    decoded_ =
+        std::make_unique_for_overwrite<char[]>(Utf16Decoder::Room(block_size_ + kCarriedBytes));
+  }
   source_ = &source;
   decoder_ = Utf16Decoder(big_endian);
   raw_filled_ = 0;
-  decoded_.clear();
+  decoded_size_ = 0;
   decoded_given_ = 0;
   at_end_ = false;
   bytes_read_ = 0;
@@ -31,21 +35,22 @@ void Utf16Source::Refill() {
   bytes_read_ += got;
   at_end_ = got < block_size_;
   raw_filled_ += got;
-  decoded_.clear();
+  const Utf16Decoder::Decoded decoded =
+      decoder_.Decode(raw_.get(), raw_.get() + raw_filled_, at_end_, decoded_.get());
+  decoded_size_ = static_cast<std::size_t>(decoded.end - decoded_.get());
   decoded_given_ = 0;
-  const char* stop = decoder_.Decode(raw_.get(), raw_.get() + raw_filled_, at_end_, decoded_);
-  raw_filled_ -= static_cast<std::size_t>(stop - raw_.get());
-  std::memmove(raw_.get(), stop, raw_filled_);
+  raw_filled_ -= static_cast<std::size_t>(decoded.stop - raw_.get());
+  std::memmove(raw_.get(), decoded.stop, raw_filled_);
 }
 
 std::size_t Utf16Source::Read(char* buffer, std::size_t size) {
   std::size_t given = 0;
   for (;;) {
-    const std::size_t taken = std::min(size - given, decoded_.size() - decoded_given_);
-    std::memcpy(buffer + given, decoded_.data() + decoded_given_, taken);
+    const std::size_t taken = std::min(size - given, decoded_size_ - decoded_given_);
+    std::memcpy(buffer + given, decoded_.get() + decoded_given_, taken);
     given += taken;
     decoded_given_ += taken;
-    if (given == size || (at_end_ && decoded_given_ == decoded_.size())) return given;
+    if (given == size || (at_end_ && decoded_given_ == decoded_size_)) return given;
     Refill();
   }
 }

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string>
 
 #include "engine/byte_source.h"
 #include "engine/utf16_bytes.h"
@@ -32,7 +31,8 @@ class Utf16Source final : public ByteSource {
   Utf16Decoder decoder_{false};
   std::unique_ptr<char[]> raw_;
   std::size_t raw_filled_ = 0;  // bytes at raw_'s start that no whole unit took yet
-  std::string decoded_;
+  std::unique_ptr<char[]> decoded_;
+  std::size_t decoded_size_ = 0;
   std::size_t decoded_given_ = 0;
   bool at_end_ = false;
   std::uint64_t bytes_read_ = 0;

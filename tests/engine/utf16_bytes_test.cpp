@@ -34,9 +34,11 @@ TEST(Utf16BytesTest, DecodingThenEncodingGivesBackEveryByte) {
         waiting += bytes.substr(read, size);
         read += size;
         at_end = read == bytes.size();
-        const char* stop =
-            decoder.Decode(waiting.data(), waiting.data() + waiting.size(), at_end, decoded);
-        waiting.erase(0, static_cast<std::size_t>(stop - waiting.data()));
+        std::string block(Utf16Decoder::Room(waiting.size()), '\0');
+        const Utf16Decoder::Decoded taken =
+            decoder.Decode(waiting.data(), waiting.data() + waiting.size(), at_end, block.data());
+        decoded.append(block.data(), taken.end);
+        waiting.erase(0, static_cast<std::size_t>(taken.stop - waiting.data()));
       }
       ASSERT_TRUE(waiting.empty());
       // A line end stays the byte it was, and no other unit gives it.
