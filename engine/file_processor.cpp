@@ -92,8 +92,8 @@ struct FileProcessor::State {
   bool Pass(ByteSource& source, std::size_t first_block, ResultWriter& writer,
             const OperationRequest& request, const Reading& reading, YieldHook& yield,
             FileOutcome& outcome);
-  // The condition for text in code_page, or for UTF-16 text when that is null.
-  const Needle& NeedleFor(std::string_view condition, const CodePage* code_page);
+  // The request's condition for text in code_page (null: UTF-16 text), if it has one.
+  const Needle* NeedleFor(const OperationRequest& request, const CodePage* code_page);
   void Flush(ResultWriter& writer, FileOutcome& outcome);
   // The output's size so far, a signature that will start it included.
   std::uint64_t OutputSize(const FileOutcome& outcome) const;
@@ -118,8 +118,8 @@ struct FileProcessor::State {
   BinaryFiles binary_files;
   mode_t creation_mask = ProcessUmask();
   std::string window;               // the detection window, for blocks smaller than it
-  std::string_view mark;            // the current file's, set aside when read as one
-  char utf16_mark[2] = {};          // a UTF-16 file's, which mark then shows
+  std::string_view mark;            // the current file's mark, the output's signature
+  char utf16_mark[2] = {};          // a UTF-16 file's mark, which `mark` then views
   std::string_view pass_signature;  // this pass's, written or not
   std::string_view signature;       // still to start the output
   std::string out;
@@ -127,18 +127,20 @@ struct FileProcessor::State {
   std::vector<CachedNeedle> needles;
 };
 
-const Needle& FileProcessor::State::NeedleFor(std::string_view condition,
+const Needle* FileProcessor::State::NeedleFor(const OperationRequest& request,
                                               const CodePage* code_page) {
+  if (!UsesConditionText(request.operation)) return nullptr;
+  const std::string& condition = request.condition;
   for (const CachedNeedle& cached : needles) {
-    if (cached.code_page == code_page && cached.condition == condition) return cached.needle;
+    if (cached.code_page == code_page && cached.condition == condition) return &cached.needle;
   }
   // Keep one condition per code page: the window may change it between files.
   std::erase_if(needles, [&](const CachedNeedle& cached) { return cached.code_page == code_page; });
-  return needles
-      .emplace_back(CachedNeedle{
-          code_page, std::string(condition),
-          code_page == nullptr ? Needle::ForUtf16(condition) : Needle(condition, *code_page)})
-      .needle;
+  return &needles
+              .emplace_back(CachedNeedle{code_page, condition,
+                                         code_page == nullptr ? Needle::ForUtf16(condition)
+                                                              : Needle(condition, *code_page)})
+              .needle;
 }
 
 void FileProcessor::State::Flush(ResultWriter& writer, FileOutcome& outcome) {
@@ -280,9 +282,8 @@ FileOutcome FileProcessor::State::ProcessUtf16(InputFile& input, ResultWriter& w
   Utf16Encoder encoder(big_endian);
   FileOutcome outcome;
   const std::size_t first_block = reader.ReadFirst(utf16_source).size();
-  const Needle* needle =
-      UsesConditionText(request.operation) ? &NeedleFor(request.condition, nullptr) : nullptr;
-  Pass(utf16_source, first_block, writer, request, {needle, false, 0, &encoder}, yield, outcome);
+  Pass(utf16_source, first_block, writer, request,
+       {NeedleFor(request, nullptr), false, 0, &encoder}, yield, outcome);
   outcome.bytes_read = mark.size() + utf16_source.bytes_read();
   return outcome;
 }
@@ -323,18 +324,19 @@ FileOutcome FileProcessor::ProcessInto(InputFile& input, ResultWriter& writer,
       break;
     case TextLayout::kBytes: {
       const TextEncoding& encoding = state.encoding;
-      const bool per_line = UsesConditionText(request.operation);
       // Read as UTF-8, a UTF-8 mark is the file's signature, not text.
       const auto pass = [&](const CodePage& code_page, bool validate, std::size_t first) {
         state.mark = kUtf8Mark.substr(0, code_page.is_utf8() ? form.mark_size : 0);
-        const Needle* needle = per_line ? &state.NeedleFor(request.condition, &code_page) : nullptr;
-        return state.Pass(input, first, writer, request,
-                          {needle, validate, state.mark.size(), nullptr}, yield, outcome);
+        return state.Pass(
+            input, first, writer, request,
+            {state.NeedleFor(request, &code_page), validate, state.mark.size(), nullptr}, yield,
+            outcome);
       };
       // A UTF-8 mark is a signature only if the whole file is UTF-8.
       const bool same_in_both =
-          form.mark_size == 0 && (!per_line || (IsAscii(request.condition) &&
-                                                encoding.fallback().matches_ascii_like_utf8()));
+          form.mark_size == 0 &&
+          (!UsesConditionText(request.operation) ||
+           (IsAscii(request.condition) && encoding.fallback().matches_ascii_like_utf8()));
       if (!encoding.is_auto()) {
         pass(encoding.fallback(), false, first_block.size());
       } else if (same_in_both) {
