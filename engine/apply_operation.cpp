@@ -9,30 +9,24 @@ bool Contains(std::string_view line, const Needle& needle) {
   return needle.Find(line.data(), line.data() + line.size()).begin != nullptr;
 }
 
-std::string RemoveOccurrences(std::string_view line, const Needle& needle) {
+// The line's text outside the non-overlapping occurrences of the needle, or inside them,
+// left to right.
+std::string JoinedParts(std::string_view line, const Needle& needle, bool occurrences) {
   std::string result;
   const char* p = line.data();
   const char* end = p + line.size();
   for (Needle::Hit hit = needle.Find(p, end); hit.begin != nullptr; hit = needle.Find(p, end)) {
-    result.append(p, hit.begin);
+    result.append(occurrences ? hit.begin : p, occurrences ? hit.end : hit.begin);
     p = hit.end;
   }
-  result.append(p, end);
+  if (!occurrences) result.append(p, end);
   return result;
 }
 
 }  // namespace
 
 std::string RemoveCharactersExcept(std::string_view line, const Needle& condition) {
-  std::string result;
-  const char* p = line.data();
-  const char* end = p + line.size();
-  for (Needle::Hit hit = condition.Find(p, end); hit.begin != nullptr;
-       hit = condition.Find(p, end)) {
-    result.append(hit.begin, hit.end);
-    p = hit.end;
-  }
-  return result;
+  return JoinedParts(line, condition, true);
 }
 
 std::vector<std::string> ApplyOperation(Operation operation, const std::vector<std::string>& lines,
@@ -42,21 +36,18 @@ std::vector<std::string> ApplyOperation(Operation operation, const std::vector<s
   std::vector<std::string> kept;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
+    if (UsesConditionText(operation)) yield.Yield();
     switch (operation) {
       case Operation::kRemoveLinesContaining:
-        yield.Yield();
         if (line.empty() || !Contains(line, needle)) kept.push_back(line);
         break;
       case Operation::kRemoveLinesNotContaining:
-        yield.Yield();
         if (!line.empty() && Contains(line, needle)) kept.push_back(line);
         break;
       case Operation::kRemoveText:
-        yield.Yield();
-        kept.push_back(RemoveOccurrences(line, needle));
+        kept.push_back(JoinedParts(line, needle, false));
         break;
       case Operation::kKeepText:
-        yield.Yield();
         if (!line.empty() && Contains(line, needle)) {
           kept.push_back(RemoveCharactersExcept(line, needle));
         }

@@ -11,6 +11,8 @@
 #include "base/file_error.h"
 #include "engine/atomic_file_writer.h"
 #include "engine/background_writer.h"
+#include "engine/block_reader.h"
+#include "engine/byte_source.h"
 #include "engine/input_file.h"
 #include "engine/line_operation.h"
 #include "engine/needle.h"
@@ -18,7 +20,8 @@
 #include "engine/process_umask.h"
 #include "engine/text_detection.h"
 #include "engine/text_encoding.h"
-#include "engine/utf16_text.h"
+#include "engine/utf16_bytes.h"
+#include "engine/utf16_source.h"
 #include "engine/utf8.h"
 
 namespace quendry {
@@ -73,28 +76,38 @@ FileOutcome Completed(FileOutcome outcome, const InputFile& input, const std::st
 
 struct FileProcessor::State {
   State(std::string_view encoding_name, std::size_t block, BinaryFiles binary)
-      : encoding(encoding_name), block_size(block), binary_files(binary) {}
+      : encoding(encoding_name), reader(block), utf16_source(block), binary_files(binary) {}
 
-  // Fills the buffer from the start of the input; returns the bytes read.
-  std::size_t ReadFirstBlock(InputFile& input);
   // The start of the input that decides how it is read: from the first block when that
   // holds it all, else read apart (blocks smaller than it), the first block then read
   // again.
-  std::string_view DetectionWindow(InputFile& input, std::size_t& first_block);
-  // One pass over the input in one code page, starting with the first_block bytes
-  // ReadFirstBlock left in the buffer. Returns false, having stopped early, when
-  // `validate` is set and the input turns out not to be UTF-8. Read as UTF-8, a UTF-8
-  // mark of mark_size bytes is the file's signature, not text.
-  bool Pass(InputFile& input, std::size_t first_block, ResultWriter& writer,
-            const OperationRequest& request, const CodePage& code_page, bool validate,
-            YieldHook& yield, FileOutcome& outcome);
-  void EnsureCapacity(std::size_t capacity);
-  const Needle& NeedleFor(std::string_view condition, const CodePage& code_page);
+  std::string_view DetectionWindow(InputFile& input, std::string_view& first_block);
+  // How one pass takes the text of a source.
+  struct Reading {
+    const Needle* needle;   // the condition, for operations 0 to 3
+    bool validate;          // stop early once the source turns out not to be UTF-8
+    std::size_t mark_skip;  // bytes of the mark at the source's start (0: read before it)
+    Utf16Encoder* encoder;  // turns the kept text back into UTF-16; null for 8-bit text
+  };
+  // One pass over the source, starting with the first_block bytes ReadFirst left in the
+  // reader; the file's mark is the output's signature. Returns false, having stopped
+  // early, when the reading validates and the source turns out not to be UTF-8.
+  bool Pass(ByteSource& source, std::size_t first_block, ResultWriter& writer,
+            const OperationRequest& request, const Reading& reading, YieldHook& yield,
+            FileOutcome& outcome);
+  // The request's condition for text in code_page (null: UTF-16 text), if it has one.
+  const Needle* NeedleFor(const OperationRequest& request, const CodePage* code_page);
   void Flush(ResultWriter& writer, FileOutcome& outcome);
   // The output's size so far, a signature that will start it included.
   std::uint64_t OutputSize(const FileOutcome& outcome) const;
   // Back to an earlier OutputSize.
   void CutBack(ResultWriter& writer, FileOutcome& outcome, std::uint64_t size);
+  // UTF-16 text in the byte order of `form`: lines end at LF or CR LF units, matching folds
+  // code point by code point (an unpaired surrogate matches only itself), kept lines are
+  // written in the same byte order. A byte-order mark is the file's signature. A last byte
+  // that completes no unit stays at the end of the last line as it is.
+  FileOutcome ProcessUtf16(InputFile& input, ResultWriter& writer, const OperationRequest& request,
+                           const TextForm& form, YieldHook& yield);
 
   struct CachedNeedle {
     const CodePage* code_page;
@@ -103,39 +116,35 @@ struct FileProcessor::State {
   };
 
   TextEncoding encoding;
-  std::size_t block_size;
+  BlockReader reader;
+  Utf16Source utf16_source;
   BinaryFiles binary_files;
   bool background_writes = false;
   mode_t creation_mask = ProcessUmask();
-  std::unique_ptr<char[]> buffer;
-  std::size_t buffer_capacity = 0;
   std::string window;               // the detection window, for blocks smaller than it
-  std::size_t mark_size = 0;        // of the current file's UTF-8 mark
+  std::string_view mark;            // the current file's mark, the output's signature
+  char utf16_mark[2] = {};          // a UTF-16 file's mark, which `mark` then views
   std::string_view pass_signature;  // this pass's, written or not
   std::string_view signature;       // still to start the output
   std::string out;
+  std::string decoded_out;  // kept text of UTF-16 text, before it is encoded into out
   std::vector<CachedNeedle> needles;
 };
 
-void FileProcessor::State::EnsureCapacity(std::size_t capacity) {
-  if (capacity <= buffer_capacity) return;
-  auto grown = std::make_unique_for_overwrite<char[]>(capacity);
-  if (buffer_capacity > 0) std::memcpy(grown.get(), buffer.get(), buffer_capacity);
-  buffer = std::move(grown);
-  buffer_capacity = capacity;
-}
-
-const Needle& FileProcessor::State::NeedleFor(std::string_view condition,
-                                              const CodePage& code_page) {
+const Needle* FileProcessor::State::NeedleFor(const OperationRequest& request,
+                                              const CodePage* code_page) {
+  if (!UsesConditionText(request.operation)) return nullptr;
+  const std::string& condition = request.condition;
   for (const CachedNeedle& cached : needles) {
-    if (cached.code_page == &code_page && cached.condition == condition) return cached.needle;
+    if (cached.code_page == code_page && cached.condition == condition) return &cached.needle;
   }
   // Keep one condition per code page: the window may change it between files.
-  std::erase_if(needles,
-                [&](const CachedNeedle& cached) { return cached.code_page == &code_page; });
-  return needles
-      .emplace_back(CachedNeedle{&code_page, std::string(condition), Needle(condition, code_page)})
-      .needle;
+  std::erase_if(needles, [&](const CachedNeedle& cached) { return cached.code_page == code_page; });
+  return &needles
+              .emplace_back(CachedNeedle{code_page, condition,
+                                         code_page == nullptr ? Needle::ForUtf16(condition)
+                                                              : Needle(condition, *code_page)})
+              .needle;
 }
 
 void FileProcessor::State::Flush(ResultWriter& writer, FileOutcome& outcome) {
@@ -168,76 +177,57 @@ void FileProcessor::State::CutBack(ResultWriter& writer, FileOutcome& outcome, s
   }
 }
 
-std::size_t FileProcessor::State::ReadFirstBlock(InputFile& input) {
-  EnsureCapacity(kUtf8Mark.size());  // a whole mark, however small the block
-  return input.Read(buffer.get(), buffer_capacity);
-}
-
-std::string_view FileProcessor::State::DetectionWindow(InputFile& input, std::size_t& first_block) {
-  if (first_block >= kDetectionSize || first_block < buffer_capacity) {
-    return {buffer.get(), std::min(first_block, kDetectionSize)};
+std::string_view FileProcessor::State::DetectionWindow(InputFile& input,
+                                                       std::string_view& first_block) {
+  if (first_block.size() >= kDetectionSize || first_block.size() < reader.capacity()) {
+    return first_block.substr(0, kDetectionSize);
   }
   window.resize(kDetectionSize);
   input.Rewind();
   window.resize(input.Read(window.data(), window.size()));
   input.Rewind();
-  first_block = ReadFirstBlock(input);
+  first_block = reader.ReadFirst(input);
   return window;
 }
 
-bool FileProcessor::State::Pass(InputFile& input, std::size_t first_block, ResultWriter& writer,
-                                const OperationRequest& request, const CodePage& code_page,
-                                bool validate, YieldHook& yield, FileOutcome& outcome) {
-  const Operation operation = request.operation;
-  const bool per_line = UsesConditionText(operation);
-  LineOperation line_operation(operation,
-                               per_line ? &NeedleFor(request.condition, code_page) : nullptr,
-                               request.line_number, request.line_ends);
-  const std::size_t signature_size = code_page.is_utf8() ? mark_size : 0;
-  pass_signature = kUtf8Mark.substr(0, signature_size);
+bool FileProcessor::State::Pass(ByteSource& source, std::size_t first_block, ResultWriter& writer,
+                                const OperationRequest& request, const Reading& reading,
+                                YieldHook& yield, FileOutcome& outcome) {
+  const bool validate = reading.validate;
+  Utf16Encoder* const encoder = reading.encoder;
+  const bool per_line = UsesConditionText(request.operation);
+  LineOperation line_operation(request.operation, reading.needle, request.line_number,
+                               request.line_ends);
+  pass_signature = mark;
   signature = pass_signature;
-  std::size_t skip = signature_size;  // the mark before the first line
-  std::size_t filled = 0;
-  std::size_t validated = 0;  // leading bytes of the buffer known to be UTF-8
+  reader.Start(first_block, reading.mark_skip);
+  // The line rules write into out, or for UTF-16 text into decoded_out, which settle then
+  // encodes into out.
+  std::string& kept = encoder == nullptr ? out : decoded_out;
+  const auto settle = [&] {
+    if (encoder == nullptr) return;
+    encoder->Encode(decoded_out, out);
+    decoded_out.clear();
+  };
+  std::size_t validated = 0;  // leading bytes of a run known to be UTF-8
   // Where the output stood when a line too long for the buffer began.
   std::optional<std::uint64_t> long_line_start;
-  std::size_t got = first_block;
-  bool no_text = false;  // nothing after the mark: one empty line without a line end
-  outcome.bytes_read = 0;
-  for (bool first = true;; first = false) {
-    if (!first) got = input.Read(buffer.get() + filled, buffer_capacity - filled);
-    const bool at_end = got < buffer_capacity - filled;
-    filled += got;
-    outcome.bytes_read += got;
-    const char* begin = buffer.get() + skip;
-    const char* end = buffer.get() + filled;
-    if (!at_end) {
-      const auto* lf = static_cast<const char*>(memrchr(begin, '\n', filled - skip));
-      if (lf == nullptr) {
-        // A line longer than the buffer goes on piece by piece, so that memory stays
-        // bounded whatever its length; the buffer grows only when a piece gets nowhere.
-        const char* piece_end = validate ? WholeCharactersEnd(begin, end) : end;
-        if (validate && !IsValidUtf8(begin + validated, piece_end)) return false;
-        if (!long_line_start) long_line_start = OutputSize(outcome);
-        const char* stop =
-            piece_end == begin ? begin : line_operation.ApplyLinePiece(begin, piece_end, out);
-        if (out.size() >= kFlushBytes) Flush(writer, outcome);
-        yield.Yield();
-        const auto consumed = static_cast<std::size_t>(stop - buffer.get());
-        std::memmove(buffer.get(), stop, filled - consumed);
-        filled -= consumed;
-        validated = static_cast<std::size_t>(piece_end - stop);
-        skip = 0;
-        if (consumed < filled) EnsureCapacity(buffer_capacity * 2);
-        continue;
-      }
-      end = lf + 1;
-    } else if (outcome.bytes_read == signature_size) {
-      // No bytes after the mark: one empty line.
-      static constexpr char kOneEmptyLine[] = "\n";
-      begin = kOneEmptyLine;
-      end = begin + 1;
-      no_text = true;
+  for (;;) {
+    const BlockReader::Run run = reader.Next(source);
+    const char* begin = run.begin;
+    const char* end = run.end;
+    if (run.piece) {
+      const char* piece_end = validate ? WholeCharactersEnd(begin, end) : end;
+      if (validate && !IsValidUtf8(begin + validated, piece_end)) return false;
+      if (!long_line_start) long_line_start = OutputSize(outcome);
+      const char* stop =
+          piece_end == begin ? begin : line_operation.ApplyLinePiece(begin, piece_end, kept);
+      settle();
+      if (out.size() >= kFlushBytes) Flush(writer, outcome);
+      yield.Yield();
+      validated = static_cast<std::size_t>(piece_end - stop);
+      reader.ResumeAt(stop);
+      continue;
     }
     if (validate && !IsValidUtf8(begin + validated, end)) return false;
     validated = 0;
@@ -245,7 +235,11 @@ bool FileProcessor::State::Pass(InputFile& input, std::size_t first_block, Resul
       const auto* lf =
           static_cast<const char*>(std::memchr(begin, '\n', static_cast<std::size_t>(end - begin)));
       const char* next = lf == nullptr ? end : lf + 1;
-      if (!line_operation.FinishLine(begin, next, out)) {
+      if (line_operation.FinishLine(begin, next, kept)) {
+        settle();
+      } else {
+        // A character a piece cut short goes with the rest of the line.
+        if (encoder != nullptr) encoder->Reset();
         CutBack(writer, outcome, *long_line_start);
       }
       long_line_start.reset();
@@ -255,20 +249,15 @@ bool FileProcessor::State::Pass(InputFile& input, std::size_t first_block, Resul
     const std::size_t piece_limit = per_line ? kYieldBytes : static_cast<std::size_t>(end - begin);
     for (const char* piece = begin; piece < end;) {
       const char* piece_end = PieceEnd(piece, end, piece_limit);
-      line_operation.Apply(piece, piece_end, out);
+      line_operation.Apply(piece, piece_end, kept);
+      settle();
       if (out.size() >= kFlushBytes) Flush(writer, outcome);
       yield.Yield();
       piece = piece_end;
     }
-    skip = 0;
-    if (at_end) break;
-    const std::size_t rest = static_cast<std::size_t>(buffer.get() + filled - end);
-    std::memmove(buffer.get(), end, rest);
-    filled = rest;
-  }
-  if (no_text && request.line_ends == LineEnds::kKeep && out == "\n") {
-    // The empty line was kept, and it had no line end to keep.
-    out.clear();
+    // The empty line of a file without text had no line end to keep.
+    if (run.no_text && request.line_ends == LineEnds::kKeep) out.clear();
+    if (run.last) break;
   }
   if (out.empty() && !writer.started() &&
       line_operation.lines_read() > line_operation.lines_removed()) {
@@ -279,17 +268,32 @@ bool FileProcessor::State::Pass(InputFile& input, std::size_t first_block, Resul
     signature = {};
   }
   Flush(writer, outcome);
+  outcome.bytes_read = reader.bytes_read();
   outcome.lines_read = line_operation.lines_read();
   outcome.lines_removed = line_operation.lines_removed();
   outcome.lines_changed = line_operation.lines_changed();
   return true;
 }
 
+FileOutcome FileProcessor::State::ProcessUtf16(InputFile& input, ResultWriter& writer,
+                                               const OperationRequest& request,
+                                               const TextForm& form, YieldHook& yield) {
+  input.Rewind();
+  mark = {utf16_mark, input.Read(utf16_mark, form.mark_size)};
+  const bool big_endian = form.layout == TextLayout::kUtf16BigEndian;
+  utf16_source.Start(input, big_endian);
+  Utf16Encoder encoder(big_endian);
+  FileOutcome outcome;
+  const std::size_t first_block = reader.ReadFirst(utf16_source).size();
+  Pass(utf16_source, first_block, writer, request,
+       {NeedleFor(request, nullptr), false, 0, &encoder}, yield, outcome);
+  outcome.bytes_read = mark.size() + utf16_source.bytes_read();
+  return outcome;
+}
+
 FileProcessor::FileProcessor(std::string_view encoding, std::size_t block_size,
                              BinaryFiles binary_files)
-    : state_(
-          std::make_unique<State>(encoding, std::max<std::size_t>(block_size, 1), binary_files)) {
-  state_->EnsureCapacity(state_->block_size);
+    : state_(std::make_unique<State>(encoding, block_size, binary_files)) {
   state_->out.reserve(2 * kFlushBytes);
 }
 
@@ -319,9 +323,12 @@ FileOutcome FileProcessor::Process(const std::string& input_path, const std::str
 FileOutcome FileProcessor::ProcessInto(InputFile& input, ResultWriter& writer,
                                        const OperationRequest& request, YieldHook& yield) {
   State& state = *state_;
-  std::size_t first_block = state.ReadFirstBlock(input);
+  std::string_view first_block = state.reader.ReadFirst(input);
   const TextForm form =
       DetectTextForm(state.DetectionWindow(input, first_block), state.binary_files);
+  state.out.clear();
+  state.decoded_out.clear();
+  FileOutcome outcome;
   switch (form.layout) {
     case TextLayout::kBinary:
       throw FileError(FileError::Stage::kRead, "Binary file: not processed");
@@ -329,41 +336,39 @@ FileOutcome FileProcessor::ProcessInto(InputFile& input, ResultWriter& writer,
       throw FileError(FileError::Stage::kRead, "UTF-32 text is not supported");
     case TextLayout::kUtf16LittleEndian:
     case TextLayout::kUtf16BigEndian:
-      input.Rewind();
-      return ProcessUtf16File(input, writer, request, form, yield);
-    case TextLayout::kBytes:
+      outcome = state.ProcessUtf16(input, writer, request, form, yield);
       break;
+    case TextLayout::kBytes: {
+      const TextEncoding& encoding = state.encoding;
+      // Read as UTF-8, a UTF-8 mark is the file's signature, not text.
+      const auto pass = [&](const CodePage& code_page, bool validate, std::size_t first) {
+        state.mark = kUtf8Mark.substr(0, code_page.is_utf8() ? form.mark_size : 0);
+        return state.Pass(
+            input, first, writer, request,
+            {state.NeedleFor(request, &code_page), validate, state.mark.size(), nullptr}, yield,
+            outcome);
+      };
+      // A UTF-8 mark is a signature only if the whole file is UTF-8.
+      const bool same_in_both =
+          form.mark_size == 0 &&
+          (!UsesConditionText(request.operation) ||
+           (IsAscii(request.condition) && encoding.fallback().matches_ascii_like_utf8()));
+      if (!encoding.is_auto()) {
+        pass(encoding.fallback(), false, first_block.size());
+      } else if (same_in_both) {
+        pass(CodePage::Utf8(), false, first_block.size());
+      } else if (!pass(CodePage::Utf8(), true, first_block.size())) {
+        // Not UTF-8 after all: start again in the legacy code page.
+        input.Rewind();
+        writer.Abandon();
+        state.out.clear();
+        outcome = FileOutcome();
+        pass(encoding.fallback(), false, state.reader.ReadFirst(input).size());
+      }
+      break;
+    }
   }
-  state.mark_size = form.mark_size;
-  state.out.clear();
-  FileOutcome outcome;
-
-  const TextEncoding& encoding = state.encoding;
-  // A UTF-8 mark is a signature only if the whole file is UTF-8.
-  const bool same_in_both =
-      state.mark_size == 0 &&
-      (!UsesConditionText(request.operation) ||
-       (IsAscii(request.condition) && encoding.fallback().matches_ascii_like_utf8()));
-  if (!encoding.is_auto()) {
-    state.Pass(input, first_block, writer, request, encoding.fallback(), false, yield, outcome);
-  } else if (same_in_both) {
-    state.Pass(input, first_block, writer, request, CodePage::Utf8(), false, yield, outcome);
-  } else if (!state.Pass(input, first_block, writer, request, CodePage::Utf8(), true, yield,
-                         outcome)) {
-    // Not UTF-8 after all: start again in the legacy code page.
-    input.Rewind();
-    writer.Abandon();
-    state.out.clear();
-    outcome = FileOutcome();
-    state.Pass(input, state.ReadFirstBlock(input), writer, request, encoding.fallback(), false,
-               yield, outcome);
-  }
-  // Give back memory a very long line took.
-  if (state.buffer_capacity > 4 * state.block_size) {
-    state.buffer_capacity = 0;
-    state.buffer.reset();
-    state.EnsureCapacity(state.block_size);
-  }
+  state.reader.Shrink();
   outcome.written = writer.started();
   return outcome;
 }

@@ -5,21 +5,23 @@
 #include <cstddef>
 #include <string>
 
+#include "engine/byte_source.h"
+
 namespace quendry {
 
 // A file opened for reading from start to end. Failures throw FileError (read stage);
 // anything but a regular file is refused when it is opened.
-class InputFile {
+class InputFile : public ByteSource {
  public:
   explicit InputFile(const std::string& path);
   // Takes over an open descriptor, read from its start.
   explicit InputFile(int fd);
-  ~InputFile();
+  ~InputFile() override;
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
 
   // Fills as much of the buffer as the file still holds; less than size only at the end.
-  std::size_t Read(char* buffer, std::size_t size);
+  std::size_t Read(char* buffer, std::size_t size) override;
 
   // Back to the first byte.
   void Rewind();

@@ -84,6 +84,21 @@ Needle::Needle(std::string_view condition_utf8, const CodePage& code_page) {
   } else if (const std::optional<std::string> encoded = code_page.Encode(condition_utf8)) {
     PrepareBytes(*encoded, code_page.fold_table());
   }
+  RefuseLineFeed();
+}
+
+Needle Needle::ForUtf16(std::string_view condition_utf8) {
+  Needle needle;
+  if (condition_utf8.empty() ||
+      !IsValidUtf8(condition_utf8.data(), condition_utf8.data() + condition_utf8.size())) {
+    return needle;
+  }
+  needle.PrepareCodePoints(condition_utf8);
+  needle.RefuseLineFeed();
+  return needle;
+}
+
+void Needle::RefuseLineFeed() {
   // Every code page writes a line feed as that byte, and folds it to itself.
   const std::vector<std::int32_t>& units = search_.units();
   if (std::find(units.begin(), units.end(), kLineFeed) != units.end()) kind_ = Kind::kNowhere;

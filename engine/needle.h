@@ -24,6 +24,10 @@ class Needle {
 
   Needle(std::string_view condition_utf8, const CodePage& code_page);
 
+  // For text decoded from UTF-16 (engine/utf16_bytes.h): every character folds as a code
+  // point, ASCII ones too, and a condition that is not valid UTF-8 occurs nowhere.
+  static Needle ForUtf16(std::string_view condition_utf8);
+
   // The leftmost occurrence that starts at or after from and lies wholly before end.
   Hit Find(const char* from, const char* end) const;
 
@@ -46,6 +50,10 @@ class Needle {
   };
 
   enum class Kind { kNowhere, kBytes, kCodePoints };
+
+  Needle() = default;
+  // A condition holding a line feed occurs nowhere: no line holds one.
+  void RefuseLineFeed();
 
   void PrepareBytes(std::string_view encoded, const FoldTable& fold_table);
   void PrepareCodePoints(std::string_view utf8);

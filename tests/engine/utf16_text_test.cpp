@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -179,6 +181,49 @@ TEST_P(Utf16TextTest, LinesLongerThanTheBufferGoPieceByPiece) {
     }
   }
   EXPECT_EQ(Process(Utf16Bytes(late_hit, big_endian()), 0, "needle"), std::nullopt);
+}
+
+TEST_P(Utf16TextTest, TinyBlocksMatchTheWholeFileModel) {
+  // Blocks that cut units, surrogate pairs, CR LF ends and long lines anywhere, and one
+  // processor per block size kept from file to file.
+  static constexpr char16_t kAlphabet[] = {u'a',      u'A',      u'b', u'\r',  u'\n',  u'\u00E9',
+                                           u'\u00C9', u'\u212A', u'k', 0xD801, 0xDC00, 0xDC28};
+  static constexpr const char* kConditionPieces[] = {
+      "a", "B", "\xC3\xA9", "K", "\r", "ab", "\xF0\x90\x90\xA8", "\xED\xA0\x81"};
+  std::mt19937 random(20261213);
+  const auto pick = [&](std::size_t size) { return static_cast<std::size_t>(random() % size); };
+  for (const std::size_t block_size : std::array<std::size_t, 8>{1, 2, 3, 4, 5, 7, 16, 64}) {
+    FileProcessor processor("auto", block_size);
+    for (int round = 0; round < 150; ++round) {
+      std::u16string text;
+      for (std::size_t i = pick(round % 2 == 0 ? 20 : 90); i > 0; --i) {
+        text.push_back(kAlphabet[pick(std::size(kAlphabet))]);
+      }
+      std::string bytes = Utf16Bytes(text, big_endian());
+      if (round % 4 == 1) bytes.push_back('\n');  // a last byte that completes no unit
+      std::string condition;
+      for (std::size_t i = 1 + pick(2); i > 0; --i) {
+        condition += kConditionPieces[pick(std::size(kConditionPieces))];
+      }
+      const int operation = static_cast<int>(pick(6));
+      const auto line_number = static_cast<std::int16_t>(pick(5));
+      const std::string_view line_ends = std::array{"crlf", "lf", "keep"}[pick(3)];
+      const std::string input = folder_.Write("in.txt", bytes);
+      const std::string output = folder_.Path("out.txt");
+      std::remove(output.c_str());
+      NoYield no_yield;
+      const OperationRequest request{static_cast<Operation>(operation), condition, line_number,
+                                     ResolveLineEnds(line_ends)};
+      const FileOutcome outcome = processor.Process(input, output, request, no_yield);
+      ASSERT_EQ(outcome.written ? std::optional(ReadBytes(output)) : std::nullopt,
+                fuzz::ModelOutput(bytes, operation, condition, line_number, "auto", "windows-1252",
+                                  false, line_ends)
+                    .output)
+          << "block " << block_size << " operation " << operation << " " << line_ends
+          << " condition '" << condition << "' round " << round;
+      ASSERT_EQ(outcome.bytes_read, bytes.size());
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(ByteOrders, Utf16TextTest, ::testing::Bool(), [](const auto& instance) {
