@@ -197,7 +197,8 @@ void LineOperation::AppendLines(const char* begin, const char* end, std::string&
     out.append(begin, end);
   } else {
     const std::size_t old_size = out.size();
-    out.resize(old_size + CrLfCopyRoom(static_cast<std::size_t>(end - begin)));
+    // The run's lines bound the LFs of any part of it.
+    out.resize(old_size + CrLfCopyRoom(static_cast<std::size_t>(end - begin), run_lines_));
     const char* copied_end = CopyWithCrLf(begin, end, out.data() + old_size);
     out.resize(static_cast<std::size_t>(copied_end - out.data()));
   }
@@ -406,6 +407,7 @@ bool LineOperation::FinishLine(const char* begin, const char* next, std::string&
   const LongLine seen = long_line_;
   long_line_ = {};
   all_ends_crlf_ = false;
+  run_lines_ = 1;
   const LineSpan line = LineAt(begin, next);
   const auto has_hit = [&] {
     return seen.has_hit || needle_->Find(line.begin, line.content_end).begin != nullptr;
