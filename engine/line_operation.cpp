@@ -139,7 +139,7 @@ const char* VisitBlankLinesInVectors(const char* p, const char* end, LineEndCarr
                                      Visit& visit) {
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i cr = _mm_set1_epi8('\r');
-  LineEndCarry step_carry = carry;  // kept in registers, whatever visit does
+  LineEndCarry step_carry = carry;  // a copy visit cannot reach: no reload after each call
   for (; end - p >= 16; p += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const auto lfs = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)));
