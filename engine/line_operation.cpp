@@ -5,6 +5,7 @@
 #endif
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/crlf_copy.h"
@@ -96,52 +97,105 @@ void AppendWithLf(const char* begin, const char* end, std::string& out) {
   }
 }
 
+#if defined(__x86_64__)
+
+// Of the lines that end among some bytes, the blank ones: an LF right after an LF, or
+// after a CR right after an LF. A bit a byte.
+struct BlankLineEnds {
+  std::uint64_t after_lf;
+  std::uint64_t after_cr;
+};
+
+// What follows the two bytes before some bytes, bits 0 and 1 of each mask.
+struct LineEndCarry {
+  std::uint64_t lfs;
+  std::uint64_t crs;
+};
+
+// The blank line ends among width bytes, given their LFs and CRs; carry moves on past them.
+[[gnu::always_inline]] inline BlankLineEnds FindBlankLineEnds(std::uint64_t lfs, std::uint64_t crs,
+                                                              int width, LineEndCarry& carry) {
+  // Bit i + 2 of these is byte i.
+  const std::uint64_t lf_bits = (lfs << 2) | carry.lfs;
+  const std::uint64_t cr_bits = (crs << 2) | carry.crs;
+  carry = {lfs >> (width - 2), crs >> (width - 2)};
+  return {lfs & (lf_bits >> 1), lfs & (cr_bits >> 1) & lf_bits};
+}
+
+// Calls visit(line_begin, line_next), left to right, for each of the ends among the
+// bytes at p.
+template <class Visit>
+void VisitBlankLineEnds(const char* p, const BlankLineEnds& ends, Visit& visit) {
+  for (std::uint64_t blank = ends.after_lf | ends.after_cr; blank != 0; blank &= blank - 1) {
+    const int at = __builtin_ctzll(blank);
+    const bool after_lf = (ends.after_lf >> at) & 1;
+    visit(p + at - (after_lf ? 0 : 1), p + at + 1);
+  }
+}
+
+// Sixteen bytes a step; returns where it stopped short of sixteen bytes.
+template <class Visit>
+const char* VisitBlankLinesInVectors(const char* p, const char* end, LineEndCarry& carry,
+                                     Visit& visit) {
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  LineEndCarry step_carry = carry;  // a copy visit cannot reach: no reload after each call
+  for (; end - p >= 16; p += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const auto lfs = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)));
+    const auto crs = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr)));
+    const BlankLineEnds ends = FindBlankLineEnds(lfs, crs, 16, step_carry);
+    if ((ends.after_lf | ends.after_cr) != 0) VisitBlankLineEnds(p, ends, visit);
+  }
+  carry = step_carry;
+  return p;
+}
+
+// The same with thirty-two bytes a step.
+template <class Visit>
+__attribute__((target("avx2"))) const char* VisitBlankLinesInWideVectors(const char* p,
+                                                                         const char* end,
+                                                                         LineEndCarry& carry,
+                                                                         Visit& visit) {
+  const __m256i lf = _mm256_set1_epi8('\n');
+  const __m256i cr = _mm256_set1_epi8('\r');
+  LineEndCarry step_carry = carry;
+  for (; end - p >= 32; p += 32) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const auto lfs = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, lf)));
+    const auto crs = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, cr)));
+    const BlankLineEnds ends = FindBlankLineEnds(lfs, crs, 32, step_carry);
+    if ((ends.after_lf | ends.after_cr) != 0) VisitBlankLineEnds(p, ends, visit);
+  }
+  carry = step_carry;
+  return p;
+}
+
+#endif
+
 // Calls visit(line_begin, line_next) for each blank line in [begin, end), left to right;
 // begin starts a line. A blank line is an LF, or a CR LF, right at the start of a line;
 // whole blocks of bytes are checked at once rather than line by line.
 template <class Visit>
 void VisitBlankLines(const char* begin, const char* end, Visit visit) {
-  const auto starts_line = [begin](const char* at) { return at == begin || at[-1] == '\n'; };
-  const auto check_lf = [&](const char* lf) {
-    if (starts_line(lf)) {
-      visit(lf, lf + 1);
-    } else if (lf[-1] == '\r' && starts_line(lf - 1)) {
-      visit(lf - 1, lf + 1);
-    }
-  };
   const char* p = begin;
 #if defined(__x86_64__)
-  // The vector steps look two bytes back, so the first two go one by one.
-  for (; p < end && p - begin < 2; ++p) {
-    if (*p == '\n') check_lf(p);
-  }
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i cr = _mm_set1_epi8('\r');
-  for (; end - p >= 16; p += 16) {
-    const auto load = [](const char* at) {
-      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    };
-    const __m128i before = load(p - 1);
-    const __m128i blank_before =
-        _mm_or_si128(_mm_cmpeq_epi8(before, lf),
-                     _mm_and_si128(_mm_cmpeq_epi8(before, cr), _mm_cmpeq_epi8(load(p - 2), lf)));
-    for (auto blank = static_cast<unsigned>(
-             _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(load(p), lf), blank_before)));
-         blank != 0; blank &= blank - 1) {
-      const char* at = p + __builtin_ctz(blank);
-      visit(at[-1] == '\n' ? at : at - 1, at + 1);
-    }
-  }
-  for (; p < end; ++p) {
-    if (*p == '\n') check_lf(p);
-  }
-#else
+  // As if two LFs came before begin: it starts a line.
+  LineEndCarry carry{3, 0};
+  static const bool has_avx2 = __builtin_cpu_supports("avx2");
+  if (has_avx2) p = VisitBlankLinesInWideVectors(p, end, carry, visit);
+  p = VisitBlankLinesInVectors(p, end, carry, visit);
+#endif
+  const auto starts_line = [begin](const char* at) { return at == begin || at[-1] == '\n'; };
   for (; p < end; ++p) {
     p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
     if (p == nullptr) return;
-    check_lf(p);
+    if (starts_line(p)) {
+      visit(p, p + 1);
+    } else if (p[-1] == '\r' && starts_line(p - 1)) {
+      visit(p - 1, p + 1);
+    }
   }
-#endif
 }
 
 // Walks the occurrences of a needle that lie inside a line's own characters (never in
@@ -197,7 +251,8 @@ void LineOperation::AppendLines(const char* begin, const char* end, std::string&
     out.append(begin, end);
   } else {
     const std::size_t old_size = out.size();
-    out.resize(old_size + CrLfCopyRoom(static_cast<std::size_t>(end - begin)));
+    // The run's lines bound the LFs of any part of it.
+    out.resize(old_size + CrLfCopyRoom(static_cast<std::size_t>(end - begin), run_lines_));
     const char* copied_end = CopyWithCrLf(begin, end, out.data() + old_size);
     out.resize(static_cast<std::size_t>(copied_end - out.data()));
   }
@@ -406,6 +461,7 @@ bool LineOperation::FinishLine(const char* begin, const char* next, std::string&
   const LongLine seen = long_line_;
   long_line_ = {};
   all_ends_crlf_ = false;
+  run_lines_ = 1;
   const LineSpan line = LineAt(begin, next);
   const auto has_hit = [&] {
     return seen.has_hit || needle_->Find(line.begin, line.content_end).begin != nullptr;

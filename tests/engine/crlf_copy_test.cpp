@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -17,10 +18,15 @@ std::string ModelCrLf(const std::string& text) {
   return out;
 }
 
+// Copies into the tightest room the text's LFs allow, followed by guard bytes that must
+// stay untouched.
 std::string Copied(const std::string& text) {
-  std::string room(CrLfCopyRoom(text.size()), '\0');
-  const char* end = CopyWithCrLf(text.data(), text.data() + text.size(), room.data());
-  return room.substr(0, static_cast<std::size_t>(end - room.data()));
+  constexpr std::size_t kGuardBytes = 64;
+  const std::size_t room = CrLfCopyRoom(text.size(), std::ranges::count(text, '\n'));
+  std::string buffer(room + kGuardBytes, '\x7f');
+  const char* end = CopyWithCrLf(text.data(), text.data() + text.size(), buffer.data());
+  EXPECT_EQ(buffer.substr(room), std::string(kGuardBytes, '\x7f'));
+  return buffer.substr(0, static_cast<std::size_t>(end - buffer.data()));
 }
 
 // Line ends at every place within and across the sixteen- and thirty-two-byte steps.
