@@ -79,8 +79,14 @@ void BackgroundWriter::Write(const char* data, std::size_t size) {
 void BackgroundWriter::Take(std::string& bytes) {
   Start();
   std::string buffer = FreeBuffer();
-  // The caller goes on with as much room as it had.
-  buffer.reserve(bytes.capacity());
+  // The caller goes on with as much room as it had. A fresh string gets exactly that:
+  // growing a smaller one would at least double it, and buffers that go round would then
+  // grow with every hand-over.
+  if (buffer.capacity() < bytes.capacity()) {
+    std::string room;
+    room.reserve(bytes.capacity());
+    buffer = std::move(room);
+  }
   buffer.swap(bytes);
   Queue(std::move(buffer));
 }

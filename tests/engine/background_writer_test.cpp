@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <random>
 #include <string>
@@ -76,6 +77,29 @@ TEST(BackgroundWriterTest, GivesTheTargetTheSameBytesAsWritingDirectly) {
     ASSERT_EQ(target.bytes, direct.bytes) << seed;
     EXPECT_EQ(background.started(), direct.started()) << seed;
   }
+}
+
+// A caller's buffer that once grew past the others (a long line) must not make the
+// buffers that go round grow on every hand-over.
+TEST(BackgroundWriterTest, HandedOverBuffersStayAsLargeAsTheirBytes) {
+  MemoryWriter target;
+  BackgroundWriter background(target);
+  std::string out;
+  std::size_t largest = 0;
+  for (int flush = 0; flush < 200; ++flush) {
+    if (flush == 3) {
+      // A little more room than the buffer that went round before it.
+      std::string grown;
+      grown.reserve(out.capacity() + 100);
+      out.swap(grown);
+    }
+    out.append(1000, 'x');
+    largest = std::max(largest, out.capacity());
+    background.Take(out);
+    ASSERT_LE(out.capacity(), largest) << flush;
+  }
+  background.Drain();
+  EXPECT_EQ(target.bytes.size(), std::size_t{200 * 1000});
 }
 
 TEST(BackgroundWriterTest, FailedWriteIsThrownLaterAndNothingAfterItIsWritten) {
