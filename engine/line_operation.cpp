@@ -19,6 +19,8 @@ constexpr std::string_view kCrLf = "\r\n";
 // A UTF-8 character that a piece cuts short is at most this many bytes.
 constexpr std::size_t kCutCharacterBytes = 3;
 
+#if defined(__x86_64__)
+
 // The first LF in [p, end) without a CR before it, or nullptr; begin starts the line
 // that p is in.
 const char* FindBareLfInBytes(const char* begin, const char* p, const char* end) {
@@ -27,8 +29,6 @@ const char* FindBareLfInBytes(const char* begin, const char* p, const char* end)
   }
   return nullptr;
 }
-
-#if defined(__x86_64__)
 
 const char* FindBareLfInVectors(const char* begin, const char* end) {
   const __m128i lf = _mm_set1_epi8('\n');
