@@ -17,6 +17,8 @@ test_binaries=(
 # lacks openat2, which following a symbolic link of the user's own takes:
 excluded_tests=(
   AtomicFileWriterTest.WritesThroughALinkOfTheUsersOwn
+  AtomicFileWriterTest.WritesThroughALinkToAnotherFileSystem
+  AtomicFileWriterTest.TargetAppearingBeforeTheCommitIsLookedAtLikeAnyTarget
   AtomicFileWriterTest.RefusedTargetsStayUntouched
   InPlaceTest.LinkOfTheUsersOwnIsKeptAndItsFileReplaced
   RunCliTest.TargetThatIsAnotherInputUnderAnotherNameIsRefused
