@@ -69,6 +69,13 @@ FileResult BatchRun::ProcessOne(FileProcessor& processor, const ListedFile& inpu
     }
   } catch (const Cancelled&) {
     result.stopped = true;
+  } catch (const TextRefused& refused) {
+    // A folder holds pictures and archives beside text; named on its own, it fails.
+    if (input.in_tree()) {
+      result.skipped = refused.kind();
+    } else {
+      result.failure = refused.what();
+    }
   } catch (...) {
     FileFailure failure = DescribeFileFailure(std::current_exception(), MessageName(output));
     result.failure = std::move(failure.text);
@@ -156,10 +163,15 @@ BatchTotals BatchRun::Run(const NextInput& next, const FileDone& file_done) {
         }
         if (placement_ != nullptr && processors_.size() > 1) tracker_.Forget(entry);
         const FileResult& result = done.result;
-        if (!result.stopped) {
+        if (result.skipped) {
+          ++(*result.skipped == TextRefused::Kind::kBinary ? totals.skipped_binary
+                                                           : totals.skipped_utf32);
+        } else if (!result.stopped) {
           ++totals.files;
           if (!result.failure.empty()) {
             ++totals.failed;
+          } else if (result.outcome.unchanged) {
+            ++totals.unchanged;
           } else if (result.outcome.written) {
             ++totals.written;
           } else {

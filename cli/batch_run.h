@@ -20,6 +20,7 @@
 #include "cli/temporary_file.h"
 #include "engine/file_processor.h"
 #include "engine/run_inputs.h"
+#include "engine/text_refused.h"
 
 namespace quendry {
 
@@ -29,16 +30,21 @@ inline constexpr std::string_view kStandardInput = "-";
 // How one list entry ended.
 struct FileResult {
   FileOutcome outcome;
-  std::string failure;                      // empty when the file was processed
-  bool output_failed = false;               // the failure concerns the output file, not the input
-  bool stopped = false;                     // left out or broken off because the run was stopped
+  std::string failure;         // empty when the file was processed
+  bool output_failed = false;  // the failure concerns the output file, not the input
+  bool stopped = false;        // left out or broken off because the run was stopped
+  // Found in a folder but not text (binary, UTF-32): left alone, no failure.
+  std::optional<TextRefused::Kind> skipped;
   std::shared_ptr<TemporaryFile> buffered;  // a result for standard output, awaiting its turn
 };
 
 struct BatchTotals {
   std::size_t files = 0;
   std::size_t written = 0;
-  std::size_t empty = 0;  // processed, but no line kept: nothing written
+  std::size_t empty = 0;      // processed, but no line kept: nothing written
+  std::size_t unchanged = 0;  // the result was the file itself: left as it was
+  std::size_t skipped_binary = 0;
+  std::size_t skipped_utf32 = 0;
   std::size_t failed = 0;
   std::uint64_t bytes_read = 0;
   std::uint64_t bytes_written = 0;

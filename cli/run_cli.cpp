@@ -58,6 +58,8 @@ std::vector<std::unique_ptr<FileProcessor>> MakeProcessors(const CliOptions& opt
             std::make_unique<FileProcessor>(resolved, FileProcessor::kBlockSize, binary_files));
         // A large file takes a second core for its writes when the run may use one.
         processors.back()->WriteLargeOutputsInBackground(count > 1);
+        // In place, a file the run would not change keeps its inode, times and attributes.
+        processors.back()->LeaveUnchangedFiles(options.in_place);
       } catch (const std::bad_alloc&) {
         if (processors.empty()) throw;
         break;
@@ -87,9 +89,21 @@ std::string SummaryLine(const BatchTotals& totals, std::size_t not_listed, doubl
   std::ostringstream line;
   line.precision(2);
   line << "quendry-cli: " << totals.files << (totals.files == 1 ? " file: " : " files: ")
-       << totals.written << " written, " << totals.empty << " empty, " << totals.failed
-       << " failed";
+       << totals.written << " written, ";
+  if (totals.unchanged > 0) line << totals.unchanged << " unchanged, ";
+  line << totals.empty << " empty, " << totals.failed << " failed";
   if (not_listed > 0) line << ", " << not_listed << " not listed";
+  const std::size_t skipped = totals.skipped_binary + totals.skipped_utf32;
+  if (skipped > 0) {
+    line << ", " << skipped << " skipped:";
+    const char* separator = " ";
+    for (const auto& [count, reason] :
+         {std::pair{totals.skipped_binary, "binary"}, std::pair{totals.skipped_utf32, "utf-32"}}) {
+      if (count == 0) continue;
+      line << separator << count << ' ' << reason;
+      separator = ", ";
+    }
+  }
   line << "; " << totals.lines_removed
        << (totals.lines_removed == 1 ? " line removed, " : " lines removed, ")
        << totals.lines_changed << " changed; " << totals.bytes_read << " bytes read, "
@@ -103,7 +117,13 @@ std::string StatsLine(const std::string& input, const FileOutcome& outcome) {
        << (outcome.lines_read == 1 ? " line read, " : " lines read, ") << outcome.lines_removed
        << " removed, " << outcome.lines_changed << " changed; " << outcome.bytes_read
        << " bytes read, " << outcome.bytes_written << " bytes written";
+  if (outcome.unchanged) line << ", unchanged";
   return line.str();
+}
+
+std::string SkippedLine(const std::string& input, TextRefused::Kind kind) {
+  return "quendry-cli: " + MessageName(input) + ": skipped (" +
+         (kind == TextRefused::Kind::kBinary ? "binary" : "utf-32") + ")";
 }
 
 // None when the results go to standard output.
@@ -200,6 +220,8 @@ int Run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
       const std::string path =
           result.output_failed && placement && !differ ? placement->PathFor(input) : input.path;
       progress.PrintLine("quendry-cli: " + MessageName(path) + ": " + result.failure);
+    } else if (result.skipped) {
+      if (options.stats) progress.PrintLine(SkippedLine(input.path, *result.skipped));
     } else if (options.stats && !result.stopped) {
       progress.PrintLine(StatsLine(input.path, result.outcome));
     }

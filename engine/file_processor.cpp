@@ -20,6 +20,8 @@
 #include "engine/process_umask.h"
 #include "engine/text_detection.h"
 #include "engine/text_encoding.h"
+#include "engine/text_refused.h"
+#include "engine/unchanged_check.h"
 #include "engine/utf16_bytes.h"
 #include "engine/utf16_source.h"
 #include "engine/utf8.h"
@@ -61,9 +63,16 @@ const char* WholeCharactersEnd(const char* begin, const char* end) {
 }
 
 // Puts the result in place past the guard. A file that keeps no line has no result to
-// write, except in place: there its result replaces it, empty.
+// write, except in place: there its result replaces it, empty. A file whose result is
+// itself, when checked for that, is left alone.
 FileOutcome Completed(FileOutcome outcome, const InputFile& input, const std::string& output_path,
-                      AtomicFileWriter& writer, TargetGuard* guard) {
+                      AtomicFileWriter& writer, TargetGuard* guard, UnchangedCheck* unchanged) {
+  if (unchanged != nullptr && unchanged->Settle(outcome.bytes_read)) {
+    outcome.written = false;
+    outcome.unchanged = true;
+    outcome.bytes_written = 0;
+    return outcome;
+  }
   if (!writer.started() && input.IsAt(output_path)) writer.Start();
   outcome.written = writer.started();
   writer.Commit(guard);
@@ -120,6 +129,7 @@ struct FileProcessor::State {
   Utf16Source utf16_source;
   BinaryFiles binary_files;
   bool background_writes = false;
+  bool leave_unchanged = false;
   mode_t creation_mask = ProcessUmask();
   std::string window;               // the detection window, for blocks smaller than it
   std::string_view mark;            // the current file's mark, the output's signature
@@ -301,23 +311,28 @@ FileProcessor::~FileProcessor() = default;
 
 void FileProcessor::WriteLargeOutputsInBackground(bool on) { state_->background_writes = on; }
 
+void FileProcessor::LeaveUnchangedFiles(bool on) { state_->leave_unchanged = on; }
+
 FileOutcome FileProcessor::Process(const std::string& input_path, const std::string& output_path,
                                    const OperationRequest& request, YieldHook& yield,
                                    TargetGuard* guard) {
   InputFile input(input_path);
   AtomicFileWriter writer(output_path, input.permissions() & ~state_->creation_mask);
+  std::optional<UnchangedCheck> unchanged;
+  if (state_->leave_unchanged && input.IsAt(output_path)) unchanged.emplace(writer, input);
+  ResultWriter& checked = unchanged ? static_cast<ResultWriter&>(*unchanged) : writer;
   std::optional<BackgroundWriter> background;
   if (state_->background_writes && input.size() >= kBackgroundWriteSize) {
     try {
-      background.emplace(writer);
+      background.emplace(checked);
     } catch (const std::system_error&) {
       // No thread to be had: the writes are made here.
     }
   }
   const FileOutcome outcome = ProcessInto(
-      input, background ? static_cast<ResultWriter&>(*background) : writer, request, yield);
+      input, background ? static_cast<ResultWriter&>(*background) : checked, request, yield);
   if (background) background->Drain();
-  return Completed(outcome, input, output_path, writer, guard);
+  return Completed(outcome, input, output_path, writer, guard, unchanged ? &*unchanged : nullptr);
 }
 
 FileOutcome FileProcessor::ProcessInto(InputFile& input, ResultWriter& writer,
@@ -331,9 +346,9 @@ FileOutcome FileProcessor::ProcessInto(InputFile& input, ResultWriter& writer,
   FileOutcome outcome;
   switch (form.layout) {
     case TextLayout::kBinary:
-      throw FileError(FileError::Stage::kRead, "Binary file: not processed");
+      throw TextRefused(TextRefused::Kind::kBinary);
     case TextLayout::kUtf32:
-      throw FileError(FileError::Stage::kRead, "UTF-32 text is not supported");
+      throw TextRefused(TextRefused::Kind::kUtf32);
     case TextLayout::kUtf16LittleEndian:
     case TextLayout::kUtf16BigEndian:
       outcome = state.ProcessUtf16(input, writer, request, form, yield);

@@ -25,7 +25,8 @@ struct OperationRequest {
 };
 
 struct FileOutcome {
-  bool written = false;  // false: no line kept, nothing created, an existing target untouched
+  bool written = false;    // false: no line kept, nothing created, an existing target untouched
+  bool unchanged = false;  // the result was its own input byte for byte: left as it was
   std::uint64_t bytes_read = 0;
   std::uint64_t bytes_written = 0;
   std::uint64_t lines_read = 0;
@@ -54,6 +55,11 @@ class FileProcessor {
   // Whether Process writes the output of a large input from a thread of its own while
   // it reads and searches the next blocks: worth it when a core is spare. Off at first.
   void WriteLargeOutputsInBackground(bool on);
+
+  // Whether Process leaves a file alone whose result, written over itself, would be the
+  // same bytes: then nothing is written at all (no temporary file, no sync; inode, times
+  // and attributes stay). Off at first: the window rewrites every file.
+  void LeaveUnchangedFiles(bool on);
 
   // A new output gets the input's permission bits less the umask (as when the processor
   // was made). When the output is the input itself, a file that keeps no line is emptied;

@@ -69,6 +69,21 @@ std::size_t InputFile::Read(char* buffer, std::size_t size) {
   return filled;
 }
 
+std::size_t InputFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t size) const {
+  std::size_t filled = 0;
+  while (filled < size) {
+    const ssize_t got =
+        pread(fd_, buffer + filled, size - filled, static_cast<off_t>(offset + filled));
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      ThrowReadError(errno);
+    }
+    filled += static_cast<std::size_t>(got);
+  }
+  return filled;
+}
+
 bool InputFile::IsAt(const std::string& path) const {
   struct stat status;
   return stat(path.c_str(), &status) == 0 && status.st_dev == device_ && status.st_ino == inode_;

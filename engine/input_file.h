@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "engine/byte_source.h"
@@ -22,6 +23,10 @@ class InputFile : public ByteSource {
 
   // Fills as much of the buffer as the file still holds; less than size only at the end.
   std::size_t Read(char* buffer, std::size_t size) override;
+
+  // Reads up to size bytes from offset on, leaving the reading position where it is;
+  // fewer only at the end. Safe beside a Read on another thread.
+  std::size_t ReadAt(std::uint64_t offset, char* buffer, std::size_t size) const;
 
   // Back to the first byte.
   void Rewind();

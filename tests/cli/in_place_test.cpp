@@ -67,3 +67,57 @@ TEST(InPlaceTest, WithAnOutputFolderIsRefusedAndDryRunListsTheInputs) {
 
 }  // namespace
 }  // namespace quendry
+
+namespace quendry {
+namespace {
+
+struct stat StatusOf(const std::string& path) {
+  struct stat status {};
+  stat(path.c_str(), &status);
+  return status;
+}
+
+TEST(InPlaceTest, UnchangedFilesAreLeftAloneAndFilesThatAreNotTextInAFolderAreSkipped) {
+  for (const std::string jobs : {"1", "2"}) {
+    SCOPED_TRACE(jobs);
+    TempFolder temp;
+    const std::string same = temp.Write("tree/same.txt", "nothing here\n");
+    temp.Write("tree/changed.txt", "keep\r\ndrop\r\nlast");
+    temp.Write("tree/sub/picture.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    temp.Write("tree/sub/wide.txt", std::string("a\0\0\0\n\0\0\0b\0\0\0\n\0\0\0", 16));
+    const struct stat before = StatusOf(same);
+    const CliRun run = RunWith({"-j", jobs, "-i", "-p", "0", "-t", "drop", "--line-ends", "keep",
+                                "--stats", temp.Path("tree")});
+    EXPECT_EQ(run.status, kExitDone) << run.err;
+    EXPECT_NE(run.err.find("quendry-cli: " + same +
+                           ": 1 line read, 0 removed, 0 changed; 13 "
+                           "bytes read, 0 bytes written, unchanged\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find(temp.Path("tree/sub/picture.png") + ": skipped (binary)\n"),
+              std::string::npos);
+    EXPECT_NE(run.err.find(temp.Path("tree/sub/wide.txt") + ": skipped (utf-32)\n"),
+              std::string::npos);
+    EXPECT_NE(run.err.find("quendry-cli: 2 files: 1 written, 1 unchanged, 0 empty, 0 failed, 2 "
+                           "skipped: 1 binary, 1 utf-32; 1 line removed"),
+              std::string::npos)
+        << run.err;
+    const struct stat after = StatusOf(same);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec);
+    EXPECT_EQ(ReadBytes(temp.Path("tree/changed.txt")), "keep\r\nlast");
+  }
+}
+
+TEST(InPlaceTest, AFileThatIsNotTextNamedOnItsOwnFails) {
+  TempFolder temp;
+  const std::string picture = temp.Write("picture.png", std::string("\x89PNG\0\0", 6));
+  const CliRun run = RunWith({"-q", "-i", "-p", "5", picture});
+  EXPECT_EQ(run.status, kExitSomeFileFailed);
+  EXPECT_EQ(run.err, "quendry-cli: " + picture + ": Binary file: not processed\n");
+  EXPECT_EQ(ReadBytes(picture), std::string("\x89PNG\0\0", 6));
+}
+
+}  // namespace
+}  // namespace quendry
