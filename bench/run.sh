@@ -55,6 +55,14 @@ work=$(mktemp -d "$out/run.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 o=$work/o  # every row writes here; made fresh before each run and dropped after it
 
+# The tree with a line holding rare_marker added to one file in fifty, for the in-place rows.
+rare_marker=QuendryBenchRare
+marked=$work/marked
+cp -r "$tree" "$marked"
+find "$marked" -type f | sort | awk 'NR % 50 == 0' | while IFS= read -r file; do
+  printf '%s\n' "<!-- $rare_marker -->" >>"$file"
+done
+
 (cd "$tree" && find . -type f -print0 | sort -z) >"$work/relative"
 while IFS= read -r -d '' rel; do printf '%s\0' "$tree/${rel#./}"; done <"$work/relative" >"$work/tree_list"
 while IFS= read -r -d '' rel; do printf '%s\0' "$o/${rel#./}"; done <"$work/relative" >"$work/copy_list"
@@ -63,7 +71,8 @@ mapfile -t check_files < <(tr '\0' '\n' <"$work/relative" | grep -E '/doc0000[0-
 
 # One row: name, corpus (tree, big or big-lf), operation, tool, preparation, command.
 # Preparation: "fresh" makes an empty output folder, "none" leaves it missing (cp -r
-# creates it), "copy" copies the tree there first (sed -i edits the copy in place).
+# creates it), "copy" copies the tree there first (sed -i edits the copy in place),
+# "marked" copies the marked tree there.
 names=() kinds=() ops=() tools=() preps=() cmds=()
 add_row() {
   names+=("$1") kinds+=("$2") ops+=("$3") tools+=("$4") preps+=("$5")
@@ -96,8 +105,9 @@ if [ -x "$cli" ]; then
       [ "$kind" = big ] && input=$big
       [ "$kind" = big-lf ] && input=$big_lf
       for jobs in "${job_counts[@]}"; do
+        # CR LF, as the other tools' outputs are compared once theirs are made so.
         add_row "quendry-cli -j $jobs op $op" "$kind" "$op" quendry fresh \
-          "$cli" -q -j "$jobs" -p "$op" "${text[@]}" -o "$o" "$input"
+          "$cli" -q -j "$jobs" -p "$op" "${text[@]}" --line-ends crlf -o "$o" "$input"
       done
     done
   done
@@ -105,6 +115,18 @@ if [ -x "$cli" ]; then
   add_row "quendry-cli --diff op 0" big - quendry fresh \
     bash -c '"$1" -q -j 1 --diff -p 0 -t "$2" "$3" >"$4/big.diff"' diff_one "$cli" "$marker" \
     "$big" "$o"
+  # In place over a tree where one file in fifty holds the text: the others are read and
+  # left alone. Its floor is ripgrep counting the same text over the same tree, which
+  # reads every file and writes nothing.
+  if command -v rg >/dev/null; then
+    for jobs in "${job_counts[@]}"; do
+      add_row "rg -c -i -F -j $jobs (floor)" marked - rg marked \
+        bash -c 'rg -c -i -F -j "$1" "$2" "$3" >/dev/null || [ $? -eq 1 ]' rg_count "$jobs" \
+        "$rare_marker" "$o"
+      add_row "quendry-cli -i -j $jobs op 0" marked - quendry marked \
+        "$cli" -q -j "$jobs" -i -p 0 -t "$rare_marker" "$o"
+    done
+  fi
 fi
 
 if [ -x "$window_bench" ]; then
@@ -180,6 +202,7 @@ run_row() {
   case ${preps[$row]} in
     fresh) mkdir "$o" ;;
     copy) cp -r "$tree" "$o" ;;
+    marked) cp -r "$marked" "$o" ;;
   esac
   sync
   eval "cmd=(${cmds[$row]})"
@@ -202,7 +225,7 @@ describe_machine() {
   echo "         $(awk '/MemTotal/ { printf "%.1f GiB RAM", $2 / 1048576 }' /proc/meminfo), kernel $(uname -r)," \
     "disk $(df -hT "$out" | awk 'NR == 2 { print $1 " (" $2 ", " $3 ")" }')"
   echo "Tools:   $(cp --version | head -1); $(grep --version | head -1); $(sed --version | head -1);" \
-    "awk is $(basename "$(readlink -f "$(command -v awk)")")"
+    "awk is $(basename "$(readlink -f "$(command -v awk)")"); $(rg --version 2>/dev/null | head -1 || echo "no ripgrep")"
 }
 
 echo "Corpus:  $(paste -sd';' "$corpus/summary.txt" | sed 's/;/; /g')"
@@ -227,14 +250,19 @@ done
 # system), which other load on the machine disturbs less. Peak memory is the largest of
 # the rounds.
 echo
-# Each corpus's floor is its cp row.
+# Each corpus's floor is its cp row; the marked tree's is the ripgrep row of the same jobs.
 declare -A floor_rows
 for row in "${!names[@]}"; do
-  [ "${tools[$row]}" = cp ] && floor_rows[${kinds[$row]}]=$row
+  case ${tools[$row]} in
+    cp) floor_rows[${kinds[$row]}]=$row ;;
+    rg) floor_rows[${kinds[$row]}${names[$row]//[^0-9]/}]=$row ;;
+  esac
 done
 printf '%-24s %-6s %10s %9s %8s %9s %10s\n' "row" "input" "median s" "x floor" "cpu s" "cpu x fl" "peak MiB"
 for row in "${!names[@]}"; do
-  floor=${floor_rows[${kinds[$row]}]}
+  floor_key=${kinds[$row]}
+  [ "$floor_key" = marked ] && floor_key+=$(sed -E 's/.*-j ([0-9]+).*/\1/' <<<"${names[$row]}")
+  floor=${floor_rows[$floor_key]}
   awk -v row="$row" -v floor="$floor" -v name="${names[$row]}" -v kind="${kinds[$row]}" '
     function median(a, n,   i, j, t) {
       for (i = 2; i <= n; i++) for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
