@@ -131,7 +131,7 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
   options.operation = ParseOperationChoice(operation_text);
   options.color = ParseColorChoice(color_text);
   try {
-    options.line_ends = ResolveLineEnds(line_ends_text);
+    options.line_ends = ResolveLineEnds(line_ends_text, LineEnds::kKeep);
   } catch (const std::invalid_argument& error) {
     throw UsageError((line_ends_option->count() > 0 ? "--line-ends: " : "QUENDRY_LINE_ENDS: ") +
                      std::string(error.what()));

@@ -173,7 +173,7 @@ TEST_P(Utf16TextTest, LinesLongerThanTheBufferGoPieceByPiece) {
     // end (the last line has none).
     for (const std::string_view line_ends : {"lf", "keep"}) {
       EXPECT_TRUE(
-          Process(bytes, c.operation, "needle", c.line_number, ResolveLineEnds(line_ends)) ==
+          Process(bytes, c.operation, "needle", c.line_number, ParseLineEnds(line_ends)) ==
           fuzz::ModelOutput(bytes, c.operation, "needle", c.line_number, "windows-1252",
                             "windows-1252", false, line_ends)
               .output)
@@ -213,7 +213,7 @@ TEST_P(Utf16TextTest, TinyBlocksMatchTheWholeFileModel) {
       std::remove(output.c_str());
       NoYield no_yield;
       const OperationRequest request{static_cast<Operation>(operation), condition, line_number,
-                                     ResolveLineEnds(line_ends)};
+                                     ParseLineEnds(line_ends)};
       const FileOutcome outcome = processor.Process(input, output, request, no_yield);
       ASSERT_EQ(outcome.written ? std::optional(ReadBytes(output)) : std::nullopt,
                 fuzz::ModelOutput(bytes, operation, condition, line_number, "auto", "windows-1252",
