@@ -158,7 +158,7 @@ void Form1::PushButton8_Click() {
   }
   LineEnds line_ends = LineEnds::kCrLf;
   try {
-    line_ends = ResolveLineEnds("");
+    line_ends = ResolveLineEnds("", LineEnds::kCrLf);
   } catch (const std::invalid_argument& refused) {
     trap.Run(kStepTestEncoding, [&] {
       host_.ShowMessage(QStringLiteral("QUENDRY_LINE_ENDS cannot be used: ") +

@@ -107,14 +107,14 @@ if [ -x "$cli" ]; then
       for jobs in "${job_counts[@]}"; do
         # CR LF, as the other tools' outputs are compared once theirs are made so.
         add_row "quendry-cli -j $jobs op $op" "$kind" "$op" quendry fresh \
-          "$cli" -q -j "$jobs" -p "$op" "${text[@]}" --line-ends crlf -o "$o" "$input"
+          "$cli" -q -j "$jobs" --line-ends crlf -p "$op" "${text[@]}" -o "$o" "$input"
       done
     done
   done
   # The preview of operation 0 on the big file: its diff, written to a file.
   add_row "quendry-cli --diff op 0" big - quendry fresh \
-    bash -c '"$1" -q -j 1 --diff -p 0 -t "$2" "$3" >"$4/big.diff"' diff_one "$cli" "$marker" \
-    "$big" "$o"
+    bash -c '"$1" -q -j 1 --diff --line-ends crlf -p 0 -t "$2" "$3" >"$4/big.diff"' diff_one \
+    "$cli" "$marker" "$big" "$o"
   # In place over a tree where one file in fifty holds the text: the others are read and
   # left alone. Its floor is ripgrep counting the same text over the same tree, which
   # reads every file and writes nothing.
@@ -169,8 +169,8 @@ for op in 0 2 5; do
   fi
 done
 
-# A digest of one output file as quendry-cli writes it: every line end CR LF. A missing
-# file (no line kept) counts as an empty one.
+# A digest of one output file as quendry-cli writes it with --line-ends crlf, as the window
+# does: every line end CR LF. A missing file (no line kept) counts as an empty one.
 output_digest() {
   local file=$1 tool=$2
   if [ ! -e "$file" ]; then

@@ -73,7 +73,7 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
   CLI::Option* line_ends_option =
       app.add_option("--line-ends", line_ends_text,
                      "crlf, lf, or keep (each kept line ends as it did) "
-                     "(default: $QUENDRY_LINE_ENDS, else crlf)")
+                     "(default: $QUENDRY_LINE_ENDS, else keep)")
           ->option_text("MODE");
   app.add_option("-j,--jobs", options.jobs, "Files processed at once (default: number of cores)")
       ->check(CLI::Range(std::size_t{1}, kMaxJobs))
@@ -131,7 +131,7 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
   options.operation = ParseOperationChoice(operation_text);
   options.color = ParseColorChoice(color_text);
   try {
-    options.line_ends = ResolveLineEnds(line_ends_text);
+    options.line_ends = ResolveLineEnds(line_ends_text, LineEnds::kKeep);
   } catch (const std::invalid_argument& error) {
     throw UsageError((line_ends_option->count() > 0 ? "--line-ends: " : "QUENDRY_LINE_ENDS: ") +
                      std::string(error.what()));

@@ -24,7 +24,7 @@ struct CliOptions {
   std::int16_t line_number = 0;
   std::string extension;  // for folder arguments
   std::string encoding;   // empty: QUENDRY_ENCODING, else auto
-  LineEnds line_ends = LineEnds::kCrLf;
+  LineEnds line_ends = LineEnds::kKeep;
   std::size_t jobs = 1;
   bool dry_run = false;
   bool diff = false;  // print what each file would become as a diff, write nothing

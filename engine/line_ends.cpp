@@ -8,13 +8,7 @@
 
 namespace quendry {
 
-LineEnds ResolveLineEnds(std::string_view requested) {
-  std::string name(requested);
-  if (name.empty()) {
-    const char* variable = std::getenv("QUENDRY_LINE_ENDS");
-    if (variable == nullptr || *variable == '\0') return LineEnds::kCrLf;
-    name = variable;
-  }
+LineEnds ParseLineEnds(std::string_view name) {
   static constexpr std::array<std::pair<std::string_view, LineEnds>, 3> kNames{{
       {"crlf", LineEnds::kCrLf},
       {"lf", LineEnds::kLf},
@@ -23,7 +17,15 @@ LineEnds ResolveLineEnds(std::string_view requested) {
   for (const auto& [known, line_ends] : kNames) {
     if (name == known) return line_ends;
   }
-  throw std::invalid_argument("unknown line ends \"" + name + "\" (use crlf, lf or keep)");
+  throw std::invalid_argument("unknown line ends \"" + std::string(name) +
+                              "\" (use crlf, lf or keep)");
+}
+
+LineEnds ResolveLineEnds(std::string_view requested, LineEnds unset) {
+  if (!requested.empty()) return ParseLineEnds(requested);
+  const char* variable = std::getenv("QUENDRY_LINE_ENDS");
+  if (variable == nullptr || *variable == '\0') return unset;
+  return ParseLineEnds(variable);
 }
 
 }  // namespace quendry

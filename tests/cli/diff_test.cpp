@@ -26,15 +26,23 @@ TEST(DiffTest, ShowsWhatEachFileBecomesInUtf8WithLineEndsInTheHeader) {
   const std::vector<DiffCase> cases = {
       {"lf-to-crlf",
        "a\nDEBUG\nb\n",
-       {"-p", "0", "-t", "debug"},
+       {"-p", "0", "-t", "debug", "--line-ends", "crlf"},
        "@@ -1,3 +1,2 @@\n a\n-DEBUG\n b\n",
        "LF -> CRLF"},
       {"kept-ends",
        "a\r\nDEBUG\nb\n",
        {"-p", "0", "-t", "debug", "--line-ends", "keep"},
        "@@ -1,3 +1,2 @@\n a\n-DEBUG\n b\n"},
+      {"kept-by-default",
+       "a\r\nb\nc",
+       {"-p", "0", "-t", "b"},
+       "@@ -1,3 +1,2 @@\n a\n-b\n c\n\\ No newline at end of file\n"},
       {"crlf-to-lf", "a\r\nb\r\n", {"-p", "0", "-t", "z", "--line-ends", "lf"}, "", "CRLF -> LF"},
-      {"mixed-to-crlf", "a\r\nb\n", {"-p", "0", "-t", "z"}, "", "LF and CRLF -> CRLF"},
+      {"mixed-to-crlf",
+       "a\r\nb\n",
+       {"-p", "0", "-t", "z", "--line-ends", "crlf"},
+       "",
+       "LF and CRLF -> CRLF"},
       {"no-change", "a\nb\n", {"-p", "0", "-t", "z", "--line-ends", "keep"}, ""},
       {"last-line-gets-an-end",
        "a\nb",
@@ -49,7 +57,7 @@ TEST(DiffTest, ShowsWhatEachFileBecomesInUtf8WithLineEndsInTheHeader) {
        std::string("\xFF\xFE"
                    "a\0\xE9\0\n\0=\xD8\0\xDE\n\0D\0\n\0",
                    18),
-       {"-p", "0", "-t", "d"},
+       {"-p", "0", "-t", "d", "--line-ends", "crlf"},
        "@@ -1,3 +1,2 @@\n a\xC3\xA9\n \xF0\x9F\x98\x80\n-D\n",
        "LF -> CRLF"},
       {"code-page-shown-in-utf8",
@@ -69,7 +77,7 @@ TEST(DiffTest, ShowsWhatEachFileBecomesInUtf8WithLineEndsInTheHeader) {
   }
   // Standard input, read once, is diffed too.
   const CliRun piped = RunWith({"-q", "--diff", "-p", "0", "-t", "d", "-"}, {}, "a\nd\n");
-  EXPECT_EQ(piped.out, Header("-", "LF -> CRLF") + "@@ -1,2 +1 @@\n a\n-d\n");
+  EXPECT_EQ(piped.out, Header("-", "") + "@@ -1,2 +1 @@\n a\n-d\n");
 }
 
 TEST(DiffTest, ColoursOnlyWhenAsked) {
@@ -95,7 +103,7 @@ TEST(DiffTest, PreviewsAnyPlacementWritingNothingAndFailsAsTheRunWould) {
   const std::string changed = temp.Write("changed.txt", "a\nDEBUG\n");
   const std::string binary = temp.Write("binary.txt", std::string("\1\2\3\0\0\0\4\5\6\0\7", 11));
   const std::string missing = temp.Path("missing.txt");
-  const std::string expected = Header(changed, "LF -> CRLF") + "@@ -1,2 +1 @@\n a\n-DEBUG\n";
+  const std::string expected = Header(changed, "") + "@@ -1,2 +1 @@\n a\n-DEBUG\n";
   for (const Args& placement : {Args{}, Args{"-i"}, Args{"-o", out}}) {
     for (const std::string jobs : {"1", "3"}) {
       SCOPED_TRACE(std::to_string(placement.size()) + " " + jobs);

@@ -48,11 +48,11 @@ TEST_F(FilesFromTest, NulSeparatedNamesJoinThePathsAsOneJob) {
               0u)
         << run.err;
     EXPECT_EQ(Snapshot(out_), (std::map<std::string, std::string>{
-                                  {"first.txt", "1\r\n"},
-                                  {"two\nlines.txt", "2\r\n"},
-                                  {" spaced name .txt", "3\r\n"},
-                                  {"-p", "4\r\n"},
-                                  {"in-folder.txt", "5\r\n"},
+                                  {"first.txt", "1\n"},
+                                  {"two\nlines.txt", "2\n"},
+                                  {" spaced name .txt", "3\n"},
+                                  {"-p", "4\n"},
+                                  {"in-folder.txt", "5\n"},
                               }));
   }
 }
@@ -65,8 +65,8 @@ TEST_F(FilesFromTest, LinesEndAtLfOnlyAndEmptyLinesNameNothing) {
   // The CR is part of the first name, which names no file.
   EXPECT_EQ(run.err, "quendry-cli: '" + first_ + "'$'\\r': No such file or directory\n");
   EXPECT_EQ(Snapshot(out_), (std::map<std::string, std::string>{
-                                {" spaced name .txt", "3\r\n"},
-                                {"-p", "4\r\n"},
+                                {" spaced name .txt", "3\n"},
+                                {"-p", "4\n"},
                             }));
 }
 
@@ -80,9 +80,9 @@ TEST_F(FilesFromTest, DashInAListIsAFileOfThatName) {
   const CliRun from_input = RunWith({"-q", "-o", out_, "-p", "5", "--files-from", "-"}, {}, "-\n");
   std::filesystem::current_path(before);
   EXPECT_EQ(from_file.status, kExitDone) << from_file.err;
-  EXPECT_EQ(from_file.out, "file\r\n");
+  EXPECT_EQ(from_file.out, "file\n");
   EXPECT_EQ(from_input.status, kExitDone) << from_input.err;
-  EXPECT_EQ(Snapshot(out_), (std::map<std::string, std::string>{{"-", "file\r\n"}}));
+  EXPECT_EQ(Snapshot(out_), (std::map<std::string, std::string>{{"-", "file\n"}}));
 }
 
 TEST_F(FilesFromTest, UnreadableListIsAUsageError) {

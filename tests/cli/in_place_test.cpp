@@ -32,8 +32,8 @@ TEST(InPlaceTest, EachFileIsReplacedByItsOwnResultAtEveryJobCount) {
     EXPECT_EQ(run.err.rfind("quendry-cli: 4 files: 4 written, 0 empty, 0 failed; ", 0), 0u)
         << run.err;
     EXPECT_EQ(Snapshot(temp.Path("")), (std::map<std::string, std::string>{
-                                           {"tree/readme.txt", "top\r\n"},
-                                           {"tree/sub/readme.txt", "sub\r\n"},
+                                           {"tree/readme.txt", "top\n"},
+                                           {"tree/sub/readme.txt", "sub\n"},
                                            {"tree/sub/secrets.txt", ""},
                                            {"direct.txt", "keep\r\n"},
                                        }));
@@ -49,7 +49,7 @@ TEST(InPlaceTest, LinkOfTheUsersOwnIsKeptAndItsFileReplaced) {
   const CliRun run = RunWith({"-q", "--in-place", "-p", "5", link});
   EXPECT_EQ(run.status, kExitDone) << run.err;
   EXPECT_TRUE(std::filesystem::is_symlink(link));
-  EXPECT_EQ(ReadBytes(target), "a\r\nb\r\n");
+  EXPECT_EQ(ReadBytes(target), "a\nb\n");
 }
 
 TEST(InPlaceTest, WithAnOutputFolderIsRefusedAndDryRunListsTheInputs) {

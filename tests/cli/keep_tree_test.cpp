@@ -44,9 +44,9 @@ TEST(KeepTreeTest, FilesOfAFolderKeepTheirPathsAtEveryJobCount) {
     EXPECT_EQ(run.err.rfind("quendry-cli: 5 files: 4 written, 1 empty, ", 0), 0u) << run.err;
     // The file given directly goes to the top and, later, wins there.
     EXPECT_EQ(Snapshot(out), (std::map<std::string, std::string>{
-                                 {"readme.txt", "direct\r\n"},
-                                 {"sub/readme.txt", "sub\r\n"},
-                                 {"sub/deeper/readme.txt", "deeper\r\n"},
+                                 {"readme.txt", "direct\n"},
+                                 {"sub/readme.txt", "sub\n"},
+                                 {"sub/deeper/readme.txt", "deeper\n"},
                              }));
     // A file that keeps no line leaves no folder behind.
     EXPECT_FALSE(std::filesystem::exists(out + "/blank"));
@@ -68,7 +68,7 @@ TEST(KeepTreeTest, LinkInTheOutputFolderWhereAFolderGoesIsRefused) {
   EXPECT_EQ(run.err, "quendry-cli: " + out +
                          "/sub/a.txt: Refusing to follow a symbolic link on the way to a result\n");
   EXPECT_TRUE(Snapshot(elsewhere).empty());
-  EXPECT_EQ(ReadBytes(out + "/b.txt"), "b\r\n");
+  EXPECT_EQ(ReadBytes(out + "/b.txt"), "b\n");
 }
 
 TEST(KeepTreeTest, FileWhereAFolderGoesFailsThatEntryOnly) {

@@ -24,7 +24,7 @@ TEST(LargeFileTest, OneLargeFileGivesTheSameBytesAtEveryJobCount) {
   const std::string big = temp.Write("in/big.xml", content);
 
   std::string expected;
-  for (int i = 0; i < 2 * 160000; ++i) expected.append("<item>text</item>\r\n");
+  for (int i = 0; i < 2 * 160000; ++i) expected.append("<item>text</item>\n");
   for (const std::string jobs : {"1", "2", "4"}) {
     const CliRun run = RunWith({"-q", "-j", jobs, "-o", out, "-p", "0", "-t", "overlay", big});
     EXPECT_EQ(run.status, 0) << run.err;

@@ -26,7 +26,9 @@ TEST(LineCountsTest, SummaryAndStatsCountRemovedAndChangedLinesAtEveryJobCount) 
   files.push_back(all_items);
 
   // Keep text "item": each "Item N" line is cut to "Item", "other" goes, a bare "item" stays.
-  const Args args = Concat({"--stats", "-o", out, "-p", "keep-text", "-t", "item"}, files);
+  // CR LF: a line whose end alone changes is not a changed line, though its bytes grow.
+  const Args args =
+      Concat({"--stats", "-o", out, "--line-ends", "crlf", "-p", "keep-text", "-t", "item"}, files);
   const CliRun one = RunWith(Concat({"-j", "1"}, args));
   EXPECT_EQ(one.status, kExitSomeFileFailed);
   EXPECT_EQ(one.err.find("quendry-cli: " + files[0] +

@@ -10,7 +10,8 @@ trap 'rm -rf "$work"' EXIT
 printf 'one\nDEBUG two\n' >"$work/a.txt"
 printf 'debug only\n' >"$work/b.txt"
 printf 'three\r\nfour' >"$work/c.txt"
-expected=$(printf 'from the pipe\r\nlast\r\none\r\nthree\r\nfour\r\n' | od -c)
+# Each kept line keeps its own end; a last line without one runs into the next file.
+expected=$(printf 'from the pipe\nlastone\nthree\r\nfour' | od -c)
 for jobs in 1 4; do
   got=$(printf 'from the pipe\nsome DEBUG\nlast' |
     "$cli" -q -j "$jobs" -p 0 -t DEBUG - "$work/a.txt" "$work/b.txt" "$work/c.txt" |

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -121,6 +122,78 @@ TEST_F(RunCliTest, LineEndsOptionThenEnvironment) {
   EXPECT_TRUE(Snapshot(out_).empty());
 }
 
+// Unset, each kept line keeps its own end, so a file that only loses lines keeps every other
+// byte; CR LF from the option or the environment, the option first.
+TEST(DefaultLineEndsTest, FileThatOnlyLosesLinesKeepsEveryOtherByteUnlessCrLfIsAsked) {
+  struct Case {
+    const char* name;
+    std::string input;
+    Args operation;
+    std::string kept;
+    std::string crlf;
+  };
+  const Args drop = {"-p", "0", "-t", "drop"};
+  const std::vector<Case> cases = {
+      {"lf", "a\nDROP 1\nb\n", drop, "a\nb\n", "a\r\nb\r\n"},
+      {"crlf", "a\r\ndrop\r\nb\r\n", drop, "a\r\nb\r\n", "a\r\nb\r\n"},
+      {"mixed", "a\r\ndrop\nb\nc\r\n", drop, "a\r\nb\nc\r\n", "a\r\nb\r\nc\r\n"},
+      {"no-final-end", "a\r\ndrop\nb", drop, "a\r\nb", "a\r\nb\r\n"},
+      {"last-line-dropped", "a\nb\r\ndrop", drop, "a\nb\r\n", "a\r\nb\r\n"},
+      {"lone-cr-in-a-line", "a\rb\ndrop\n", drop, "a\rb\n", "a\rb\r\n"},
+      {"empty", "", drop, "", "\r\n"},
+      {"blank-lines", "\r\na\n\n\r\nb", {"-p", "5"}, "a\nb", "a\r\nb\r\n"},
+      {"line-number", "a\r\nb\nc", {"-p", "4", "-n", "2"}, "a\r\nc", "a\r\nc\r\n"},
+      {"utf16",
+       std::string("\xFF\xFE"
+                   "a\0\r\0\n\0d\0r\0o\0p\0\n\0b\0",
+                   20),
+       drop,
+       std::string("\xFF\xFE"
+                   "a\0\r\0\n\0b\0",
+                   10),
+       std::string("\xFF\xFE"
+                   "a\0\r\0\n\0b\0\r\0\n\0",
+                   14)},
+  };
+  struct Setting {
+    const char* name;
+    Args option;
+    const char* environment;  // or none
+    bool crlf;
+  };
+  const Setting settings[] = {
+      {"unset", {}, nullptr, false},
+      {"option", {"--line-ends", "crlf"}, nullptr, true},
+      {"environment", {}, "crlf", true},
+      {"option before environment", {"--line-ends", "crlf"}, "keep", true},
+  };
+  for (const Setting& setting : settings) {
+    for (const Case& test : cases) {
+      SCOPED_TRACE(std::string(setting.name) + ", " + test.name);
+      const std::string& expected = setting.crlf ? test.crlf : test.kept;
+      TempFolder temp;
+      const std::string out = temp.MakeFolder("out");
+      const std::string input = temp.Write("in/file.txt", test.input);
+      const std::string in_place = temp.Write("in-place/file.txt", test.input);
+      if (setting.environment != nullptr) setenv("QUENDRY_LINE_ENDS", setting.environment, 1);
+      const Args args = Concat(Concat({"-q"}, setting.option), test.operation);
+      const CliRun to_folder = RunWith(Concat(args, {"-o", out, input}));
+      const CliRun to_output = RunWith(Concat(args, {input}));
+      const CliRun from_input = RunWith(Concat(args, {"-"}), {}, test.input);
+      const CliRun replaced = RunWith(Concat(args, {"-i", in_place}));
+      unsetenv("QUENDRY_LINE_ENDS");
+      for (const CliRun* run : {&to_folder, &to_output, &from_input, &replaced}) {
+        EXPECT_EQ(run->status, kExitDone) << run->err;
+      }
+      EXPECT_EQ(Snapshot(out), (std::map<std::string, std::string>{{"file.txt", expected}}));
+      EXPECT_EQ(to_output.out, expected);
+      EXPECT_EQ(from_input.out, expected);
+      EXPECT_EQ(ReadBytes(in_place), expected);
+      EXPECT_EQ(ReadBytes(input), test.input);
+    }
+  }
+}
+
 TEST_F(RunCliTest, WithoutAnOutputFolderResultsGoToStandardOutputInListOrder) {
   const std::string emptied = temp_.Write("in/c.xml", "overlay only\n");
   const std::string input = "from a pipe\r\nOVERLAY\nlast";
@@ -142,7 +215,7 @@ TEST_F(RunCliTest, StandardInputIsReadAsAFileIs) {
   const std::string late_legacy = std::string(300000, 'x') + "\nGr\xDC\xDF\n\xFC\n";
   const CliRun legacy = RunWith({"-q", "-p", "0", "-t", "ü", "-"}, {}, late_legacy);
   EXPECT_EQ(legacy.status, kExitDone) << legacy.err;
-  EXPECT_EQ(legacy.out, std::string(300000, 'x') + "\r\n");
+  EXPECT_EQ(legacy.out, std::string(300000, 'x') + "\n");
 
   const CliRun binary = RunWith({"-q", "-p", "5", "-"}, {}, std::string("PK\x03\x04\0\0\0\0\n", 9));
   EXPECT_EQ(binary.status, kExitSomeFileFailed);
@@ -150,7 +223,7 @@ TEST_F(RunCliTest, StandardInputIsReadAsAFileIs) {
   EXPECT_EQ(binary.err, "quendry-cli: -: Binary file: not processed\n");
   const CliRun as_text =
       RunWith({"-q", "--binary", "-p", "5", "-"}, {}, std::string("a\0b\n\n", 5));
-  EXPECT_EQ(as_text.out, std::string("a\0b\r\n", 5));
+  EXPECT_EQ(as_text.out, std::string("a\0b\n", 4));
 
   const CliRun utf16 = RunWith({"-q", "-p", "1", "-t", "B", "--line-ends", "lf", "-"}, {},
                                std::string("\xFF\xFE"
@@ -164,15 +237,15 @@ TEST_F(RunCliTest, StandardInputIsReadAsAFileIs) {
 TEST_F(RunCliTest, StandardOutputIsTheSameAtEveryJobCount) {
   Args list = {"-"};
   std::string expected;
-  for (std::size_t line = 0; line < 100000; ++line) expected += "\r\n";
+  expected.append(100000, '\n');
   for (int i = 0; i < 40; ++i) {
     std::string content;
     for (int line = 0; line < 50 * (i % 7); ++line) content += std::to_string(i) + " overlay\n";
     if (i % 3 == 0) {
       content += "kept " + std::to_string(i) + "\n";
-      expected += "kept " + std::to_string(i) + "\r\n";
+      expected += "kept " + std::to_string(i) + "\n";
     }
-    if (content.empty()) expected += "\r\n";  // one empty line, kept
+    // An empty file adds nothing: its one line has no end.
     list.push_back(temp_.Write("many/" + std::to_string(i) + ".txt", content));
     if (i % 9 == 4) list.push_back(temp_.Path("missing" + std::to_string(i)));
   }
@@ -203,7 +276,7 @@ TEST_F(RunCliTest, FailedFileIsReportedAndTheOthersAreWritten) {
             failure.size())
       << run.err;
   EXPECT_EQ(Snapshot(out_), (std::map<std::string, std::string>{
-                                {"a.xml", "<a>\r\n<b/>\r\n</a>\r\n"},
+                                {"a.xml", "<a>\n<b/>\n</a>\n"},
                                 {"b.xml", "<x>\r\n</x>\r\n"},
                             }));
 }
@@ -233,14 +306,14 @@ TEST_F(RunCliTest, LaterEntryWithTheSameNameWinsUnlessItKeepsNoLine) {
   EXPECT_EQ(run.status, kExitDone);
   EXPECT_EQ(run.err.rfind("quendry-cli: 3 files: 2 written, 1 empty, 0 failed; ", 0), 0u)
       << run.err;
-  EXPECT_EQ(Snapshot(out_), (std::map<std::string, std::string>{{"a.xml", "first\r\nsecond\r\n"}}));
+  EXPECT_EQ(Snapshot(out_), (std::map<std::string, std::string>{{"a.xml", "first\nsecond\n"}}));
 }
 
 TEST_F(RunCliTest, InputInTheOutputFolderIsReplacedByItsResult) {
   // " 1.5 " rounds to line 2.
   const CliRun run = RunWith({"-q", "-o", temp_.Path("in"), "-p", "4", "-n", " 1.5 ", a_});
   EXPECT_EQ(run.status, kExitDone);
-  EXPECT_EQ(ReadBytes(a_), "<a>\r\n<b/>\r\n</a>\r\n");
+  EXPECT_EQ(ReadBytes(a_), "<a>\n<b/>\n</a>\n");
 }
 
 TEST_F(RunCliTest, InPlaceAFileThatKeepsNoLineIsEmptied) {
@@ -252,8 +325,8 @@ TEST_F(RunCliTest, InPlaceAFileThatKeepsNoLineIsEmptied) {
 }
 
 TEST_F(RunCliTest, AnotherInputIsNeverReplacedByAResult) {
-  const std::string top = temp_.Write("tree/readme.txt", "top\n");
-  const std::string sub = temp_.Write("tree/sub/readme.txt", "sub\n");
+  const std::string top = temp_.Write("tree/readme.txt", "top\nzzz\n");
+  const std::string sub = temp_.Write("tree/sub/readme.txt", "sub\nzzz\n");
   const std::string tree = temp_.Path("tree");
   const std::string refused = "quendry-cli: " + sub +
                               ": would replace another input of this run: " + tree +
@@ -264,13 +337,13 @@ TEST_F(RunCliTest, AnotherInputIsNeverReplacedByAResult) {
     CliRun run = RunWith({"-q", "-j", jobs, "-o", tree, "-p", "0", "-t", "zzz", tree});
     EXPECT_EQ(run.status, kExitSomeFileFailed);
     EXPECT_EQ(run.err, refused);
-    EXPECT_EQ(ReadBytes(top), "top\r\n");
-    EXPECT_EQ(ReadBytes(sub), "sub\n");
+    EXPECT_EQ(ReadBytes(top), "top\n");
+    EXPECT_EQ(ReadBytes(sub), "sub\nzzz\n");
     // Listed the other way round, or twice.
     run = RunWith({"-q", "-j", jobs, "-o", tree, "-p", "0", "-t", "zzz", sub, top, top});
     EXPECT_EQ(run.status, kExitSomeFileFailed);
     EXPECT_EQ(run.err, refused);
-    EXPECT_EQ(ReadBytes(top), "top\r\n");
+    EXPECT_EQ(ReadBytes(top), "top\n");
   }
 }
 
@@ -293,7 +366,7 @@ TEST_F(RunCliTest, OutputFolderInsideTheTreeGivesTheSameFilesAtEveryJobCount) {
     const std::string name = 'f' + std::to_string(i) + ".txt";
     const std::string folder = i % 2 == 0 ? "tree/" : "tree/sub/";
     temp_.Write(folder + name, "one\ntwo\nthree\n");
-    expected[name] = "two\r\nthree\r\n";
+    expected[name] = "two\nthree\n";
   }
   const std::string tree = temp_.Path("tree");
   for (const std::string jobs : {"1", "2", "4", "1"}) {
@@ -427,9 +500,9 @@ TEST_F(ParallelRunTest, TwoJobsGiveTheSameFilesAndMessagesAsOne) {
                              "quendry-cli: in8/f0.txt" +
                              refused);
   // in10/f2.txt, then out/f2.txt read back from it: lines 2 and 3 gone.
-  EXPECT_EQ(one_files.at("f2.txt"), "10.0\r\n10.3\r\n10.4\r\n10.5\r\n");
+  EXPECT_EQ(one_files.at("f2.txt"), "10.0\n10.3\n10.4\n10.5\n");
   // Replaced by its own result twice.
-  EXPECT_EQ(one_files.at("f0.txt"), "old0\r\n");
+  EXPECT_EQ(one_files.at("f0.txt"), "old0\n");
   for (int round = 0; round < 5; ++round) {
     const auto [two_run, two_files] = RunList("2");
     EXPECT_EQ(two_run.status, one_run.status);

@@ -172,7 +172,7 @@ TEST_F(FileProcessorTest, LineEndsSettingAsTheWholeLineModelSays) {
     for (const std::string& text : kTexts) {
       for (int operation = 0; operation < 6; ++operation) {
         OperationRequest request = Request(operation, "x", 2);
-        request.line_ends = ResolveLineEnds(line_ends);
+        request.line_ends = ParseLineEnds(line_ends);
         for (const std::size_t block_size : {std::size_t{1}, FileProcessor::kBlockSize}) {
           FileProcessor processor("auto", block_size);
           EXPECT_EQ(
@@ -233,17 +233,18 @@ TEST_F(FileProcessorTest, KeptLineWithNoBytesLeftStillGivesAFile) {
   }
 }
 
-TEST(LineEndsSetting, ReadsTheOptionThenTheEnvironment) {
+TEST(LineEndsSetting, ReadsTheOptionThenTheEnvironmentThenTheFrontEndsDefault) {
   const char* old = getenv("QUENDRY_LINE_ENDS");
   const std::optional<std::string> saved = old != nullptr ? std::optional(old) : std::nullopt;
   unsetenv("QUENDRY_LINE_ENDS");
-  EXPECT_EQ(ResolveLineEnds(""), LineEnds::kCrLf);
+  EXPECT_EQ(ResolveLineEnds("", LineEnds::kCrLf), LineEnds::kCrLf);
+  EXPECT_EQ(ResolveLineEnds("", LineEnds::kKeep), LineEnds::kKeep);
   setenv("QUENDRY_LINE_ENDS", "keep", 1);
-  EXPECT_EQ(ResolveLineEnds(""), LineEnds::kKeep);
-  EXPECT_EQ(ResolveLineEnds("lf"), LineEnds::kLf);
+  EXPECT_EQ(ResolveLineEnds("", LineEnds::kCrLf), LineEnds::kKeep);
+  EXPECT_EQ(ResolveLineEnds("lf", LineEnds::kCrLf), LineEnds::kLf);
   setenv("QUENDRY_LINE_ENDS", "CRLF", 1);
-  EXPECT_THROW(ResolveLineEnds(""), std::invalid_argument);
-  EXPECT_THROW(ResolveLineEnds("unix"), std::invalid_argument);
+  EXPECT_THROW(ResolveLineEnds("", LineEnds::kKeep), std::invalid_argument);
+  EXPECT_THROW(ResolveLineEnds("unix", LineEnds::kKeep), std::invalid_argument);
   if (saved) {
     setenv("QUENDRY_LINE_ENDS", saved->c_str(), 1);
   } else {
@@ -373,7 +374,7 @@ TEST_F(FileProcessorTest, LinesLongerThanTheBufferGoPieceByPiece) {
             const bool crlf = line_ends == "crlf";
             if (!crlf && (encoding != std::string_view("auto") || block_size != 4096)) continue;
             OperationRequest request = Request(operation, condition, 2);
-            request.line_ends = ResolveLineEnds(line_ends);
+            request.line_ends = ParseLineEnds(line_ends);
             ASSERT_TRUE(Stream(processor, bytes, request) ==
                         (crlf ? ModelOutput(bytes, request, encoding)
                               : fuzz::ModelOutput(bytes, operation, condition, 2, encoding,

@@ -172,11 +172,10 @@ TEST_P(Utf16TextTest, LinesLongerThanTheBufferGoPieceByPiece) {
     // Each line-end setting as the whole-line model has it: LF alone, or each line's own
     // end (the last line has none).
     for (const std::string_view line_ends : {"lf", "keep"}) {
-      EXPECT_TRUE(
-          Process(bytes, c.operation, "needle", c.line_number, ResolveLineEnds(line_ends)) ==
-          fuzz::ModelOutput(bytes, c.operation, "needle", c.line_number, "windows-1252",
-                            "windows-1252", false, line_ends)
-              .output)
+      EXPECT_TRUE(Process(bytes, c.operation, "needle", c.line_number, ParseLineEnds(line_ends)) ==
+                  fuzz::ModelOutput(bytes, c.operation, "needle", c.line_number, "windows-1252",
+                                    "windows-1252", false, line_ends)
+                      .output)
           << "operation " << c.operation << " " << line_ends;
     }
   }
@@ -213,7 +212,7 @@ TEST_P(Utf16TextTest, TinyBlocksMatchTheWholeFileModel) {
       std::remove(output.c_str());
       NoYield no_yield;
       const OperationRequest request{static_cast<Operation>(operation), condition, line_number,
-                                     ResolveLineEnds(line_ends)};
+                                     ParseLineEnds(line_ends)};
       const FileOutcome outcome = processor.Process(input, output, request, no_yield);
       ASSERT_EQ(outcome.written ? std::optional(ReadBytes(output)) : std::nullopt,
                 fuzz::ModelOutput(bytes, operation, condition, line_number, "auto", "windows-1252",

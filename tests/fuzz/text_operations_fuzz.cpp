@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::filesystem::remove(output);
   const quendry::OperationRequest request{static_cast<quendry::Operation>(operation), condition,
                                           line_number,
-                                          quendry::ResolveLineEnds(kLineEnds[line_ends])};
+                                          quendry::ParseLineEnds(kLineEnds[line_ends])};
   quendry::NoYield no_yield;
   const quendry::fuzz::ModelResult model =
       quendry::fuzz::ModelOutput(bytes, operation, condition, line_number, kEncodings[encoding],

@@ -51,7 +51,7 @@ if [ "$with_window" = 1 ]; then
 fi
 
 # The installed quendry-cli on the installed samples: each result is its sample without
-# the lines that contain "Overlay", every line ending in CR LF.
+# the lines that contain "Overlay", every other byte as it was.
 grep -qi overlay "$share"/Samples/* || fail "no sample holds the word Overlay"
 out=$prefix/out
 mkdir "$out"
@@ -59,11 +59,11 @@ mkdir "$out"
   fail "quendry-cli ended with status $?"
 for sample in "$share"/Samples/*; do
   result=$out/$(basename "$sample")
-  kept=$(grep -vi overlay "$sample" | sed 's/\r*$/\r/' || true)
-  if [ -z "$kept" ]; then
+  if ! grep -qvi overlay "$sample"; then
     [ ! -e "$result" ] || fail "$result written although no line was kept"
   else
-    [ "$(cat "$result")" = "$kept" ] || fail "$result is not $sample without its Overlay lines"
+    cmp -s "$result" <(grep -vi overlay "$sample") ||
+      fail "$result is not $sample without its Overlay lines"
   fi
 done
 

@@ -123,9 +123,9 @@ TEST_F(FaultTest, FullOutputFolderFailsOnlyTheFileThatDoesNotFit) {
   EXPECT_EQ(status, kExitSomeFileFailed);
   const std::string reason = tmpfs.mounted() ? "No space left on device" : "File too large";
   EXPECT_EQ(err, "quendry-cli: " + out_ + "/big.txt: " + reason + "\n");
-  EXPECT_EQ(ReadBytes(out_ + "/small.txt"), "a\r\nb\r\n");
+  EXPECT_EQ(ReadBytes(out_ + "/small.txt"), "a\nb\n");
   EXPECT_EQ(ReadBytes(out_ + "/big.txt"), "previous\r\n");
-  EXPECT_EQ(ReadBytes(out_ + "/last.txt"), "c\r\n");
+  EXPECT_EQ(ReadBytes(out_ + "/last.txt"), "c\n");
   EXPECT_TRUE(TempFiles(out_).empty());
   EXPECT_EQ(ReadBytes(big), ManyLines(1 << 20));
 }
@@ -237,11 +237,11 @@ TEST_F(FaultTest, HostileOutputTargetsAreRefusedOrFollowedAndTheRunGoesOn) {
                 failure(5, "Refusing to follow a symbolic link that leads through another link") +
                 failure(6, "Not a regular file"));
   EXPECT_EQ(ReadBytes(out_ + "/read-only.txt"), "old\r\n");
-  EXPECT_EQ(ReadBytes(elsewhere + "/real.txt"), "link.txt\r\n");
+  EXPECT_EQ(ReadBytes(elsewhere + "/real.txt"), "link.txt\n");
   EXPECT_FALSE(fs::exists(elsewhere + "/new.txt"));
   EXPECT_TRUE(fs::is_symlink(out_ + "/link.txt"));
   EXPECT_TRUE(fs::is_symlink(out_ + "/dangling.txt"));
-  EXPECT_EQ(ReadBytes(out_ + "/plain.txt"), "plain.txt\r\n");
+  EXPECT_EQ(ReadBytes(out_ + "/plain.txt"), "plain.txt\n");
   EXPECT_TRUE(TempFiles(out_).empty());
   EXPECT_TRUE(TempFiles(elsewhere).empty());
 }
@@ -291,7 +291,7 @@ TEST_F(FaultTest, KilledWhileWritingLeavesTheTargetWholeAndNoTemporaryFile) {
   std::uintmax_t expected_size = 0;
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) {
-    if (line.find("7 of") == std::string::npos) expected_size += line.size() + 2;
+    if (line.find("7 of") == std::string::npos) expected_size += line.size() + 1;
   }
   EXPECT_EQ(fs::file_size(out_ + "/large.txt"), expected_size);
   EXPECT_TRUE(TempFiles(out_).empty());
@@ -362,9 +362,9 @@ TEST_F(FaultTest, FileSizeLimitFailsOnlyTheFileBeyondIt) {
   EXPECT_EQ(exit.status, kExitSomeFileFailed);
   EXPECT_EQ(ReadBytes(folder_.Path("err.txt")),
             "quendry-cli: " + out_ + "/big.txt: File too large\n");
-  EXPECT_EQ(ReadBytes(out_ + "/small.txt"), "a\r\nb\r\n");
+  EXPECT_EQ(ReadBytes(out_ + "/small.txt"), "a\nb\n");
   EXPECT_EQ(ReadBytes(out_ + "/big.txt"), "previous\r\n");
-  EXPECT_EQ(ReadBytes(out_ + "/last.txt"), "c\r\n");
+  EXPECT_EQ(ReadBytes(out_ + "/last.txt"), "c\n");
   EXPECT_TRUE(TempFiles(out_).empty());
 }
 
@@ -386,7 +386,7 @@ TEST_F(FaultTest, JobsTheMemoryLimitCannotHoldLeaveFewerWorkers) {
   EXPECT_EQ(exit.status, kExitDone);
   EXPECT_EQ(ReadBytes(folder_.Path("err.txt")), "");
   for (int i = 0; i < kFiles; ++i) {
-    EXPECT_EQ(ReadBytes(out_ + "/f" + std::to_string(i) + ".txt"), "a\r\nb\r\n") << i;
+    EXPECT_EQ(ReadBytes(out_ + "/f" + std::to_string(i) + ".txt"), "a\nb\n") << i;
   }
   EXPECT_TRUE(TempFiles(out_).empty());
 }

@@ -42,9 +42,10 @@ class HostileInputTest : public ::testing::Test {
   std::string out_ = folder_.MakeFolder("out");
 };
 
-// The lines of a text, split at LF with a CR before it dropped, each followed by CR LF,
-// blank ones left out.
-std::string WithoutBlankLines(const std::string& text) {
+// The lines of a text, split at LF with a CR before it dropped, blank ones left out, each
+// followed by `line_end`, or by its own end (none for a last line without one) when that is
+// empty.
+std::string WithoutBlankLines(const std::string& text, const std::string& line_end) {
   std::string result;
   std::size_t start = 0;
   while (start < text.size()) {
@@ -52,7 +53,10 @@ std::string WithoutBlankLines(const std::string& text) {
     const std::size_t next = end == std::string::npos ? text.size() : end + 1;
     if (end == std::string::npos) end = text.size();
     if (end > start && text[end - 1] == '\r' && end < text.size()) --end;
-    if (end > start) result += text.substr(start, end - start) + "\r\n";
+    if (end > start) {
+      result += text.substr(start, end - start) +
+                (line_end.empty() ? text.substr(end, next - end) : line_end);
+    }
     start = next;
   }
   return result;
@@ -70,9 +74,9 @@ TEST_F(HostileInputTest, HundredMegabyteLineIsCutCorrectlyInBoundedMemory) {
                                      folder_.Path("err.txt"));
   EXPECT_EQ(exit.status, kExitDone);
   const std::string output = ReadBytes(out_ + "/long.txt");
-  ASSERT_EQ(output.size(), 2 * kHalf + 15);
+  ASSERT_EQ(output.size(), 2 * kHalf + 13);
   EXPECT_EQ(output.find_first_not_of('a'), 2 * kHalf);
-  EXPECT_EQ(output.substr(2 * kHalf), "\r\nshort  line\r\n");
+  EXPECT_EQ(output.substr(2 * kHalf), "\nshort  line\n");
   // The line goes through piece by piece, never held whole.
   if (!QUENDRY_SANITIZED) {
     EXPECT_LT(exit.peak_rss_kb, 64 * 1024);
@@ -89,7 +93,7 @@ TEST_F(HostileInputTest, GigabyteFileStreamsInBoundedMemory) {
   std::size_t kept_per_block = 0;
   std::istringstream lines(block);
   for (std::string line; std::getline(lines, line);) {
-    if (line.find("7 ") == std::string::npos) kept_per_block += line.size() + 2;
+    if (line.find("7 ") == std::string::npos) kept_per_block += line.size() + 1;
   }
   constexpr int kBlocks = 1024;
   {
@@ -123,25 +127,35 @@ TEST_F(HostileInputTest, BinaryBytesFullOfNulAndCrAreRefusedOrComeOutExactWithBi
             kExitSomeFileFailed);
   EXPECT_EQ(ReadBytes(in_place), bytes) << "a binary file was changed in place";
 
-  ASSERT_EQ(Cli({"-o", out_, "-p", "remove-blank-lines", "--binary", input}, err), kExitDone)
-      << err;
-  EXPECT_EQ(ReadBytes(out_ + "/binary.bin"), WithoutBlankLines(bytes));
+  // Each line keeps its own end by default; CR LF ends every line when asked.
+  for (const std::string line_end : {"", "\r\n"}) {
+    SCOPED_TRACE(line_end.empty() ? "own ends" : "CR LF");
+    std::vector<std::string> options = {"-o", out_, "--binary", "-q"};
+    if (!line_end.empty()) options.insert(options.end(), {"--line-ends", "crlf"});
+    const auto run = [&](const std::vector<std::string>& more) {
+      std::vector<std::string> args = options;
+      args.insert(args.end(), more.begin(), more.end());
+      return Cli(args, err);
+    };
 
-  ASSERT_EQ(Cli({"-o", out_, "-p", "remove-text", "-t", "x", "--binary", input}, err), kExitDone)
-      << err;
-  // Removing text drops no line, blank or not; a CR before the cut stays in its line.
-  std::string expected;
-  std::size_t start = 0;
-  const auto add_line = [&](std::string line) {
-    std::erase_if(line, [](char c) { return c == 'x' || c == 'X'; });
-    expected += line + "\r\n";
-  };
-  for (std::size_t lf; (lf = bytes.find('\n', start)) != std::string::npos; start = lf + 1) {
-    const std::size_t end = lf > start && bytes[lf - 1] == '\r' ? lf - 1 : lf;
-    add_line(bytes.substr(start, end - start));
+    ASSERT_EQ(run({"-p", "remove-blank-lines", input}), kExitDone) << err;
+    EXPECT_EQ(ReadBytes(out_ + "/binary.bin"), WithoutBlankLines(bytes, line_end));
+
+    ASSERT_EQ(run({"-p", "remove-text", "-t", "x", input}), kExitDone) << err;
+    // Removing text drops no line, blank or not; a CR before the cut stays in its line.
+    std::string expected;
+    std::size_t start = 0;
+    const auto add_line = [&](std::string line, const std::string& own_end) {
+      std::erase_if(line, [](char c) { return c == 'x' || c == 'X'; });
+      expected += line + (line_end.empty() ? own_end : line_end);
+    };
+    for (std::size_t lf; (lf = bytes.find('\n', start)) != std::string::npos; start = lf + 1) {
+      const std::size_t end = lf > start && bytes[lf - 1] == '\r' ? lf - 1 : lf;
+      add_line(bytes.substr(start, end - start), bytes.substr(end, lf + 1 - end));
+    }
+    if (start < bytes.size()) add_line(bytes.substr(start), "");
+    EXPECT_EQ(ReadBytes(out_ + "/binary.bin"), expected);
   }
-  if (start < bytes.size()) add_line(bytes.substr(start));
-  EXPECT_EQ(ReadBytes(out_ + "/binary.bin"), expected);
 }
 
 TEST_F(HostileInputTest, InvalidUtf8BytesAreKeptAsTheyStand) {
@@ -150,9 +164,9 @@ TEST_F(HostileInputTest, InvalidUtf8BytesAreKeptAsTheyStand) {
   std::string err;
   ASSERT_EQ(Cli({"-o", out_, "-p", "remove-lines-containing", "-t", "caf", input}, err), kExitDone)
       << err;
-  EXPECT_EQ(ReadBytes(out_ + "/mixed.txt"), "\xF0\x9F\x98 three\r\n\xFF\r\n");
+  EXPECT_EQ(ReadBytes(out_ + "/mixed.txt"), "\xF0\x9F\x98 three\n\xFF");
   ASSERT_EQ(Cli({"-o", out_, "-p", "keep-text", "-t", "AF", input}, err), kExitDone) << err;
-  EXPECT_EQ(ReadBytes(out_ + "/mixed.txt"), "af\r\nAF\r\n");
+  EXPECT_EQ(ReadBytes(out_ + "/mixed.txt"), "af\nAF\r\n");
 }
 
 TEST_F(HostileInputTest, DevicesAndFifosAreRefusedAsInputsAndTheRunGoesOn) {
@@ -164,7 +178,7 @@ TEST_F(HostileInputTest, DevicesAndFifosAreRefusedAsInputsAndTheRunGoesOn) {
             kExitSomeFileFailed);
   EXPECT_EQ(err, "quendry-cli: /dev/zero: Not a regular file\nquendry-cli: " + fifo +
                      ": Not a regular file\n");
-  EXPECT_EQ(ReadBytes(out_ + "/after.txt"), "kept\r\n");
+  EXPECT_EQ(ReadBytes(out_ + "/after.txt"), "kept\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(out_), {}), 1);
 }
 
@@ -190,7 +204,7 @@ TEST_F(HostileInputTest, HostileFileNamesAsFileArgumentsAndInAFolder) {
   std::string err;
   EXPECT_EQ(Cli(by_file, err), kExitDone) << err;
   for (const std::string& name : HostileNames()) {
-    EXPECT_EQ(ReadBytes(out_ + "/" + name), "keep\r\n") << name;
+    EXPECT_EQ(ReadBytes(out_ + "/" + name), "keep\n") << name;
     fs::remove(out_ + "/" + name);
   }
 
@@ -198,7 +212,7 @@ TEST_F(HostileInputTest, HostileFileNamesAsFileArgumentsAndInAFolder) {
   by_folder.push_back(folder_.Path("in"));
   EXPECT_EQ(Cli(by_folder, err), kExitDone) << err;
   for (const std::string& name : HostileNames()) {
-    EXPECT_EQ(ReadBytes(out_ + "/" + name), "keep\r\n") << name;
+    EXPECT_EQ(ReadBytes(out_ + "/" + name), "keep\n") << name;
   }
   EXPECT_EQ(std::distance(fs::directory_iterator(out_), {}),
             static_cast<long>(HostileNames().size()));
@@ -255,8 +269,8 @@ TEST_F(HostileInputTest, LinksTheWalkCannotFollowAreFailureLines) {
                        "quendry-cli: " + in + "/loop1: Too many levels of symbolic links",
                        "quendry-cli: " + in + "/loop2: Too many levels of symbolic links",
                    }));
-  EXPECT_EQ(ReadBytes(out_ + "/a.txt"), "a\r\n");
-  EXPECT_EQ(ReadBytes(out_ + "/linked.txt"), "a\r\n");
+  EXPECT_EQ(ReadBytes(out_ + "/a.txt"), "a\n");
+  EXPECT_EQ(ReadBytes(out_ + "/linked.txt"), "a\n");
   // The summary counts them, so an exit status of 1 never comes with "0 failed" alone.
   EXPECT_EQ(Cli({"-o", out_, "-p", "remove-blank-lines", in}, err), kExitSomeFileFailed);
   EXPECT_NE(err.find(": 2 files: 2 written, 0 empty, 0 failed, 3 not listed; "), std::string::npos)
@@ -274,7 +288,7 @@ TEST_F(HostileInputTest, FolderThatCannotBeReadIsAFailureLine) {
   fs::permissions(locked, fs::perms::owner_all);
   EXPECT_EQ(status, kExitSomeFileFailed);
   EXPECT_EQ(err, "quendry-cli: " + locked + ": Permission denied\n");
-  EXPECT_EQ(ReadBytes(out_ + "/b.txt"), "b\r\n");
+  EXPECT_EQ(ReadBytes(out_ + "/b.txt"), "b\n");
 }
 
 // A tree far deeper than a path can name, with links back up at levels near the top.
@@ -352,8 +366,8 @@ TEST_F(HostileInputTest, DeepTreeWithLinkLoopsEndsAndListsEveryFile) {
   ASSERT_GT(DeepPath(root, 3000, "level3000.txt").size(), std::size_t{PATH_MAX});
   std::string err;
   EXPECT_EQ(Cli({"-o", out_, "-p", "remove-blank-lines", "-q", root}, err), kExitDone) << err;
-  EXPECT_EQ(ReadBytes(out_ + "/level10.txt"), "x\r\n");
-  EXPECT_EQ(ReadBytes(out_ + "/level3000.txt"), "x\r\n");
+  EXPECT_EQ(ReadBytes(out_ + "/level10.txt"), "x\n");
+  EXPECT_EQ(ReadBytes(out_ + "/level3000.txt"), "x\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(out_), {}), 2);
 
   // Kept in place, and as a tree whose folders are made past PATH_MAX.
@@ -369,8 +383,8 @@ TEST_F(HostileInputTest, DeepTreeWithLinkLoopsEndsAndListsEveryFile) {
     args.push_back(root);
     EXPECT_EQ(Cli(args, err), kExitDone) << err;
   }
-  EXPECT_EQ(ReadDeep(DeepPath(tree_out, 3000, "level3000.txt")), "x\r\n");
-  EXPECT_EQ(ReadDeep(DeepPath(root, 3000, "level3000.txt")), "x\r\n");
+  EXPECT_EQ(ReadDeep(DeepPath(tree_out, 3000, "level3000.txt")), "x\n");
+  EXPECT_EQ(ReadDeep(DeepPath(root, 3000, "level3000.txt")), "x\n");
 }
 
 }  // namespace

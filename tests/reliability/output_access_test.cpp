@@ -81,7 +81,7 @@ TEST_F(OutputAccessTest, LinkPlantedByAnotherUserIsRefusedAndTheRunGoesOn) {
                      ": Refusing to follow a symbolic link owned by another user\n");
   EXPECT_EQ(ReadBytes(secret), "root's\n");
   EXPECT_TRUE(fs::is_symlink(planted));
-  EXPECT_EQ(ReadBytes(out_ + "/plain.txt"), "plain\r\n");
+  EXPECT_EQ(ReadBytes(out_ + "/plain.txt"), "plain\n");
 }
 
 // A link of the user's own that leads on through another link, as one planted by another
@@ -127,7 +127,7 @@ TEST_F(OutputAccessTest, OwnerThatCannotBeKeptIsSaidOnTheFilesLine) {
   EXPECT_EQ(run.err, "quendry-cli: " + target +
                          ": group not kept: Operation not permitted; owner not kept: Operation "
                          "not permitted\n");
-  EXPECT_EQ(ReadBytes(target), "new\r\n");
+  EXPECT_EQ(ReadBytes(target), "new\n");
   EXPECT_EQ(fs::status(target).permissions(), fs::perms(0666));
 }
 
@@ -144,7 +144,7 @@ TEST_F(OutputAccessTest, NameOnAnAccessLineIsQuotedLikeOnAFailureLine) {
   EXPECT_EQ(run.err, "quendry-cli: '" + out_ +
                          "/a'$'\\n''quendry-cli: '$'\\033''[2Jb.txt': group not kept: Operation "
                          "not permitted; owner not kept: Operation not permitted\n");
-  EXPECT_EQ(ReadBytes(target), "new\r\n");
+  EXPECT_EQ(ReadBytes(target), "new\n");
 }
 
 }  // namespace
