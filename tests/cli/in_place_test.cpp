@@ -29,7 +29,8 @@ TEST(InPlaceTest, EachFileIsReplacedByItsOwnResultAtEveryJobCount) {
     const CliRun run =
         RunWith({"-j", jobs, "-i", "-p", "0", "-t", "drop", temp.Path("tree"), direct});
     EXPECT_EQ(run.status, kExitDone);
-    EXPECT_EQ(run.err.rfind("quendry-cli: 4 files: 4 written, 0 empty, 0 failed; ", 0), 0u)
+    EXPECT_EQ(run.err.rfind("quendry-cli: 4 files: 3 written, 1 unchanged, 0 empty, 0 failed; ", 0),
+              0u)
         << run.err;
     EXPECT_EQ(Snapshot(temp.Path("")), (std::map<std::string, std::string>{
                                            {"tree/readme.txt", "top\n"},
