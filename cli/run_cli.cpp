@@ -26,6 +26,7 @@
 #include "cli/name_list.h"
 #include "cli/output_placement.h"
 #include "cli/progress_bar.h"
+#include "cli/skip_reason.h"
 #include "cli/stop_yield.h"
 #include "cli/temporary_file.h"
 #include "cli/usage_error.h"
@@ -83,13 +84,15 @@ void CheckStandardInput(const CliOptions& options, const std::vector<std::string
 }
 
 // not_listed: the paths the listing could not follow, each already a failure line.
-std::string SummaryLine(const BatchTotals& totals, std::size_t not_listed, double seconds) {
+std::string SummaryLine(const BatchTotals& totals, std::size_t not_listed, const SkipTally& skipped,
+                        double seconds) {
   std::ostringstream line;
   line.precision(2);
   line << "quendry-cli: " << totals.files << (totals.files == 1 ? " file: " : " files: ")
        << totals.written << " written, " << totals.empty << " empty, " << totals.failed
        << " failed";
   if (not_listed > 0) line << ", " << not_listed << " not listed";
+  if (skipped.Total() > 0) line << ", " << skipped.Total() << " skipped: " << skipped.Text();
   line << "; " << totals.lines_removed
        << (totals.lines_removed == 1 ? " line removed, " : " lines removed, ")
        << totals.lines_changed << " changed; " << totals.bytes_read << " bytes read, "
@@ -152,9 +155,22 @@ int Run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
   RunInputs run_inputs;
   StopYield stop_yield(stop);
   const InputList listed =
-      ListInputFiles(paths, options.extension, stop_yield, options.dry_run ? nullptr : &run_inputs);
+      ListInputFiles(paths, options.walk, stop_yield, options.dry_run ? nullptr : &run_inputs);
   const InputListing& inputs = listed.files;
   for (const std::string& failure : listed.failures) err << "quendry-cli: " << failure << '\n';
+  SkipTally skipped;
+  for (const SkippedEntry& entry : listed.skipped) {
+    skipped.Add(entry.reason);
+    if (options.verbose || options.stats) {
+      err << "quendry-cli: " << MessageName(entry.path) << ": skipped ("
+          << SkipReasonName(entry.reason) << ")\n";
+    }
+  }
+  if (inputs.empty() && !options.walk.includes.empty() && &err == &std::cerr &&
+      isatty(STDERR_FILENO) == 1) {
+    err << "quendry-cli: hint: no file matched --include; a GLOB without '/' matches names, "
+           "one with '/' the path below the folder argument\n";
+  }
   const int listed_status = listed.failures.empty() ? kExitDone : kExitSomeFileFailed;
   if (options.dry_run) {
     const char end = options.null_terminated ? '\0' : '\n';
@@ -226,7 +242,7 @@ int Run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
   if (stop.stop_requested()) return kExitSomeFileFailed;
   if (!options.quiet) {
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    err << SummaryLine(totals, listed.failures.size(), elapsed.count()) << '\n';
+    err << SummaryLine(totals, listed.failures.size(), skipped, elapsed.count()) << '\n';
   }
   return totals.failed > 0 || copies_failed ? kExitSomeFileFailed : listed_status;
 }

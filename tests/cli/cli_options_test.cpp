@@ -37,7 +37,7 @@ TEST(CliOptionsTest, ReadsEveryOption) {
   EXPECT_EQ(options.output_folder, "out");
   EXPECT_EQ(options.operation, Operation::kRemoveText);
   EXPECT_EQ(options.condition, "Overlay");
-  EXPECT_EQ(options.extension, "xml");
+  EXPECT_EQ(options.walk.extensions, (Args{"xml"}));
   EXPECT_EQ(options.encoding, "windows-1252");
   EXPECT_EQ(options.jobs, 3u);
   EXPECT_TRUE(options.dry_run);
