@@ -186,10 +186,11 @@ walk_section() {
   [ -d "$tree" ] || make_walk_tree "$tree"
   local many=$work/many-rules
   { for i in $(seq 10000); do [ $((i % 2)) = 0 ] && echo "name$i" || echo "*.x$i"; done; } >"$many"
-  echo "Listing a git work tree of 100,000 files (--dry-run, -j 1), $rounds rounds"
+  echo "Listing a git work tree of 100,000 files (--dry-run, -j 1), $rounds rounds;" \
+    "medians, and ratios to --no-ignore"
   local names=("git rules" "git rules and 10,000 more" "--no-ignore")
-  local round order kind seconds
-  for kind in 0 1 2; do : >"$work/walk.$kind"; done
+  local round order kind seconds cpu
+  for kind in 0 1 2; do : >"$work/walk.$kind" && : >"$work/walk-cpu.$kind"; done
   for ((round = 1; round <= rounds; round++)); do
     if ((round % 2)); then order="0 1 2"; else order="2 1 0"; fi
     for kind in $order; do
@@ -197,18 +198,23 @@ walk_section() {
       [ "$kind" = 2 ] && args=(--no-ignore "${args[@]}")
       if [ "$kind" = 1 ]; then cp "$many" "$tree/.git/info/exclude"; else rm -f "$tree/.git/info/exclude"; fi
       "$timer" "$work/timing" "$cli" "${args[@]}" >"$work/listed.$kind" 2>"$work/log" || true
-      read -r seconds _ <"$work/timing"
+      read -r seconds _ _ cpu <"$work/timing"
       echo "$seconds" >>"$work/walk.$kind"
+      echo "$cpu" >>"$work/walk-cpu.$kind"
     done
   done
   rm -f "$tree/.git/info/exclude"
-  local base
+  local base base_cpu
   base=$(median <"$work/walk.2")
+  base_cpu=$(median <"$work/walk-cpu.2")
   for kind in 0 1 2; do
-    local time
+    local time time_cpu
     time=$(median <"$work/walk.$kind")
-    printf '%-52s %8.3f s %6.2fx  %7d files listed\n' "${names[$kind]}" "$time" \
-      "$(awk -v a="$time" -v b="$base" 'BEGIN { print a / b }')" "$(wc -l <"$work/listed.$kind")"
+    time_cpu=$(median <"$work/walk-cpu.$kind")
+    printf '%-28s %7.3f s %5.2fx %7.3f cpu s %5.2fx %7d files listed\n' "${names[$kind]}" \
+      "$time" "$(awk -v a="$time" -v b="$base" 'BEGIN { print a / b }')" \
+      "$time_cpu" "$(awk -v a="$time_cpu" -v b="$base_cpu" 'BEGIN { print a / b }')" \
+      "$(wc -l <"$work/listed.$kind")"
   done
 }
 
