@@ -100,6 +100,12 @@ std::string SummaryLine(const BatchTotals& totals, std::size_t not_listed, const
   return line.str();
 }
 
+// The line -v prints for an entry a walk skipped.
+std::string SkippedLine(const std::string& path, SkipReason reason) {
+  return "quendry-cli: " + MessageName(path) + ": skipped (" + std::string(SkipReasonName(reason)) +
+         ")";
+}
+
 std::string StatsLine(const std::string& input, const FileOutcome& outcome) {
   std::ostringstream line;
   line << "quendry-cli: " << MessageName(input) << ": " << outcome.lines_read
@@ -161,10 +167,7 @@ int Run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
   SkipTally skipped;
   for (const SkippedEntry& entry : listed.skipped) {
     skipped.Add(entry.reason);
-    if (options.verbose || options.stats) {
-      err << "quendry-cli: " << MessageName(entry.path) << ": skipped ("
-          << SkipReasonName(entry.reason) << ")\n";
-    }
+    if (options.verbose || options.stats) err << SkippedLine(entry.path, entry.reason) << '\n';
   }
   if (inputs.empty() && !options.walk.includes.empty() && &err == &std::cerr &&
       isatty(STDERR_FILENO) == 1) {

@@ -46,6 +46,9 @@ bool IsLinkNow(const std::string& path) {
   return lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
 }
 
+// A mode's file type in the terms readdir gives it.
+unsigned char EntryType(mode_t mode) { return static_cast<unsigned char>(IFTODT(mode)); }
+
 std::optional<SkipReason> ReasonFor(unsigned char type) {
   switch (type) {
     case DT_LNK:
@@ -184,7 +187,7 @@ class TreeWalk {
     bool have_status = false;
     if (type == DT_UNKNOWN) {
       if (!Stat(fd, entry.d_name, AT_SYMLINK_NOFOLLOW, status)) return;
-      type = IFTODT(status.st_mode);
+      type = EntryType(status.st_mode);
       have_status = true;
     }
     if (IsVersionControl(name, type)) return;
@@ -198,7 +201,7 @@ class TreeWalk {
         return;
       }
       if (!Stat(fd, entry.d_name, 0, status)) return;
-      type = IFTODT(status.st_mode);
+      type = EntryType(status.st_mode);
       have_status = true;
     }
     if (type != DT_DIR && !filter_.Includes(relative, entry_name)) return;
