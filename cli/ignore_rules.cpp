@@ -5,6 +5,8 @@
 namespace quendry {
 namespace {
 
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
 // What follows the last "." of a name, or none.
 std::optional<std::string_view> Extension(std::string_view name) {
   const std::size_t dot = name.rfind('.');
@@ -25,9 +27,13 @@ std::optional<std::string_view> GlobExtension(const IgnorePattern& pattern) {
 
 IgnoreRules IgnoreRules::Parse(std::string_view text) {
   IgnoreRules rules;
+  if (text.starts_with(kUtf8Mark)) text.remove_prefix(kUtf8Mark.size());
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
-    if (std::optional<IgnorePattern> pattern = ParseIgnoreLine(text.substr(0, end))) {
+    std::string_view line = text.substr(0, end);
+    // Files written on Windows end their lines with CR LF.
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (std::optional<IgnorePattern> pattern = ParseIgnoreLine(line)) {
       rules.Add(std::move(*pattern));
     }
     if (end == std::string_view::npos) break;
