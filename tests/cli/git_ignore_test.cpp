@@ -1,5 +1,6 @@
 // What git ignores is left out of a walk: the decisions compared with git's own.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -254,6 +255,15 @@ TEST_F(GitIgnoreTest, WorkTreesMetInsideAWalkBringTheirOwnRules) {
   EXPECT_EQ(Listed("outer"), (Paths{".gitignore", "inner/.gitignore", "inner/b.txt"}));
   EXPECT_EQ(Listed("outer", false),
             (Paths{".gitignore", "a.txt", "inner/.gitignore", "inner/b.txt", "inner/c.md"}));
+}
+
+// git's check of the repository's owner stands: a repository it refuses brings no rule.
+TEST_F(GitIgnoreTest, RepositoryOfAnotherOwnerBringsNoRules) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give the repository away";
+  MakeWorkTree("repo", {{".gitignore", "*.log\n"}, {"a.log", ""}, {"b.txt", ""}});
+  EXPECT_EQ(Listed("repo"), (Paths{".gitignore", "b.txt"}));
+  ASSERT_EQ(std::system(("chown -R 12345:12345 " + temp_.Path("repo")).c_str()), 0);
+  EXPECT_EQ(Listed("repo"), (Paths{".gitignore", "a.log", "b.txt"}));
 }
 
 TEST_F(GitIgnoreTest, IgnoreFilesThatCannotBeReadAddNoRule) {
