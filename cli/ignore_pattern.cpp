@@ -2,12 +2,12 @@
 
 #include <fnmatch.h>
 
+#include <vector>
+
 namespace quendry {
 namespace {
 
-constexpr std::string_view kAnyFolders = "**/";
-constexpr std::string_view kAnyFoldersBetween = "/**/";
-constexpr std::string_view kAnythingInside = "/**";
+constexpr std::string_view kAnyNames = "**";
 
 // The line without trailing spaces; a space escaped by "\" stays.
 std::string_view WithoutTrailingSpaces(std::string_view line) {
@@ -23,6 +23,25 @@ std::string_view WithoutTrailingSpaces(std::string_view line) {
 
 bool Fnmatch(std::string_view glob, std::string_view path) {
   return fnmatch(std::string(glob).c_str(), std::string(path).c_str(), FNM_PATHNAME) == 0;
+}
+
+std::vector<std::string_view> Names(std::string_view path) {
+  std::vector<std::string_view> names;
+  for (std::size_t start = 0;;) {
+    const std::size_t slash = path.find('/', start);
+    names.push_back(path.substr(start, slash - start));
+    if (slash == std::string_view::npos) return names;
+    start = slash + 1;
+  }
+}
+
+// Whether the `length` names of the glob from `at` match the path's names from `start`.
+bool RunMatches(const std::vector<std::string_view>& names, std::size_t at, std::size_t length,
+                const std::vector<std::string_view>& parts, std::size_t start) {
+  for (std::size_t i = 0; i < length; ++i) {
+    if (!Fnmatch(names[at + i], parts[start + i])) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -48,26 +67,42 @@ std::optional<IgnorePattern> ParseIgnoreLine(std::string_view line) {
 }
 
 bool MatchesIgnoreGlob(std::string_view glob, std::string_view path) {
-  if (glob.starts_with(kAnyFolders)) {
-    const std::string_view rest = glob.substr(kAnyFolders.size());
-    for (std::size_t start = 0;;) {
-      if (MatchesIgnoreGlob(rest, path.substr(start))) return true;
-      const std::size_t slash = path.find('/', start);
-      if (slash == std::string_view::npos) return false;
-      start = slash + 1;
+  if (glob.find("**") == std::string_view::npos) return Fnmatch(glob, path);
+  // "**" as a whole name matches any number of folders; every other name of the glob
+  // matches exactly one name of the path. So the runs between the "**" are placed left to
+  // right, each as early as it fits: linear in the path, however many "**" a hostile
+  // ignore file holds.
+  const std::vector<std::string_view> names = Names(glob);
+  const std::vector<std::string_view> parts = Names(path);
+  std::size_t at = 0;      // the next name of the glob
+  std::size_t placed = 0;  // the names of the path matched so far
+  const bool leading_any = names.front() == kAnyNames;
+  while (at < names.size()) {
+    if (names[at] == kAnyNames) {
+      ++at;
+      continue;
     }
+    std::size_t end = at;
+    while (end < names.size() && names[end] != kAnyNames) ++end;
+    const std::size_t length = end - at;
+    const bool first = at == 0;
+    const bool last = end == names.size();
+    if (parts.size() < placed + length) return false;
+    std::size_t start = placed;
+    if (last && !first) start = parts.size() - length;
+    for (;; ++start) {
+      if (start + length > parts.size() || (first && start > 0)) return false;
+      if (RunMatches(names, at, length, parts, start)) break;
+      if (last && !first) return false;
+    }
+    placed = start + length;
+    at = end;
   }
-  const std::size_t between = glob.find(kAnyFoldersBetween);
-  const bool inside = between == std::string_view::npos && glob.ends_with(kAnythingInside);
-  if (between == std::string_view::npos && !inside) return Fnmatch(glob, path);
-  const std::string_view head =
-      glob.substr(0, inside ? glob.size() - kAnythingInside.size() : between);
-  for (std::size_t slash = path.find('/'); slash != std::string_view::npos;
-       slash = path.find('/', slash + 1)) {
-    if (!Fnmatch(head, path.substr(0, slash))) continue;
-    if (inside || MatchesIgnoreGlob(glob.substr(between + 1), path.substr(slash + 1))) return true;
+  // A trailing "**" needs something inside; a leading one alone anything at all.
+  if (names.back() == kAnyNames && !(leading_any && names.size() == 1)) {
+    return placed < parts.size();
   }
-  return false;
+  return placed == parts.size();
 }
 
 }  // namespace quendry

@@ -257,6 +257,19 @@ TEST_F(GitIgnoreTest, WorkTreesMetInsideAWalkBringTheirOwnRules) {
             (Paths{".gitignore", "a.txt", "inner/.gitignore", "inner/b.txt", "inner/c.md"}));
 }
 
+// Each "**" run is placed once, left to right: a file of many of them against a deep path
+// takes time in proportion to the path, not to its power.
+TEST_F(GitIgnoreTest, ManyDoubleStarsAgainstADeepPathEndQuickly) {
+  std::string deep = "a";
+  for (int i = 1; i < 40; ++i) deep += "/a";
+  std::string many_stars;
+  for (int i = 0; i < 13; ++i) many_stars += "a/**/";
+  MakeWorkTree("repo", {{".gitignore", many_stars + "b\n" + many_stars + "y.txt\n"},
+                        {deep + "/x.txt", ""},
+                        {deep + "/y.txt", ""}});
+  EXPECT_EQ(Listed("repo"), (Paths{".gitignore", deep + "/x.txt"}));
+}
+
 // git's check of the repository's owner stands: a repository it refuses brings no rule.
 TEST_F(GitIgnoreTest, RepositoryOfAnotherOwnerBringsNoRules) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to give the repository away";
