@@ -7,15 +7,19 @@
 #   line   one 1 GB line (and 64 MB of short lines) through every operation and encoding;
 #   tree   trees 1,000 to 5,000 folders deep, one file in each, at -j 1 and -j 2;
 #   files  one folder of 1,000,000 small files, at -j 1 and -j 2 (made for the run and
-#          removed after it: about 8 GB with the results).
+#          removed after it: about 8 GB with the results);
+#   walk   the listing (--dry-run) of a git work tree of 100,000 files with a few
+#          .gitignore files, with git's rules, with 10,000 more rules, and with --no-ignore,
+#          in alternating rounds; the ratios to --no-ignore.
 #
-#   bench/limits.sh [match|line|tree|files]...    (default: match, line and tree)
+#   bench/limits.sh [match|line|tree|files|walk]...    (default: match, line, tree and walk)
 #
 # Environment: BENCH_BUILD (default build/ci), QUENDRY_CLI (default $BENCH_BUILD/cli/quendry-cli),
 # LIMITS_NEEDLES (near-miss sizes in bytes, default "2048 20480"), LIMITS_LINE_MB (default
 # 1024), LIMITS_OPS (operations for match and line, default "0 1 2 3" and "0 1 2 3 4 5"),
-# LIMITS_DEPTHS (default "1000 2000 5000"), LIMITS_FILES (default 1000000). Inputs are made once under bench/out/limits/ and
-# kept; outputs go when the run ends.
+# LIMITS_DEPTHS (default "1000 2000 5000"), LIMITS_FILES (default 1000000), LIMITS_ROUNDS
+# (walk rounds, default 5). Inputs are made once under bench/out/limits/ and kept; outputs
+# go when the run ends.
 set -euo pipefail
 
 bench_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -27,7 +31,7 @@ needles=${LIMITS_NEEDLES:-2048 20480}
 line_mb=${LIMITS_LINE_MB:-1024}
 depths=${LIMITS_DEPTHS:-1000 2000 5000}
 sections=("$@")
-[ ${#sections[@]} -gt 0 ] || sections=(match line tree)
+[ ${#sections[@]} -gt 0 ] || sections=(match line tree walk)
 export LC_ALL=C.UTF-8
 
 for tool in "$cli" "$timer"; do
@@ -151,6 +155,69 @@ files_section() {
   rm -rf "$folder"
 }
 
+# A work tree of 1,000 folders (10 x 10 x 10) of 100 files each: 85 .txt, 10 .o, 5 .log.
+# The top .gitignore drops the .o files but one and a build folder, two more drop the .log
+# files of their trees and a generated folder's content; about 15 % of the files are ignored.
+make_walk_tree() {
+  local tree=$1
+  rm -rf "$tree.partial"
+  mkdir -p "$tree.partial"
+  git init -q "$tree.partial"
+  (cd "$tree.partial" &&
+    for a in 0 1 2 3 4 5 6 7 8 9; do for b in 0 1 2 3 4 5 6 7 8 9; do for c in 0 1 2 3 4 5 6 7 8 9; do
+      echo "d$a/e$b/f$c"
+    done; done; done | xargs mkdir -p &&
+    for folder in d*/e*/f*; do
+      for n in $(seq -w 0 99); do
+        if ((10#$n < 85)); then echo "$folder/n$n.txt"; elif ((10#$n < 95)); then echo "$folder/n$n.o"; else echo "$folder/n$n.log"; fi
+      done
+    done | xargs -n 1000 sh -c 'for name; do printf "line\n" >"$name"; done' sh)
+  printf '*.o\n!d0/e0/f0/n90.o\n/d9/e9/\n' >"$tree.partial/.gitignore"
+  printf '*.log\n' >"$tree.partial/d1/.gitignore"
+  printf '*.log\nf5/**\n' >"$tree.partial/d2/e2/.gitignore"
+  mv "$tree.partial" "$tree"
+}
+
+# The median of the numbers on standard input.
+median() { sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+walk_section() {
+  local tree=$inputs/walk-100000 rounds=${LIMITS_ROUNDS:-5}
+  [ -d "$tree" ] || make_walk_tree "$tree"
+  local many=$work/many-rules
+  { for i in $(seq 10000); do [ $((i % 2)) = 0 ] && echo "name$i" || echo "*.x$i"; done; } >"$many"
+  echo "Listing a git work tree of 100,000 files (--dry-run, -j 1), $rounds rounds;" \
+    "medians, and ratios to --no-ignore"
+  local names=("git rules" "git rules and 10,000 more" "--no-ignore")
+  local round order kind seconds cpu
+  for kind in 0 1 2; do : >"$work/walk.$kind" && : >"$work/walk-cpu.$kind"; done
+  for ((round = 1; round <= rounds; round++)); do
+    if ((round % 2)); then order="0 1 2"; else order="2 1 0"; fi
+    for kind in $order; do
+      local args=(--dry-run -j 1 -p 5 "$tree")
+      [ "$kind" = 2 ] && args=(--no-ignore "${args[@]}")
+      if [ "$kind" = 1 ]; then cp "$many" "$tree/.git/info/exclude"; else rm -f "$tree/.git/info/exclude"; fi
+      "$timer" "$work/timing" "$cli" "${args[@]}" >"$work/listed.$kind" 2>"$work/log" || true
+      read -r seconds _ _ cpu <"$work/timing"
+      echo "$seconds" >>"$work/walk.$kind"
+      echo "$cpu" >>"$work/walk-cpu.$kind"
+    done
+  done
+  rm -f "$tree/.git/info/exclude"
+  local base base_cpu
+  base=$(median <"$work/walk.2")
+  base_cpu=$(median <"$work/walk-cpu.2")
+  for kind in 0 1 2; do
+    local time time_cpu
+    time=$(median <"$work/walk.$kind")
+    time_cpu=$(median <"$work/walk-cpu.$kind")
+    printf '%-28s %7.3f s %5.2fx %7.3f cpu s %5.2fx %7d files listed\n' "${names[$kind]}" \
+      "$time" "$(awk -v a="$time" -v b="$base" 'BEGIN { print a / b }')" \
+      "$time_cpu" "$(awk -v a="$time_cpu" -v b="$base_cpu" 'BEGIN { print a / b }')" \
+      "$(wc -l <"$work/listed.$kind")"
+  done
+}
+
 echo "quendry-cli: $cli"
 echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
 for section in "${sections[@]}"; do
@@ -159,6 +226,7 @@ for section in "${sections[@]}"; do
     line) line_section ;;
     tree) tree_section ;;
     files) files_section ;;
-    *) echo "limits: unknown section '$section' (match, line, tree or files)" >&2; exit 2 ;;
+    walk) walk_section ;;
+    *) echo "limits: unknown section '$section' (match, line, tree, files or walk)" >&2; exit 2 ;;
   esac
 done

@@ -64,7 +64,7 @@ class BenchHost final : public Host {
 // user: a folder of the bench's own for the window's settings.
 int Run(const CliOptions& options, const QTemporaryDir& user) {
   NoYield no_yield;
-  const InputList listed = ListInputFiles(options.paths, options.extension, no_yield, nullptr);
+  const InputList listed = ListInputFiles(options.paths, options.walk, no_yield, nullptr);
   for (const std::string& failure : listed.failures) std::cerr << failure << '\n';
 
   SettingsStore settings(user.filePath("Quendry.conf"));

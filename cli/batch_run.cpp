@@ -9,6 +9,7 @@
 #include "cli/message_name.h"
 #include "cli/stop_yield.h"
 #include "engine/file_failure.h"
+#include "engine/text_refused.h"
 
 namespace quendry {
 namespace {
@@ -72,7 +73,8 @@ FileResult BatchRun::ProcessOne(FileProcessor& processor, const ListedFile& inpu
   } catch (const TextRefused& refused) {
     // A folder holds pictures and archives beside text; named on its own, it fails.
     if (input.in_tree()) {
-      result.skipped = refused.kind();
+      result.skipped =
+          refused.kind() == TextRefused::Kind::kBinary ? SkipReason::kBinary : SkipReason::kUtf32;
     } else {
       result.failure = refused.what();
     }
@@ -163,10 +165,7 @@ BatchTotals BatchRun::Run(const NextInput& next, const FileDone& file_done) {
         }
         if (placement_ != nullptr && processors_.size() > 1) tracker_.Forget(entry);
         const FileResult& result = done.result;
-        if (result.skipped) {
-          ++(*result.skipped == TextRefused::Kind::kBinary ? totals.skipped_binary
-                                                           : totals.skipped_utf32);
-        } else if (!result.stopped) {
+        if (!result.stopped && !result.skipped) {
           ++totals.files;
           if (!result.failure.empty()) {
             ++totals.failed;

@@ -17,10 +17,10 @@
 #include "cli/input_list.h"
 #include "cli/ordered_scheduler.h"
 #include "cli/output_placement.h"
+#include "cli/skip_reason.h"
 #include "cli/temporary_file.h"
 #include "engine/file_processor.h"
 #include "engine/run_inputs.h"
-#include "engine/text_refused.h"
 
 namespace quendry {
 
@@ -34,7 +34,7 @@ struct FileResult {
   bool output_failed = false;  // the failure concerns the output file, not the input
   bool stopped = false;        // left out or broken off because the run was stopped
   // Found in a folder but not text (binary, UTF-32): left alone, no failure.
-  std::optional<TextRefused::Kind> skipped;
+  std::optional<SkipReason> skipped;
   std::shared_ptr<TemporaryFile> buffered;  // a result for standard output, awaiting its turn
 };
 
@@ -43,8 +43,6 @@ struct BatchTotals {
   std::size_t written = 0;
   std::size_t empty = 0;      // processed, but no line kept: nothing written
   std::size_t unchanged = 0;  // the result was the file itself: left as it was
-  std::size_t skipped_binary = 0;
-  std::size_t skipped_utf32 = 0;
   std::size_t failed = 0;
   std::uint64_t bytes_read = 0;
   std::uint64_t bytes_written = 0;

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "cli/extension_choice.h"
 #include "cli/line_number.h"
 #include "cli/locale_text.h"
 #include "cli/operation_choice.h"
@@ -33,8 +34,8 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
   app.set_version_flag("--version", "quendry-cli " QUENDRY_VERSION);
   app.get_formatter()->column_width(32);
   app.footer(
-      "Exit status: 0 when every file was done, 1 when some file failed, 2 for a usage error, a "
-      "missing output folder or an unreadable --files-from list.");
+      "Exit status: 0 when every file was done or skipped, 1 when some file failed, 2 for a "
+      "usage error, a missing output folder or an unreadable --files-from list.");
 
   CliOptions options;
   options.jobs = DefaultJobs();
@@ -64,8 +65,27 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
   CLI::Option* line_option =
       app.add_option("-n,--line", line_number_text, "Line number to remove (operation 4)")
           ->option_text("N");
-  app.add_option("-e,--extension", options.extension, "Extension of the files a folder adds")
+  std::vector<std::string> extensions;
+  app.add_option("-e,--extension", extensions,
+                 "Extension of the files a folder adds (repeatable: -e md -e txt)")
+      ->allow_extra_args(false)
       ->option_text("EXT");
+  app.add_option("--include", options.walk.includes,
+                 "A folder adds only files matching GLOB (repeatable; with a '/', the path "
+                 "below the folder)")
+      ->allow_extra_args(false)
+      ->option_text("GLOB");
+  app.add_option("--exclude", options.walk.excludes,
+                 "A folder leaves out files and folders matching GLOB (repeatable)")
+      ->allow_extra_args(false)
+      ->option_text("GLOB");
+  app.add_flag("-L,--follow", options.walk.follow_links,
+               "Follow symbolic links met inside a folder (default: skip them)");
+  app.add_flag("--hidden", options.walk.hidden,
+               "Walk and add names starting with '.' (never .git and other version-control "
+               "folders)");
+  bool no_ignore = false;
+  app.add_flag("--no-ignore", no_ignore, "Add what git's ignore rules leave out");
   app.add_option("--encoding", options.encoding,
                  "auto, or UTF-8 or a single-byte code page such as windows-1252 "
                  "(default: $QUENDRY_ENCODING, else auto)")
@@ -94,6 +114,8 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
                "Names end with a NUL byte instead of a newline: the paths --dry-run prints "
                "and the names --files-from reads");
   app.add_flag("-q,--quiet", options.quiet, "No summary line at the end");
+  app.add_flag("-v,--verbose", options.verbose,
+               "Print each entry a folder walk skipped (on stderr)");
   app.add_flag("--stats", options.stats,
                "Print each file's counts of lines read, removed and changed (on stderr)");
   app.add_flag("--binary", options.binary_as_text,
@@ -101,7 +123,8 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
                "byte-order mark");
   CLI::Option* path_option =
       app.add_option("PATH", options.paths,
-                     "Input files or folders (a folder adds its whole tree); - is standard input");
+                     "Input files or folders (a folder adds the files of its tree; links, hidden "
+                     "and git-ignored names are skipped); - is standard input");
 
   try {
     // CLI11 takes the arguments last one first.
@@ -128,6 +151,8 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
   } else if (path_option->count() == 0) {
     throw UsageError("PATH is required");
   }
+  options.walk.git_ignore = !no_ignore;
+  options.walk.extensions = ParseExtensions(extensions);
   options.operation = ParseOperationChoice(operation_text);
   options.color = ParseColorChoice(color_text);
   try {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/color_choice.h"
+#include "cli/walk_rules.h"
 #include "engine/line_ends.h"
 #include "engine/operation.h"
 
@@ -22,8 +23,8 @@ struct CliOptions {
   Operation operation = Operation::kRemoveLinesContaining;
   std::string condition;  // UTF-8
   std::int16_t line_number = 0;
-  std::string extension;  // for folder arguments
-  std::string encoding;   // empty: QUENDRY_ENCODING, else auto
+  WalkRules walk;        // for folder arguments
+  std::string encoding;  // empty: QUENDRY_ENCODING, else auto
   LineEnds line_ends = LineEnds::kKeep;
   std::size_t jobs = 1;
   bool dry_run = false;
@@ -31,6 +32,7 @@ struct CliOptions {
   ColorChoice color = ColorChoice::kAuto;  // of the diff
   bool null_terminated = false;  // dry-run paths and listed names end with NUL, not a newline
   bool quiet = false;
+  bool verbose = false;         // a line for each entry a walk skipped
   bool stats = false;           // a line of counts for each file
   bool binary_as_text = false;  // process files that look binary as 8-bit text
   std::vector<std::string> paths;

@@ -25,6 +25,10 @@ class ListingVisitor final : public TreeVisitor {
     if (inputs_ != nullptr) inputs_->Add(RunInputs::FileId(device, inode));
   }
 
+  void Skipped(const std::string& path, SkipReason reason) override {
+    list_.skipped.push_back({path, reason});
+  }
+
   void Failed(const std::string& path, int error_number) override {
     list_.failures.push_back(MessageName(path) + ": " + std::strerror(error_number));
   }
@@ -43,10 +47,9 @@ class ListingVisitor final : public TreeVisitor {
 
 }  // namespace
 
-InputList ListInputFiles(const std::vector<std::string>& paths, const std::string& extension,
+InputList ListInputFiles(const std::vector<std::string>& paths, const WalkRules& rules,
                          YieldHook& yield, RunInputs* inputs) {
   InputList list;
-  const std::string pattern = extension.empty() ? "" : "*." + extension;
   for (const std::string& path : paths) {
     if (!FolderExists(path)) {
       list.files.AddGiven(path);
@@ -55,7 +58,7 @@ InputList ListInputFiles(const std::vector<std::string>& paths, const std::strin
     }
     // The walk's paths start with this.
     ListingVisitor visitor(list, CleanPath(path + "/"), inputs);
-    WalkTree(CleanPath(path), pattern, yield, visitor);
+    WalkTree(CleanPath(path), rules, yield, visitor);
   }
   return list;
 }

@@ -26,6 +26,7 @@
 #include "cli/name_list.h"
 #include "cli/output_placement.h"
 #include "cli/progress_bar.h"
+#include "cli/skip_reason.h"
 #include "cli/stop_yield.h"
 #include "cli/temporary_file.h"
 #include "cli/usage_error.h"
@@ -85,7 +86,8 @@ void CheckStandardInput(const CliOptions& options, const std::vector<std::string
 }
 
 // not_listed: the paths the listing could not follow, each already a failure line.
-std::string SummaryLine(const BatchTotals& totals, std::size_t not_listed, double seconds) {
+std::string SummaryLine(const BatchTotals& totals, std::size_t not_listed, const SkipTally& skipped,
+                        double seconds) {
   std::ostringstream line;
   line.precision(2);
   line << "quendry-cli: " << totals.files << (totals.files == 1 ? " file: " : " files: ")
@@ -93,22 +95,18 @@ std::string SummaryLine(const BatchTotals& totals, std::size_t not_listed, doubl
   if (totals.unchanged > 0) line << totals.unchanged << " unchanged, ";
   line << totals.empty << " empty, " << totals.failed << " failed";
   if (not_listed > 0) line << ", " << not_listed << " not listed";
-  const std::size_t skipped = totals.skipped_binary + totals.skipped_utf32;
-  if (skipped > 0) {
-    line << ", " << skipped << " skipped:";
-    const char* separator = " ";
-    for (const auto& [count, reason] :
-         {std::pair{totals.skipped_binary, "binary"}, std::pair{totals.skipped_utf32, "utf-32"}}) {
-      if (count == 0) continue;
-      line << separator << count << ' ' << reason;
-      separator = ", ";
-    }
-  }
+  if (skipped.Total() > 0) line << ", " << skipped.Total() << " skipped: " << skipped.Text();
   line << "; " << totals.lines_removed
        << (totals.lines_removed == 1 ? " line removed, " : " lines removed, ")
        << totals.lines_changed << " changed; " << totals.bytes_read << " bytes read, "
        << totals.bytes_written << " bytes written; " << std::fixed << seconds << " seconds";
   return line.str();
+}
+
+// The line -v prints for an entry a walk skipped.
+std::string SkippedLine(const std::string& path, SkipReason reason) {
+  return "quendry-cli: " + MessageName(path) + ": skipped (" + std::string(SkipReasonName(reason)) +
+         ")";
 }
 
 std::string StatsLine(const std::string& input, const FileOutcome& outcome) {
@@ -119,11 +117,6 @@ std::string StatsLine(const std::string& input, const FileOutcome& outcome) {
        << " bytes read, " << outcome.bytes_written << " bytes written";
   if (outcome.unchanged) line << ", unchanged";
   return line.str();
-}
-
-std::string SkippedLine(const std::string& input, TextRefused::Kind kind) {
-  return "quendry-cli: " + MessageName(input) + ": skipped (" +
-         (kind == TextRefused::Kind::kBinary ? "binary" : "utf-32") + ")";
 }
 
 // None when the results go to standard output.
@@ -172,9 +165,19 @@ int Run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
   RunInputs run_inputs;
   StopYield stop_yield(stop);
   const InputList listed =
-      ListInputFiles(paths, options.extension, stop_yield, options.dry_run ? nullptr : &run_inputs);
+      ListInputFiles(paths, options.walk, stop_yield, options.dry_run ? nullptr : &run_inputs);
   const InputListing& inputs = listed.files;
   for (const std::string& failure : listed.failures) err << "quendry-cli: " << failure << '\n';
+  SkipTally skipped;
+  for (const SkippedEntry& entry : listed.skipped) {
+    skipped.Add(entry.reason);
+    if (options.verbose || options.stats) err << SkippedLine(entry.path, entry.reason) << '\n';
+  }
+  if (inputs.empty() && !options.walk.includes.empty() && &err == &std::cerr &&
+      isatty(STDERR_FILENO) == 1) {
+    err << "quendry-cli: hint: no file matched --include; a GLOB without '/' matches names, "
+           "one with '/' the path below the folder argument\n";
+  }
   const int listed_status = listed.failures.empty() ? kExitDone : kExitSomeFileFailed;
   if (options.dry_run) {
     const char end = options.null_terminated ? '\0' : '\n';
@@ -221,7 +224,10 @@ int Run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
           result.output_failed && placement && !differ ? placement->PathFor(input) : input.path;
       progress.PrintLine("quendry-cli: " + MessageName(path) + ": " + result.failure);
     } else if (result.skipped) {
-      if (options.stats) progress.PrintLine(SkippedLine(input.path, *result.skipped));
+      skipped.Add(*result.skipped);
+      if (options.verbose || options.stats) {
+        progress.PrintLine(SkippedLine(input.path, *result.skipped));
+      }
     } else if (options.stats && !result.stopped) {
       progress.PrintLine(StatsLine(input.path, result.outcome));
     }
@@ -248,7 +254,7 @@ int Run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
   if (stop.stop_requested()) return kExitSomeFileFailed;
   if (!options.quiet) {
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    err << SummaryLine(totals, listed.failures.size(), elapsed.count()) << '\n';
+    err << SummaryLine(totals, listed.failures.size(), skipped, elapsed.count()) << '\n';
   }
   return totals.failed > 0 || copies_failed ? kExitSomeFileFailed : listed_status;
 }

@@ -13,8 +13,14 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# The target's loader finds its C and C++ libraries under -L, and ICU's (which need each
-# other, so a run path is not enough) through the library path.
+# The target's loader finds its C and C++ libraries under -L, and ICU's and libgit2's
+# (which need each other, so a run path is not enough) through the library path; a few of
+# libgit2's still live in /lib.
 set(CMAKE_CROSSCOMPILING_EMULATOR
     ${QUENDRY_QEMU} -L /usr/${QUENDRY_TRIPLET}
-    -E LD_LIBRARY_PATH=${QUENDRY_TARGET_ROOT}/usr/lib/${QUENDRY_TRIPLET})
+    -E LD_LIBRARY_PATH=${QUENDRY_TARGET_ROOT}/usr/lib/${QUENDRY_TRIPLET}:${QUENDRY_TARGET_ROOT}/lib/${QUENDRY_TRIPLET})
+
+# The linker finds the libraries that the target's libraries load in turn (libgit2's) in
+# the unpacked root too.
+set(CMAKE_EXE_LINKER_FLAGS_INIT
+    "-Wl,-rpath-link,${QUENDRY_TARGET_ROOT}/usr/lib/${QUENDRY_TRIPLET} -Wl,-rpath-link,${QUENDRY_TARGET_ROOT}/lib/${QUENDRY_TRIPLET}")

@@ -9,6 +9,7 @@ test_binaries=(
   tests/cli/cli_unit_tests
   tests/cli/cli_run_tests
   tests/cli/cli_mode_tests
+  tests/cli/cli_walk_tests
   tests/filelist/filelist_core_tests
   tests/samples/samples_core_tests
   tests/base/base_tests
@@ -45,7 +46,9 @@ for arch in "$@"; do
   filter=$(IFS=:; echo "-${excluded_tests[*]}")
   for binary in "${test_binaries[@]}"; do
     echo "== $arch: ${binary##*/}"
-    libraries=$PWD/build/cross/$arch/root/usr/lib/$triplet
+    # Some libraries (zlib among them) still live in /lib rather than /usr/lib.
+    root=$PWD/build/cross/$arch/root
+    libraries=$root/usr/lib/$triplet:$root/lib/$triplet
     (cd "$(dirname "$build/$binary")" &&
       "$qemu" -L "/usr/$triplet" -E "LD_LIBRARY_PATH=$libraries" "./${binary##*/}" \
         --gtest_brief=1 --gtest_filter="$filter") || failed+=("$arch: ${binary##*/}")

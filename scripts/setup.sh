@@ -6,13 +6,17 @@
 set -euo pipefail
 
 cross_architectures=(arm64 s390x)
-target_packages=(libicu-dev libicu72 libgtest-dev libgmock-dev)
+# libgit2 with every library it loads, for the cli tests run under qemu-user.
+target_packages=(libicu-dev libicu72 libgtest-dev libgmock-dev
+  libgit2-dev libgit2-1.5 libhttp-parser2.9 libmbedcrypto7 libmbedtls14 libmbedx509-1
+  libpcre2-8-0 libssh2-1 zlib1g libssl3 libgssapi-krb5-2 libkrb5-3 libk5crypto3
+  libkrb5support0 libcom-err2 libkeyutils1)
 target_packages_of_any_architecture=(libcli11-dev)
 
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl-dev
-  libicu-dev libcli11-dev libgtest-dev libgmock-dev
+  libicu-dev libcli11-dev libgtest-dev libgmock-dev libgit2-dev git
   clang clang-14 libclang-rt-14-dev clang-format
   xvfb xauth xdotool x11-utils libx11-dev fonts-liberation
   weston qt6-wayland qt6ct
@@ -36,7 +40,8 @@ unpack_target_libraries() {
   local arch
   for arch in "${cross_architectures[@]}"; do
     local root=$root_of_build/$arch/root
-    [ -e "$root/.complete" ] && continue
+    # Unpacked again when the package list changed since.
+    [ "$(cat "$root/.complete" 2>/dev/null)" = "${target_packages[*]}" ] && continue
     if ! grep -qx "$arch" <<<"$foreign"; then
       "${sudo_cmd[@]}" dpkg --add-architecture "$arch"
       "${sudo_cmd[@]}" apt-get update -qq
@@ -48,7 +53,7 @@ unpack_target_libraries() {
       "${target_packages_of_any_architecture[@]}")
     local deb
     for deb in "$debs"/*.deb; do dpkg-deb -x "$deb" "$root"; done
-    touch "$root/.complete"
+    echo "${target_packages[*]}" >"$root/.complete"
   done
 }
 

@@ -37,13 +37,31 @@ TEST(CliOptionsTest, ReadsEveryOption) {
   EXPECT_EQ(options.output_folder, "out");
   EXPECT_EQ(options.operation, Operation::kRemoveText);
   EXPECT_EQ(options.condition, "Overlay");
-  EXPECT_EQ(options.extension, "xml");
+  EXPECT_EQ(options.walk.extensions, (Args{"xml"}));
   EXPECT_EQ(options.encoding, "windows-1252");
   EXPECT_EQ(options.jobs, 3u);
   EXPECT_TRUE(options.dry_run);
   EXPECT_TRUE(options.quiet);
   EXPECT_TRUE(options.binary_as_text);
   EXPECT_EQ(options.paths, (Args{"a.xml", "b.xml"}));
+}
+
+TEST(CliOptionsTest, WalkOptionsAndTheirDefaults) {
+  CliOptions options = Parse({"-p", "5", "dir"});
+  EXPECT_FALSE(options.walk.follow_links);
+  EXPECT_FALSE(options.walk.hidden);
+  EXPECT_TRUE(options.walk.git_ignore);
+  EXPECT_FALSE(options.verbose);
+  options = Parse({"-p", "5", "-L", "--hidden", "--no-ignore", "-v", "-e", ".md", "-e", "txt",
+                   "--include", "*.c", "--include", "src/*.h", "--exclude", "gen", "dir"});
+  EXPECT_TRUE(options.walk.follow_links);
+  EXPECT_TRUE(options.walk.hidden);
+  EXPECT_FALSE(options.walk.git_ignore);
+  EXPECT_TRUE(options.verbose);
+  EXPECT_EQ(options.walk.extensions, (Args{"md", "txt"}));
+  EXPECT_EQ(options.walk.includes, (Args{"*.c", "src/*.h"}));
+  EXPECT_EQ(options.walk.excludes, Args{"gen"});
+  EXPECT_EQ(options.paths, Args{"dir"});
 }
 
 TEST(CliOptionsTest, NewModesAndTheirDefaults) {

@@ -430,7 +430,7 @@ TEST_F(RunCliTest, FolderArgumentAddsEveryFileOfItsTreeWhateverItsName) {
   const std::string deep = temp_.Write("in/sub/deep.XML", "x\n");
   temp_.Write("in/sub/notes.txt", "x\n");
   const std::string lock = temp_.Write("in/~lock.xml", "x\n");
-  const std::string hidden = temp_.Write("in/.hidden.xml", "x\n");
+  temp_.Write("in/.hidden.xml", "x\n");
   const std::string folder = temp_.Path("in");
 
   CliRun run = RunWith({"--dry-run", "-e", "xml", "-o", out_, "-p", "5", folder});
@@ -439,7 +439,8 @@ TEST_F(RunCliTest, FolderArgumentAddsEveryFileOfItsTreeWhateverItsName) {
   std::istringstream lines(run.out);
   for (std::string line; std::getline(lines, line);) listed.push_back(line);
   std::sort(listed.begin(), listed.end());
-  EXPECT_EQ(listed, (std::vector<std::string>{hidden, a_, b_, deep, lock}));
+  // A hidden name is left out (see --hidden).
+  EXPECT_EQ(listed, (std::vector<std::string>{a_, b_, deep, lock}));
 
   run = RunWith({"--dry-run", "-o", out_, "-p", "5", temp_.Path("in/sub")});
   EXPECT_NE(run.out.find("notes.txt"), std::string::npos) << run.out;

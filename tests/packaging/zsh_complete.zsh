@@ -12,6 +12,10 @@ zpty shell 'PS1="READY%# " zsh -f -i'
 zpty -r shell reply '*READY*'
 zpty -w shell "fpath=(${(q)completions} \$fpath); autoload -U compinit; compinit -u -D"
 zpty -r shell reply '*READY*'
+# A list longer than the pseudo-terminal would stop at "do you wish to see all...?" and
+# take the next line typed as the answer.
+zpty -w shell 'LISTMAX=1000'
+zpty -r shell reply '*READY*'
 # Each candidate passes through compadd on its way to the list.
 zpty -w shell 'compadd() { builtin compadd -O __hits "$@"; print -rl -- $__hits >>$__file; builtin compadd "$@" }'
 zpty -r shell reply '*READY*'

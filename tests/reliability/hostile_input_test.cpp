@@ -241,16 +241,19 @@ TEST_F(HostileInputTest, FoldersOfEveryNameAreWalked) {
     folder_.Write("in/" + folders[i] + "/file" + std::to_string(i) + ".txt", "x\n");
   }
   std::string err;
-  EXPECT_EQ(Cli({"-o", out_, "-p", "remove-blank-lines", "-q", folder_.Path("in")}, err), kExitDone)
+  EXPECT_EQ(
+      Cli({"-o", out_, "-p", "remove-blank-lines", "-q", "--hidden", folder_.Path("in")}, err),
+      kExitDone)
       << err;
   for (std::size_t i = 0; i < folders.size(); ++i) {
     EXPECT_TRUE(fs::exists(out_ + "/file" + std::to_string(i) + ".txt")) << folders[i];
   }
 }
 
-// What the walk cannot follow is a failure line; a folder met again through a link is
-// walked once, and a file behind a link is listed under the link's name.
-TEST_F(HostileInputTest, LinksTheWalkCannotFollowAreFailureLines) {
+// Links met in a walk are skipped, not failed; followed (-L), those that lead nowhere are
+// still skipped, a folder met again through a link is walked once, and a file behind a
+// link is listed under the link's name.
+TEST_F(HostileInputTest, LinksTheWalkMeetsAreSkippedNotFailed) {
   folder_.Write("in/a.txt", "a\n");
   const std::string in = folder_.Path("in");
   fs::create_symlink("nowhere", in + "/dangling");
@@ -259,22 +262,18 @@ TEST_F(HostileInputTest, LinksTheWalkCannotFollowAreFailureLines) {
   fs::create_symlink(".", in + "/self");
   fs::create_symlink("a.txt", in + "/linked.txt");
   std::string err;
-  EXPECT_EQ(Cli({"-o", out_, "-p", "remove-blank-lines", "-q", in}, err), kExitSomeFileFailed);
-  std::vector<std::string> lines;
-  std::istringstream stream(err);
-  for (std::string line; std::getline(stream, line);) lines.push_back(line);
-  std::sort(lines.begin(), lines.end());
-  EXPECT_EQ(lines, (std::vector<std::string>{
-                       "quendry-cli: " + in + "/dangling: No such file or directory",
-                       "quendry-cli: " + in + "/loop1: Too many levels of symbolic links",
-                       "quendry-cli: " + in + "/loop2: Too many levels of symbolic links",
-                   }));
-  EXPECT_EQ(ReadBytes(out_ + "/a.txt"), "a\n");
-  EXPECT_EQ(ReadBytes(out_ + "/linked.txt"), "a\n");
-  // The summary counts them, so an exit status of 1 never comes with "0 failed" alone.
-  EXPECT_EQ(Cli({"-o", out_, "-p", "remove-blank-lines", in}, err), kExitSomeFileFailed);
-  EXPECT_NE(err.find(": 2 files: 2 written, 0 empty, 0 failed, 3 not listed; "), std::string::npos)
+  EXPECT_EQ(Cli({"-o", out_, "-p", "remove-blank-lines", in}, err), kExitDone);
+  EXPECT_NE(err.find(": 1 file: 1 written, 0 empty, 0 failed, 5 skipped: 5 link; "),
+            std::string::npos)
       << err;
+  EXPECT_EQ(ReadBytes(out_ + "/a.txt"), "a\n");
+  EXPECT_FALSE(fs::exists(out_ + "/linked.txt"));
+
+  EXPECT_EQ(Cli({"-o", out_, "-p", "remove-blank-lines", "-L", in}, err), kExitDone);
+  EXPECT_NE(err.find(": 2 files: 2 written, 0 empty, 0 failed, 3 skipped: 3 link; "),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(ReadBytes(out_ + "/linked.txt"), "a\n");
 }
 
 TEST_F(HostileInputTest, FolderThatCannotBeReadIsAFailureLine) {
@@ -365,7 +364,7 @@ TEST_F(HostileInputTest, DeepTreeWithLinkLoopsEndsAndListsEveryFile) {
   const DeepTree tree(root, 3000);
   ASSERT_GT(DeepPath(root, 3000, "level3000.txt").size(), std::size_t{PATH_MAX});
   std::string err;
-  EXPECT_EQ(Cli({"-o", out_, "-p", "remove-blank-lines", "-q", root}, err), kExitDone) << err;
+  EXPECT_EQ(Cli({"-o", out_, "-p", "remove-blank-lines", "-q", "-L", root}, err), kExitDone) << err;
   EXPECT_EQ(ReadBytes(out_ + "/level10.txt"), "x\n");
   EXPECT_EQ(ReadBytes(out_ + "/level3000.txt"), "x\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(out_), {}), 2);
