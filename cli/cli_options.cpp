@@ -125,7 +125,8 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
   if (operation_option->count() == 0) throw UsageError("--operation is required");
   if (files_from_option->count() > 0) {
     options.files_from = files_from;
-  } else if (path_option->count() == 0) {
+  } else if (path_option->count() == 0 && (options.in_place || output_option->count() > 0)) {
+    // Without a PATH standard input is read, and that goes only to standard output.
     throw UsageError("PATH is required");
   }
   options.operation = ParseOperationChoice(operation_text);

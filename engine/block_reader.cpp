@@ -55,7 +55,8 @@ BlockReader::Run BlockReader::Next(ByteSource& source) {
     if (grow_) EnsureCapacity(capacity_ * 2);
     got = source.Read(buffer_.get() + filled_, capacity_ - filled_);
   }
-  const bool at_end = got < capacity_ - filled_;
+  const bool stalled = got < capacity_ - filled_ && source.stalled();
+  const bool at_end = got < capacity_ - filled_ && !stalled;
   const std::size_t skip = started_ ? 0 : skip_;
   started_ = true;
   taken_ = 0;
@@ -66,13 +67,17 @@ BlockReader::Run BlockReader::Next(ByteSource& source) {
   const char* end = buffer_.get() + filled_;
   if (!at_end) {
     const auto* lf = static_cast<const char*>(memrchr(begin, '\n', filled_ - skip));
+    if (lf == nullptr && stalled) {
+      taken_ = skip;
+      return {begin, begin, false, false, false, true};
+    }
     if (lf == nullptr) return {begin, end, true, false, false};
     end = lf + 1;
   } else if (bytes_read_ == skip_) {
     return {kOneEmptyLine, kOneEmptyLine + 1, false, true, true};
   }
   taken_ = static_cast<std::size_t>(end - buffer_.get());
-  return {begin, end, false, at_end, false};
+  return {begin, end, false, at_end, false, stalled};
 }
 
 void BlockReader::ResumeAt(const char* stop) {

@@ -24,6 +24,9 @@ class BlockReader {
     bool last = false;
     // Nothing followed the skipped bytes: the run is one empty line, its LF not the source's.
     bool no_text = false;
+    // The source stalled: the run holds the whole lines that arrived (perhaps none), and a
+    // line begun after them waits in the buffer for the rest.
+    bool stalled = false;
   };
 
   explicit BlockReader(std::size_t block_size);
