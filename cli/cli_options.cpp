@@ -93,7 +93,9 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
   app.add_flag("-0,--null", options.null_terminated,
                "Names end with a NUL byte instead of a newline: the paths --dry-run prints "
                "and the names --files-from reads");
-  app.add_flag("-q,--quiet", options.quiet, "No summary line at the end");
+  app.add_flag("-q,--quiet", options.quiet,
+               "No summary line at the end (without -o or -i there is one only when stderr is "
+               "a terminal)");
   app.add_flag("--stats", options.stats,
                "Print each file's counts of lines read, removed and changed (on stderr)");
   app.add_flag("--binary", options.binary_as_text,
@@ -101,7 +103,8 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
                "byte-order mark");
   CLI::Option* path_option =
       app.add_option("PATH", options.paths,
-                     "Input files or folders (a folder adds its whole tree); - is standard input");
+                     "Input files or folders (a folder adds its whole tree); - is standard input, "
+                     "which streams, and is read when there is no PATH and it is piped");
 
   try {
     // CLI11 takes the arguments last one first.

@@ -11,27 +11,23 @@
 #include "base/file_error.h"
 
 namespace quendry {
-namespace {
 
-UniqueFd MakePipe(UniqueFd& write_end) {
+DescriptorStream::WakePipe DescriptorStream::MakeWakePipe() {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
     throw std::system_error(errno, std::generic_category());
   }
-  write_end = UniqueFd(fds[1]);
-  return UniqueFd(fds[0]);
+  return {UniqueFd(fds[0]), UniqueFd(fds[1])};
 }
 
-}  // namespace
-
 DescriptorStream::DescriptorStream(int fd, std::stop_token stop)
-    : fd_(fd), wake_read_(MakePipe(wake_write_)), on_stop_(std::move(stop), [this] {
+    : fd_(fd), wake_(MakeWakePipe()), on_stop_(std::move(stop), [this] {
         const char byte = 0;
-        [[maybe_unused]] const ssize_t written = write(wake_write_.get(), &byte, 1);
+        [[maybe_unused]] const ssize_t written = write(wake_.write.get(), &byte, 1);
       }) {}
 
 bool DescriptorStream::Ready(bool wait) const {
-  pollfd fds[] = {{fd_, POLLIN, 0}, {wake_read_.get(), POLLIN, 0}};
+  pollfd fds[] = {{fd_, POLLIN, 0}, {wake_.read.get(), POLLIN, 0}};
   for (;;) {
     const int count = poll(fds, 2, wait ? -1 : 0);
     if (count < 0 && errno == EINTR) continue;

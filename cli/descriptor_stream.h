@@ -25,10 +25,15 @@ class DescriptorStream final : public ByteSource {
   // Cancelled once a stop is requested.
   bool Ready(bool wait) const;
 
+  struct WakePipe {
+    UniqueFd read;  // readable once a stop is requested
+    UniqueFd write;
+  };
+  static WakePipe MakeWakePipe();
+
   int fd_;
   bool stalled_ = false;
-  UniqueFd wake_read_;  // readable once a stop is requested
-  UniqueFd wake_write_;
+  WakePipe wake_;
   std::stop_callback<std::function<void()>> on_stop_;  // last: may run at once
 };
 

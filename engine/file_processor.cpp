@@ -236,7 +236,14 @@ bool FileProcessor::State::Pass(ByteSource& source, std::size_t first_block, Res
     if (run.piece) {
       const char* piece_end = validate ? WholeCharactersEnd(begin, end) : end;
       if (validate && !IsValidUtf8(begin + validated, piece_end)) return false;
-      if (!long_line_start) long_line_start = OutputSize(outcome);
+      if (!long_line_start) {
+        // What came before the long line is final, and may go while the line is read.
+        if (!validate) {
+          Flush(writer, outcome);
+          writer.Publish();
+        }
+        long_line_start = OutputSize(outcome);
+      }
       const char* stop =
           piece_end == begin ? begin : line_operation.ApplyLinePiece(begin, piece_end, kept);
       settle();
