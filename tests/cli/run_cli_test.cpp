@@ -56,6 +56,7 @@ TEST_F(RunCliTest, UsageErrorsExitWithTwoAndWriteNothing) {
       {{}, "--operation is required"},
       {{"-o", out_, "-p", "5", a_, "-"}, "-: standard input needs standard output (no -o or -i)"},
       {{"-i", "-p", "5", "-"}, "-: standard input needs standard output (no -o or -i)"},
+      {{"-i", "-p", "5"}, "PATH is required"},
       {{"-p", "5", "--files-from", "-", "-"},
        "-: standard input cannot be both the --files-from list and an input"},
       {{"-p", "5", "-", a_, "-"}, "-: standard input can be given only once"},
@@ -135,6 +136,15 @@ TEST_F(RunCliTest, WithoutAnOutputFolderResultsGoToStandardOutputInListOrder) {
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(ReadBytes(a_), "<a>\nOverlay one\n<b/>\n</a>\n");
   EXPECT_TRUE(Snapshot(out_).empty());
+}
+
+TEST_F(RunCliTest, WithoutPathStandardInputIsTheInput) {
+  const CliRun run =
+      RunWith({"-p", "0", "-t", "noise", "--line-ends", "keep", "--stats"}, {}, "a\nnoise\nb");
+  EXPECT_EQ(run.status, kExitDone);
+  EXPECT_EQ(run.out, "a\nb");
+  EXPECT_EQ(run.err,
+            "quendry-cli: -: 3 lines read, 1 removed, 0 changed; 9 bytes read, 3 bytes written\n");
 }
 
 TEST_F(RunCliTest, StandardInputIsReadAsAFileIs) {
