@@ -102,7 +102,8 @@ struct FileProcessor::State {
   };
   // One pass over the source, starting with the first_block bytes ReadFirst left in the
   // reader; the file's mark is the output's signature. Returns false, having stopped
-  // early, when the reading validates and the source turns out not to be UTF-8.
+  // early, when the reading validates and the source turns out not to be UTF-8. A pass
+  // that does not validate publishes what turns final as it goes (see ProcessStream).
   bool Pass(ByteSource& source, std::size_t first_block, ResultWriter& writer,
             const OperationRequest& request, const Reading& reading, YieldHook& yield,
             FileOutcome& outcome);
