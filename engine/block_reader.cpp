@@ -34,7 +34,13 @@ void BlockReader::Shrink() {
 
 std::string_view BlockReader::ReadFirst(ByteSource& source) {
   EnsureCapacity(kUtf8Mark.size());
-  return {buffer_.get(), source.Read(buffer_.get(), capacity_)};
+  std::size_t got = source.Read(buffer_.get(), capacity_);
+  // A source that stalls within a byte-order mark is read on until the mark is whole.
+  const std::size_t mark_room = std::min(capacity_, kLongestMarkSize);
+  while (got < mark_room && source.stalled()) {
+    got += source.Read(buffer_.get() + got, capacity_ - got);
+  }
+  return {buffer_.get(), got};
 }
 
 void BlockReader::Start(std::size_t first_block, std::size_t skip) {

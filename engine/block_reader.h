@@ -32,7 +32,8 @@ class BlockReader {
   explicit BlockReader(std::size_t block_size);
 
   // Fills the buffer from the start of a source (with a whole UTF-8 mark at least, however
-  // small the block) and returns what it holds.
+  // small the block, and from a source that stalls, a whole byte-order mark at least) and
+  // returns what it holds.
   std::string_view ReadFirst(ByteSource& source);
   // Starts handing over the source whose first first_block bytes ReadFirst holds; the first
   // skip of them are no text.

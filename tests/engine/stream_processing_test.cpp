@@ -168,7 +168,7 @@ TEST_F(StreamReadingTest, ReadingIsDecidedByTheFirstPartAndNeverRevised) {
       // windows-1252 first: a later UTF-8 ü is two other letters.
       {{"\xFC\n", "Gr\xC3\xBC\n"}, "Gr\xC3\xBC\n"},
       // A character the stall cuts short is no reason to leave UTF-8.
-      {{"a\n\xC3", "\xBC\n\xFC\n"}, "a\n\xFC\n"},
+      {{"ab\n\xC3", "\xBC\n\xFC\n"}, "ab\n\xFC\n"},
       // UTF-16 by its mark; a unit cut in two waits for its other byte.
       {{std::string("\xFF\xFE\xFC\0\n", 5), std::string("\0b\0\n\0", 5)},
        std::string("\xFF\xFE"
@@ -178,6 +178,20 @@ TEST_F(StreamReadingTest, ReadingIsDecidedByTheFirstPartAndNeverRevised) {
   for (const Row& row : rows) {
     EXPECT_EQ(RunStream(row.parts, remove_u_umlaut).output, row.output) << row.parts[0];
   }
+}
+
+TEST_F(StreamReadingTest, ByteOrderMarkCutByAStallIsWaitedFor) {
+  // Read as a mark, the UTF-8 one is a signature: the line after it is blank.
+  EXPECT_EQ(RunStream({"\xEF", "\xBB\xBF\n"}, Request(Operation::kRemoveBlankLines, "")).output,
+            "");
+  EXPECT_EQ(RunStream({"\xFF", std::string("\xFE"
+                                           "a\0\n\0",
+                                           5)},
+                      Request(Operation::kRemoveBlankLines, ""))
+                .output,
+            std::string("\xFF\xFE"
+                        "a\0\n\0",
+                        6));
 }
 
 TEST_F(StreamReadingTest, BinaryStartIsRefusedBeforeAnythingIsWritten) {
