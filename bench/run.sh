@@ -111,6 +111,10 @@ if [ -x "$cli" ]; then
       done
     done
   done
+  # The big file as a stream: through a pipe into standard input, results on standard output.
+  add_row "quendry-cli pipe op 0" big 0 quendry fresh \
+    bash -c 'cat -- "$3" | "$1" -q --line-ends crlf -p 0 -t "$2" >"$4/big.xml"' pipe_one "$cli" \
+    "$marker" "$big" "$o"
   # The preview of operation 0 on the big file: its diff, written to a file.
   add_row "quendry-cli --diff op 0" big - quendry fresh \
     bash -c '"$1" -q -j 1 --diff --line-ends crlf -p 0 -t "$2" "$3" >"$4/big.diff"' diff_one \

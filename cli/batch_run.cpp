@@ -8,6 +8,7 @@
 #include "cli/long_path.h"
 #include "cli/message_name.h"
 #include "cli/stop_yield.h"
+#include "cli/streamed_output.h"
 #include "engine/file_failure.h"
 #include "engine/text_refused.h"
 
@@ -21,8 +22,7 @@ constexpr std::size_t kBufferedPerWorker = 4;
 
 BatchRun::BatchRun(OutputPlacement* placement, const OperationRequest& request,
                    const std::vector<std::unique_ptr<FileProcessor>>& processors, RunInputs& inputs,
-                   std::stop_token stop, const TemporaryFile* standard_input,
-                   const FileDiffer* differ)
+                   std::stop_token stop, StandardInput standard_input, const FileDiffer* differ)
     : placement_(placement),
       request_(request),
       processors_(processors),
@@ -87,14 +87,18 @@ FileResult BatchRun::ProcessOne(FileProcessor& processor, const ListedFile& inpu
 }
 
 InputFile BatchRun::OpenInput(const std::string& source_path) const {
-  return source_path == kStandardInput && standard_input_ != nullptr
-             ? InputFile(standard_input_->Reopen())
+  return source_path == kStandardInput && standard_input_.copy != nullptr
+             ? InputFile(standard_input_.copy->Reopen())
              : InputFile(source_path);
 }
 
 FileOutcome BatchRun::Buffer(FileProcessor& processor, const ListedFile& input,
                              const std::string& source_path, YieldHook& yield,
                              FileResult& result) const {
+  if (source_path == kStandardInput && standard_input_.stream != nullptr) {
+    StreamedOutput streamed(*standard_input_.out);
+    return processor.ProcessStream(*standard_input_.stream, streamed, request_, yield);
+  }
   InputFile file = OpenInput(source_path);
   auto buffered = std::make_shared<TemporaryFile>();
   const FileOutcome outcome = processor.ProcessInto(file, *buffered, request_, yield);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@
 #include "cli/output_placement.h"
 #include "cli/skip_reason.h"
 #include "cli/temporary_file.h"
+#include "engine/byte_source.h"
 #include "engine/file_processor.h"
 #include "engine/run_inputs.h"
 
@@ -36,6 +38,14 @@ struct FileResult {
   // Found in a folder but not text (binary, UTF-32): left alone, no failure.
   std::optional<SkipReason> skipped;
   std::shared_ptr<TemporaryFile> buffered;  // a result for standard output, awaiting its turn
+};
+
+// Where the input "-" is read from: a copy made beforehand, or, when it is the first entry
+// of a run to standard output, the stream itself, its result passed on to `out` as it comes.
+struct StandardInput {
+  const TemporaryFile* copy = nullptr;
+  ByteSource* stream = nullptr;
+  std::ostream* out = nullptr;
 };
 
 struct BatchTotals {
@@ -63,7 +73,7 @@ class BatchRun {
  public:
   BatchRun(OutputPlacement* placement, const OperationRequest& request,
            const std::vector<std::unique_ptr<FileProcessor>>& processors, RunInputs& inputs,
-           std::stop_token stop, const TemporaryFile* standard_input = nullptr,
+           std::stop_token stop, StandardInput standard_input = {},
            const FileDiffer* differ = nullptr);
 
   // The next entry, or none at the end of the list.
@@ -87,7 +97,8 @@ class BatchRun {
   void Work(std::size_t worker, std::size_t entry);
   FileResult ProcessOne(FileProcessor& processor, const ListedFile& input,
                         const std::string& output);
-  // Processes into a buffered result, nothing written.
+  // Processes into a buffered result, nothing written; a streamed standard input goes out
+  // as it comes.
   FileOutcome Buffer(FileProcessor& processor, const ListedFile& input,
                      const std::string& source_path, YieldHook& yield, FileResult& result) const;
   InputFile OpenInput(const std::string& source_path) const;
@@ -102,7 +113,7 @@ class BatchRun {
   const std::vector<std::unique_ptr<FileProcessor>>& processors_;
   RunInputs& inputs_;
   const std::stop_token stop_;
-  const TemporaryFile* const standard_input_;
+  const StandardInput standard_input_;
   const FileDiffer* const differ_;
   FileIdentifier identifier_;
   OrderingTracker tracker_;

@@ -113,7 +113,9 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
   app.add_flag("-0,--null", options.null_terminated,
                "Names end with a NUL byte instead of a newline: the paths --dry-run prints "
                "and the names --files-from reads");
-  app.add_flag("-q,--quiet", options.quiet, "No summary line at the end");
+  app.add_flag("-q,--quiet", options.quiet,
+               "No summary line at the end (without -o or -i there is one only when stderr is "
+               "a terminal)");
   app.add_flag("-v,--verbose", options.verbose,
                "Print each entry a folder walk skipped (on stderr)");
   app.add_flag("--stats", options.stats,
@@ -124,7 +126,8 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
   CLI::Option* path_option =
       app.add_option("PATH", options.paths,
                      "Input files or folders (a folder adds the files of its tree; links, hidden "
-                     "and git-ignored names are skipped); - is standard input");
+                     "and git-ignored names are skipped); - is standard input, which streams, and "
+                     "is read when there is no PATH and it is piped");
 
   try {
     // CLI11 takes the arguments last one first.
@@ -148,7 +151,8 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
   if (operation_option->count() == 0) throw UsageError("--operation is required");
   if (files_from_option->count() > 0) {
     options.files_from = files_from;
-  } else if (path_option->count() == 0) {
+  } else if (path_option->count() == 0 && (options.in_place || output_option->count() > 0)) {
+    // Without a PATH standard input is read, and that goes only to standard output.
     throw UsageError("PATH is required");
   }
   options.walk.git_ignore = !no_ignore;

@@ -32,10 +32,10 @@ struct CliOptions {
   ColorChoice color = ColorChoice::kAuto;  // of the diff
   bool null_terminated = false;  // dry-run paths and listed names end with NUL, not a newline
   bool quiet = false;
-  bool verbose = false;         // a line for each entry a walk skipped
-  bool stats = false;           // a line of counts for each file
-  bool binary_as_text = false;  // process files that look binary as 8-bit text
-  std::vector<std::string> paths;
+  bool verbose = false;            // a line for each entry a walk skipped
+  bool stats = false;              // a line of counts for each file
+  bool binary_as_text = false;     // process files that look binary as 8-bit text
+  std::vector<std::string> paths;  // may be empty only without -o and -i
 };
 
 // Reads the arguments (without the program name); `locale_charset` is the encoding the

@@ -17,9 +17,11 @@
 #include "base/file_error.h"
 #include "cli/batch_run.h"
 #include "cli/cli_options.h"
+#include "cli/descriptor_stream.h"
 #include "cli/diff_style.h"
 #include "cli/file_diff.h"
 #include "cli/input_list.h"
+#include "cli/istream_source.h"
 #include "cli/locale_text.h"
 #include "cli/memory_room.h"
 #include "cli/message_name.h"
@@ -30,6 +32,7 @@
 #include "cli/stop_yield.h"
 #include "cli/temporary_file.h"
 #include "cli/usage_error.h"
+#include "engine/byte_source.h"
 #include "engine/run_inputs.h"
 #include "engine/text_encoding.h"
 
@@ -132,8 +135,19 @@ std::optional<OutputPlacement> PlacementFor(const CliOptions& options) {
       options.output_folder);
 }
 
-// The PATH arguments, then the names of the --files-from list.
+bool IsTerminal(const std::ios& stream, const std::ios& standard, int fd) {
+  return &stream == &standard && isatty(fd) == 1;
+}
+
+// The PATH arguments, then the names of the --files-from list. Without either, a piped
+// standard input.
 std::vector<std::string> InputPaths(const CliOptions& options, std::istream& in) {
+  if (options.paths.empty() && !options.files_from) {
+    if (IsTerminal(in, std::cin, STDIN_FILENO)) {
+      throw UsageError("PATH is required (or pipe text into standard input)");
+    }
+    return {std::string(kStandardInput)};
+  }
   std::vector<std::string> paths = options.paths;
   if (options.files_from) {
     std::vector<std::string> names =
@@ -185,33 +199,44 @@ int Run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
     return listed_status;
   }
 
-  // Read whole before any file, so the encoding can take a second look at it.
-  std::unique_ptr<TemporaryFile> standard_input;
+  // Standard input streams while it is the entry being reported; elsewhere, and for a diff
+  // that reads it twice, it is read whole before any file.
+  std::unique_ptr<ByteSource> standard_input_source;
+  std::unique_ptr<TemporaryFile> standard_input_copy;
+  StandardInput standard_input;
   if (std::find(paths.begin(), paths.end(), kStandardInput) != paths.end()) {
-    standard_input = std::make_unique<TemporaryFile>();
-    try {
-      standard_input->Fill(in);
-    } catch (const FileError& failure) {
-      err << "quendry-cli: -: " << failure.what() << '\n';
-      return kExitSomeFileFailed;
+    if (&in == &std::cin) {
+      standard_input_source = std::make_unique<DescriptorStream>(STDIN_FILENO, stop);
+    } else {
+      standard_input_source = std::make_unique<IstreamSource>(in);
+    }
+    if (paths.front() == kStandardInput && !options.diff) {
+      standard_input = {nullptr, standard_input_source.get(), &out};
+    } else {
+      standard_input_copy = std::make_unique<TemporaryFile>();
+      try {
+        standard_input_copy->Fill(*standard_input_source);
+      } catch (const FileError& failure) {
+        err << "quendry-cli: -: " << failure.what() << '\n';
+        return kExitSomeFileFailed;
+      }
+      standard_input.copy = standard_input_copy.get();
     }
   }
   // The diff previews any placement, and writes nothing.
   std::optional<FileDiffer> differ;
   if (options.diff) {
-    const bool out_is_terminal = &out == &std::cout && isatty(STDOUT_FILENO) == 1;
     differ.emplace(ResolveEncodingName(options.encoding),
                    options.binary_as_text ? BinaryFiles::kProcessAsBytes : BinaryFiles::kRefuse,
-                   DiffStyle{UsesColor(options.color, out_is_terminal)});
+                   DiffStyle{UsesColor(options.color, IsTerminal(out, std::cout, STDOUT_FILENO))});
   }
   BatchRun batch(placement && !differ ? &*placement : nullptr, request, processors, run_inputs,
-                 stop, standard_input.get(), differ ? &*differ : nullptr);
+                 stop, standard_input, differ ? &*differ : nullptr);
   bool copies_failed = false;
   // No bar between results shown on the same terminal.
-  const bool results_on_terminal =
-      to_standard_output && &out == &std::cout && isatty(STDOUT_FILENO) == 1;
-  ProgressBar progress(
-      err, &err == &std::cerr && isatty(STDERR_FILENO) == 1 && !results_on_terminal, inputs.size());
+  const bool results_on_terminal = to_standard_output && IsTerminal(out, std::cout, STDOUT_FILENO);
+  const bool err_is_terminal = IsTerminal(err, std::cerr, STDERR_FILENO);
+  ProgressBar progress(err, err_is_terminal && !results_on_terminal, inputs.size());
   std::size_t next_input = 0;
   const auto next = [&]() -> std::optional<ListedFile> {
     if (next_input == inputs.size()) return std::nullopt;
@@ -252,7 +277,9 @@ int Run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
   if (placement) placement->RemoveEmptyMadeFolders();
   // Stopped: some files were left out, and there is nothing to sum up.
   if (stop.stop_requested()) return kExitSomeFileFailed;
-  if (!options.quiet) {
+  // Results on standard output make a pipeline, whose standard error is a log rather than
+  // a person waiting for the sum.
+  if (!options.quiet && (placement || err_is_terminal)) {
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     err << SummaryLine(totals, listed.failures.size(), skipped, elapsed.count()) << '\n';
   }

@@ -69,14 +69,14 @@ void TemporaryFile::CutBackTo(std::uint64_t size) {
   }
 }
 
-void TemporaryFile::Fill(std::istream& in) {
+void TemporaryFile::Fill(ByteSource& source) {
   Start();
   const auto block = std::make_unique_for_overwrite<char[]>(kCopyBytes);
-  while (in) {
-    in.read(block.get(), static_cast<std::streamsize>(kCopyBytes));
-    Write(block.get(), static_cast<std::size_t>(in.gcount()));
+  for (;;) {
+    const std::size_t got = source.Read(block.get(), kCopyBytes);
+    Write(block.get(), got);
+    if (got < kCopyBytes && !source.stalled()) return;
   }
-  if (in.bad()) throw FileError(FileError::Stage::kRead, "Standard input could not be read");
 }
 
 void TemporaryFile::CopyTo(std::ostream& out) const {

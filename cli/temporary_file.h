@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <istream>
 #include <ostream>
 #include <string_view>
 
+#include "engine/byte_source.h"
 #include "engine/result_writer.h"
 #include "engine/unique_fd.h"
 
@@ -26,8 +26,8 @@ class TemporaryFile final : public ResultWriter {
   void Abandon() override;
   void CutBackTo(std::uint64_t size) override;
 
-  // Appends everything `in` holds.
-  void Fill(std::istream& in);
+  // Appends everything the source holds, to its end.
+  void Fill(ByteSource& source);
   // Writes the whole content to `out`.
   void CopyTo(std::ostream& out) const;
   // Passes the whole content to `sink`, block by block.

@@ -34,7 +34,13 @@ void BlockReader::Shrink() {
 
 std::string_view BlockReader::ReadFirst(ByteSource& source) {
   EnsureCapacity(kUtf8Mark.size());
-  return {buffer_.get(), source.Read(buffer_.get(), capacity_)};
+  std::size_t got = source.Read(buffer_.get(), capacity_);
+  // A source that stalls within a byte-order mark is read on until the mark is whole.
+  const std::size_t mark_room = std::min(capacity_, kLongestMarkSize);
+  while (got < mark_room && source.stalled()) {
+    got += source.Read(buffer_.get() + got, capacity_ - got);
+  }
+  return {buffer_.get(), got};
 }
 
 void BlockReader::Start(std::size_t first_block, std::size_t skip) {
@@ -55,7 +61,8 @@ BlockReader::Run BlockReader::Next(ByteSource& source) {
     if (grow_) EnsureCapacity(capacity_ * 2);
     got = source.Read(buffer_.get() + filled_, capacity_ - filled_);
   }
-  const bool at_end = got < capacity_ - filled_;
+  const bool stalled = got < capacity_ - filled_ && source.stalled();
+  const bool at_end = got < capacity_ - filled_ && !stalled;
   const std::size_t skip = started_ ? 0 : skip_;
   started_ = true;
   taken_ = 0;
@@ -66,13 +73,17 @@ BlockReader::Run BlockReader::Next(ByteSource& source) {
   const char* end = buffer_.get() + filled_;
   if (!at_end) {
     const auto* lf = static_cast<const char*>(memrchr(begin, '\n', filled_ - skip));
+    if (lf == nullptr && stalled) {
+      taken_ = skip;
+      return {begin, begin, false, false, false, true};
+    }
     if (lf == nullptr) return {begin, end, true, false, false};
     end = lf + 1;
   } else if (bytes_read_ == skip_) {
     return {kOneEmptyLine, kOneEmptyLine + 1, false, true, true};
   }
   taken_ = static_cast<std::size_t>(end - buffer_.get());
-  return {begin, end, false, at_end, false};
+  return {begin, end, false, at_end, false, stalled};
 }
 
 void BlockReader::ResumeAt(const char* stop) {

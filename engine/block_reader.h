@@ -24,12 +24,16 @@ class BlockReader {
     bool last = false;
     // Nothing followed the skipped bytes: the run is one empty line, its LF not the source's.
     bool no_text = false;
+    // The source stalled: the run holds the whole lines that arrived (perhaps none), and a
+    // line begun after them waits in the buffer for the rest.
+    bool stalled = false;
   };
 
   explicit BlockReader(std::size_t block_size);
 
   // Fills the buffer from the start of a source (with a whole UTF-8 mark at least, however
-  // small the block) and returns what it holds.
+  // small the block, and from a source that stalls, a whole byte-order mark at least) and
+  // returns what it holds.
   std::string_view ReadFirst(ByteSource& source);
   // Starts handing over the source whose first first_block bytes ReadFirst holds; the first
   // skip of them are no text.

@@ -18,6 +18,7 @@
 #include "engine/needle.h"
 #include "engine/operation.h"
 #include "engine/process_umask.h"
+#include "engine/replayed_start.h"
 #include "engine/text_detection.h"
 #include "engine/text_encoding.h"
 #include "engine/text_refused.h"
@@ -62,6 +63,16 @@ const char* WholeCharactersEnd(const char* begin, const char* end) {
   return end;
 }
 
+// Text that is not processed at all, a read failure.
+void RefuseUnreadable(TextLayout layout) {
+  if (layout == TextLayout::kBinary) {
+    throw TextRefused(TextRefused::Kind::kBinary);
+  }
+  if (layout == TextLayout::kUtf32) {
+    throw TextRefused(TextRefused::Kind::kUtf32);
+  }
+}
+
 // Puts the result in place past the guard. A file that keeps no line has no result to
 // write, except in place: there its result replaces it, empty. A file whose result is
 // itself, when checked for that, is left alone.
@@ -100,10 +111,16 @@ struct FileProcessor::State {
   };
   // One pass over the source, starting with the first_block bytes ReadFirst left in the
   // reader; the file's mark is the output's signature. Returns false, having stopped
-  // early, when the reading validates and the source turns out not to be UTF-8.
+  // early, when the reading validates and the source turns out not to be UTF-8. A pass
+  // that does not validate publishes what turns final as it goes (see ProcessStream).
   bool Pass(ByteSource& source, std::size_t first_block, ResultWriter& writer,
             const OperationRequest& request, const Reading& reading, YieldHook& yield,
             FileOutcome& outcome);
+  // A pass over 8-bit text in code_page. Read as UTF-8, a UTF-8 mark of mark_size bytes is
+  // the file's signature, not text.
+  bool PassBytes(ByteSource& source, std::size_t first_block, const CodePage& code_page,
+                 bool validate, std::size_t mark_size, ResultWriter& writer,
+                 const OperationRequest& request, YieldHook& yield, FileOutcome& outcome);
   // The request's condition for text in code_page (null: UTF-16 text), if it has one.
   const Needle* NeedleFor(const OperationRequest& request, const CodePage* code_page);
   void Flush(ResultWriter& writer, FileOutcome& outcome);
@@ -115,7 +132,8 @@ struct FileProcessor::State {
   // code point by code point (an unpaired surrogate matches only itself), kept lines are
   // written in the same byte order. A byte-order mark is the file's signature. A last byte
   // that completes no unit stays at the end of the last line as it is.
-  FileOutcome ProcessUtf16(InputFile& input, ResultWriter& writer, const OperationRequest& request,
+  // `text` is read from its start.
+  FileOutcome ProcessUtf16(ByteSource& text, ResultWriter& writer, const OperationRequest& request,
                            const TextForm& form, YieldHook& yield);
 
   struct CachedNeedle {
@@ -229,7 +247,14 @@ bool FileProcessor::State::Pass(ByteSource& source, std::size_t first_block, Res
     if (run.piece) {
       const char* piece_end = validate ? WholeCharactersEnd(begin, end) : end;
       if (validate && !IsValidUtf8(begin + validated, piece_end)) return false;
-      if (!long_line_start) long_line_start = OutputSize(outcome);
+      if (!long_line_start) {
+        // What came before the long line is final, and may go while the line is read.
+        if (!validate) {
+          Flush(writer, outcome);
+          writer.Publish();
+        }
+        long_line_start = OutputSize(outcome);
+      }
       const char* stop =
           piece_end == begin ? begin : line_operation.ApplyLinePiece(begin, piece_end, kept);
       settle();
@@ -237,6 +262,14 @@ bool FileProcessor::State::Pass(ByteSource& source, std::size_t first_block, Res
       yield.Yield();
       validated = static_cast<std::size_t>(piece_end - stop);
       reader.ResumeAt(stop);
+      continue;
+    }
+    if (begin == end && run.stalled) {
+      // No line arrived whole: pass on what is final, then wait for the rest.
+      if (!validate && !long_line_start) {
+        Flush(writer, outcome);
+        writer.Publish();
+      }
       continue;
     }
     if (validate && !IsValidUtf8(begin + validated, end)) return false;
@@ -268,6 +301,11 @@ bool FileProcessor::State::Pass(ByteSource& source, std::size_t first_block, Res
     // The empty line of a file without text had no line end to keep.
     if (run.no_text && request.line_ends == LineEnds::kKeep) out.clear();
     if (run.last) break;
+    // Once the pass cannot start again, what it kept outside a long line is final: all of
+    // it when the source stalled, else what was flushed.
+    if (validate) continue;
+    if (run.stalled) Flush(writer, outcome);
+    writer.Publish();
   }
   if (out.empty() && !writer.started() &&
       line_operation.lines_read() > line_operation.lines_removed()) {
@@ -285,13 +323,22 @@ bool FileProcessor::State::Pass(ByteSource& source, std::size_t first_block, Res
   return true;
 }
 
-FileOutcome FileProcessor::State::ProcessUtf16(InputFile& input, ResultWriter& writer,
+bool FileProcessor::State::PassBytes(ByteSource& source, std::size_t first_block,
+                                     const CodePage& code_page, bool validate,
+                                     std::size_t mark_size, ResultWriter& writer,
+                                     const OperationRequest& request, YieldHook& yield,
+                                     FileOutcome& outcome) {
+  mark = kUtf8Mark.substr(0, code_page.is_utf8() ? mark_size : 0);
+  return Pass(source, first_block, writer, request,
+              {NeedleFor(request, &code_page), validate, mark.size(), nullptr}, yield, outcome);
+}
+
+FileOutcome FileProcessor::State::ProcessUtf16(ByteSource& text, ResultWriter& writer,
                                                const OperationRequest& request,
                                                const TextForm& form, YieldHook& yield) {
-  input.Rewind();
-  mark = {utf16_mark, input.Read(utf16_mark, form.mark_size)};
+  mark = {utf16_mark, text.Read(utf16_mark, form.mark_size)};
   const bool big_endian = form.layout == TextLayout::kUtf16BigEndian;
-  utf16_source.Start(input, big_endian);
+  utf16_source.Start(text, big_endian);
   Utf16Encoder encoder(big_endian);
   FileOutcome outcome;
   const std::size_t first_block = reader.ReadFirst(utf16_source).size();
@@ -341,48 +388,71 @@ FileOutcome FileProcessor::ProcessInto(InputFile& input, ResultWriter& writer,
   std::string_view first_block = state.reader.ReadFirst(input);
   const TextForm form =
       DetectTextForm(state.DetectionWindow(input, first_block), state.binary_files);
+  RefuseUnreadable(form.layout);
   state.out.clear();
   state.decoded_out.clear();
   FileOutcome outcome;
-  switch (form.layout) {
-    case TextLayout::kBinary:
-      throw TextRefused(TextRefused::Kind::kBinary);
-    case TextLayout::kUtf32:
-      throw TextRefused(TextRefused::Kind::kUtf32);
-    case TextLayout::kUtf16LittleEndian:
-    case TextLayout::kUtf16BigEndian:
-      outcome = state.ProcessUtf16(input, writer, request, form, yield);
-      break;
-    case TextLayout::kBytes: {
-      const TextEncoding& encoding = state.encoding;
-      // Read as UTF-8, a UTF-8 mark is the file's signature, not text.
-      const auto pass = [&](const CodePage& code_page, bool validate, std::size_t first) {
-        state.mark = kUtf8Mark.substr(0, code_page.is_utf8() ? form.mark_size : 0);
-        return state.Pass(
-            input, first, writer, request,
-            {state.NeedleFor(request, &code_page), validate, state.mark.size(), nullptr}, yield,
-            outcome);
-      };
-      // A UTF-8 mark is a signature only if the whole file is UTF-8.
-      const bool same_in_both =
-          form.mark_size == 0 &&
-          (!UsesConditionText(request.operation) ||
-           (IsAscii(request.condition) && encoding.fallback().matches_ascii_like_utf8()));
-      if (!encoding.is_auto()) {
-        pass(encoding.fallback(), false, first_block.size());
-      } else if (same_in_both) {
-        pass(CodePage::Utf8(), false, first_block.size());
-      } else if (!pass(CodePage::Utf8(), true, first_block.size())) {
-        // Not UTF-8 after all: start again in the legacy code page.
-        input.Rewind();
-        writer.Abandon();
-        state.out.clear();
-        outcome = FileOutcome();
-        pass(encoding.fallback(), false, state.reader.ReadFirst(input).size());
-      }
-      break;
+  if (form.layout != TextLayout::kBytes) {
+    input.Rewind();
+    outcome = state.ProcessUtf16(input, writer, request, form, yield);
+  } else {
+    const TextEncoding& encoding = state.encoding;
+    const auto pass = [&](const CodePage& code_page, bool validate, std::size_t first) {
+      return state.PassBytes(input, first, code_page, validate, form.mark_size, writer, request,
+                             yield, outcome);
+    };
+    // A UTF-8 mark is a signature only if the whole file is UTF-8.
+    const bool same_in_both =
+        form.mark_size == 0 &&
+        (!UsesConditionText(request.operation) ||
+         (IsAscii(request.condition) && encoding.fallback().matches_ascii_like_utf8()));
+    if (!encoding.is_auto()) {
+      pass(encoding.fallback(), false, first_block.size());
+    } else if (same_in_both) {
+      pass(CodePage::Utf8(), false, first_block.size());
+    } else if (!pass(CodePage::Utf8(), true, first_block.size())) {
+      // Not UTF-8 after all: start again in the legacy code page.
+      input.Rewind();
+      writer.Abandon();
+      state.out.clear();
+      outcome = FileOutcome();
+      pass(encoding.fallback(), false, state.reader.ReadFirst(input).size());
     }
   }
+  state.reader.Shrink();
+  outcome.written = writer.started();
+  return outcome;
+}
+
+FileOutcome FileProcessor::ProcessStream(ByteSource& source, ResultWriter& writer,
+                                         const OperationRequest& request, YieldHook& yield) {
+  State& state = *state_;
+  const std::string_view first_block = state.reader.ReadFirst(source);
+  const std::string_view window = first_block.substr(0, kDetectionSize);
+  const TextForm form = DetectTextForm(window, state.binary_files);
+  RefuseUnreadable(form.layout);
+  state.out.clear();
+  state.decoded_out.clear();
+  FileOutcome outcome;
+  if (form.layout != TextLayout::kBytes) {
+    // The UTF-16 reading starts at the mark, which the window already took.
+    state.window.assign(first_block);
+    ReplayedStart text(state.window, source);
+    outcome = state.ProcessUtf16(text, writer, request, form, yield);
+  } else {
+    const TextEncoding& encoding = state.encoding;
+    const char* window_end = window.data() + window.size();
+    // A character the window cuts short counts as whole; the rest of it is yet to come.
+    if (first_block.size() == state.reader.capacity() || source.stalled()) {
+      window_end = WholeCharactersEnd(window.data(), window_end);
+    }
+    const CodePage& code_page = encoding.is_auto() && IsValidUtf8(window.data(), window_end)
+                                    ? CodePage::Utf8()
+                                    : encoding.fallback();
+    state.PassBytes(source, first_block.size(), code_page, false, form.mark_size, writer, request,
+                    yield, outcome);
+  }
+  writer.Publish();
   state.reader.Shrink();
   outcome.written = writer.started();
   return outcome;

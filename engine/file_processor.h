@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/yield_hook.h"
+#include "engine/byte_source.h"
 #include "engine/input_file.h"
 #include "engine/line_ends.h"
 #include "engine/operation.h"
@@ -76,6 +77,15 @@ class FileProcessor {
   // (the outcome's written flag says whether it was started); nothing is put in place.
   FileOutcome ProcessInto(InputFile& input, ResultWriter& writer, const OperationRequest& request,
                           YieldHook& yield);
+
+  // The same for a source read once as its bytes arrive, such as a pipe. Its reading is
+  // decided by the first block it hands over (at most kDetectionSize bytes, fewer when it
+  // ends or stalls first) and never revised. The writer's Publish is called whenever what
+  // it holds is final (whole lines, no line still open): at each stall with all kept so far,
+  // else after each block, the writer then holding what went over in parts of about
+  // 512 KiB. By the return everything is published.
+  FileOutcome ProcessStream(ByteSource& source, ResultWriter& writer,
+                            const OperationRequest& request, YieldHook& yield);
 
  private:
   struct State;

@@ -27,6 +27,9 @@ class ResultWriter {
   virtual void Abandon() = 0;
   // Cuts what was written back to its first `size` bytes; later writes follow them.
   virtual void CutBackTo(std::uint64_t size) = 0;
+  // Everything written so far is final: none of it will be cut back or abandoned, so a
+  // writer that passes its bytes on as they come may pass them on now.
+  virtual void Publish() {}
 };
 
 }  // namespace quendry

@@ -9,6 +9,8 @@ namespace quendry {
 inline constexpr std::size_t kDetectionSize = std::size_t{256} << 10;
 
 inline constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+// UTF-32's, the longest byte-order mark.
+inline constexpr std::size_t kLongestMarkSize = 4;
 
 enum class TextLayout {
   kBytes,  // 8-bit text: UTF-8 or a single-byte code page

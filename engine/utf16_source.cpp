@@ -27,13 +27,16 @@ void Utf16Source::Start(ByteSource& source, bool big_endian) {
   decoded_size_ = 0;
   decoded_given_ = 0;
   at_end_ = false;
+  source_stalled_ = false;
+  stalled_ = false;
   bytes_read_ = 0;
 }
 
 void Utf16Source::Refill() {
   const std::size_t got = source_->Read(raw_.get() + raw_filled_, block_size_);
   bytes_read_ += got;
-  at_end_ = got < block_size_;
+  source_stalled_ = source_->stalled();
+  at_end_ = got < block_size_ && !source_stalled_;
   raw_filled_ += got;
   const Utf16Decoder::Decoded decoded =
       decoder_.Decode(raw_.get(), raw_.get() + raw_filled_, at_end_, decoded_.get());
@@ -45,12 +48,19 @@ void Utf16Source::Refill() {
 
 std::size_t Utf16Source::Read(char* buffer, std::size_t size) {
   std::size_t given = 0;
+  stalled_ = false;
   for (;;) {
     const std::size_t taken = std::min(size - given, decoded_size_ - decoded_given_);
     std::memcpy(buffer + given, decoded_.get() + decoded_given_, taken);
     given += taken;
     decoded_given_ += taken;
     if (given == size || (at_end_ && decoded_given_ == decoded_size_)) return given;
+    // What arrived is given before waiting for more; a stall that brought no whole unit
+    // waits at once.
+    if (source_stalled_ && given > 0) {
+      stalled_ = true;
+      return given;
+    }
     Refill();
   }
 }

@@ -19,6 +19,7 @@ class Utf16Source final : public ByteSource {
   void Start(ByteSource& source, bool big_endian);
 
   std::size_t Read(char* buffer, std::size_t size) override;
+  bool stalled() const override { return stalled_; }
 
   // Bytes read from the source since Start.
   std::uint64_t bytes_read() const { return bytes_read_; }
@@ -35,6 +36,8 @@ class Utf16Source final : public ByteSource {
   std::size_t decoded_size_ = 0;
   std::size_t decoded_given_ = 0;
   bool at_end_ = false;
+  bool source_stalled_ = false;  // the source's last Read
+  bool stalled_ = false;
   std::uint64_t bytes_read_ = 0;
 };
 

@@ -111,15 +111,17 @@ TEST(DiffTest, PreviewsAnyPlacementWritingNothingAndFailsAsTheRunWould) {
           {"--diff", "-j", jobs, "-p", "0", "-t", "debug", binary, changed, missing}, placement));
       EXPECT_EQ(run.status, kExitSomeFileFailed);
       EXPECT_EQ(run.out, expected);
-      EXPECT_EQ(run.err.rfind("quendry-cli: " + binary +
-                                  ": Binary file: not processed\n"
-                                  "quendry-cli: " +
-                                  missing +
-                                  ": No such file or directory\n"
-                                  "quendry-cli: 3 files: 1 written, 0 empty, 2 failed; ",
-                              0),
-                0u)
-          << run.err;
+      // The summary comes with a placement only: standard error is no terminal here.
+      const std::string failures = "quendry-cli: " + binary +
+                                   ": Binary file: not processed\n"
+                                   "quendry-cli: " +
+                                   missing + ": No such file or directory\n";
+      const std::string summary =
+          placement.empty() ? "" : "quendry-cli: 3 files: 1 written, 0 empty, 2 failed; ";
+      EXPECT_EQ(run.err.substr(0, failures.size() + summary.size()), failures + summary);
+      if (placement.empty()) {
+        EXPECT_EQ(run.err, failures);
+      }
       EXPECT_EQ(ReadBytes(changed), "a\nDEBUG\n");
       EXPECT_TRUE(Snapshot(out).empty());
     }

@@ -57,6 +57,7 @@ TEST_F(RunCliTest, UsageErrorsExitWithTwoAndWriteNothing) {
       {{}, "--operation is required"},
       {{"-o", out_, "-p", "5", a_, "-"}, "-: standard input needs standard output (no -o or -i)"},
       {{"-i", "-p", "5", "-"}, "-: standard input needs standard output (no -o or -i)"},
+      {{"-i", "-p", "5"}, "PATH is required"},
       {{"-p", "5", "--files-from", "-", "-"},
        "-: standard input cannot be both the --files-from list and an input"},
       {{"-p", "5", "-", a_, "-"}, "-: standard input can be given only once"},
@@ -204,18 +205,35 @@ TEST_F(RunCliTest, WithoutAnOutputFolderResultsGoToStandardOutputInListOrder) {
             "<a>\n<b/>\n</a>\n"
             "from a pipe\r\nlast"
             "<x>\r\n</x>\r\n");
-  EXPECT_EQ(run.err.rfind("quendry-cli: 4 files: 3 written, 1 empty, 0 failed; ", 0), 0u)
-      << run.err;
+  // Standard error is no terminal here: no summary after results on standard output.
+  EXPECT_EQ(run.err, "");
   EXPECT_EQ(ReadBytes(a_), "<a>\nOverlay one\n<b/>\n</a>\n");
   EXPECT_TRUE(Snapshot(out_).empty());
 }
 
+TEST_F(RunCliTest, WithoutPathStandardInputIsTheInput) {
+  const CliRun run =
+      RunWith({"-p", "0", "-t", "noise", "--line-ends", "keep", "--stats"}, {}, "a\nnoise\nb");
+  EXPECT_EQ(run.status, kExitDone);
+  EXPECT_EQ(run.out, "a\nb");
+  EXPECT_EQ(run.err,
+            "quendry-cli: -: 3 lines read, 1 removed, 0 changed; 9 bytes read, 3 bytes written\n");
+}
+
 TEST_F(RunCliTest, StandardInputIsReadAsAFileIs) {
-  // Valid UTF-8 until its end: the second look reads it as windows-1252.
+  // Valid UTF-8 through the first 256 KiB: streamed, it stays UTF-8 (the legacy bytes
+  // match nothing); read whole after another file, the second look reads it as
+  // windows-1252.
   const std::string late_legacy = std::string(300000, 'x') + "\nGr\xDC\xDF\n\xFC\n";
-  const CliRun legacy = RunWith({"-q", "-p", "0", "-t", "ü", "-"}, {}, late_legacy);
+  const CliRun streamed =
+      RunWith({"-q", "-p", "0", "-t", "ü", "--line-ends", "keep", "-"}, {}, late_legacy);
+  EXPECT_EQ(streamed.status, kExitDone) << streamed.err;
+  EXPECT_TRUE(streamed.out == late_legacy) << streamed.out.size() << " bytes";
+  const std::string empty = temp_.Write("in/empty.txt", "");
+  const CliRun legacy =
+      RunWith({"-q", "-p", "0", "-t", "ü", "--line-ends", "keep", empty, "-"}, {}, late_legacy);
   EXPECT_EQ(legacy.status, kExitDone) << legacy.err;
-  EXPECT_EQ(legacy.out, std::string(300000, 'x') + "\n");
+  EXPECT_TRUE(legacy.out == std::string(300000, 'x') + "\n") << legacy.out.size() << " bytes";
 
   const CliRun binary = RunWith({"-q", "-p", "5", "-"}, {}, std::string("PK\x03\x04\0\0\0\0\n", 9));
   EXPECT_EQ(binary.status, kExitSomeFileFailed);
