@@ -1,5 +1,5 @@
 # Thin wrapper over the CMake presets.
-.PHONY: setup run test bench build package screenshot asan fuzz cross format format-check clean
+.PHONY: setup run test sanitized bench build package screenshot asan fuzz cross format format-check clean
 
 setup:
 	./scripts/setup.sh
@@ -11,15 +11,22 @@ build: setup
 run: build
 	./scripts/run.sh build/ci
 
-# Everything CI runs: the tests, the core tests under the sanitizers, short fuzz runs, the
-# window-free tests built for other architectures.
-test: build format-check
-	ctest --preset ci
+# Every test on this machine: the format check first, the build, every test in parallel,
+# then one clang build with the sanitizers for the core tests and short fuzz runs.
+# The cross-built tests are `make cross`; CI runs both.
+JOBS := $(shell nproc)
+
+test: format-check build
+	ctest --preset ci -j $(JOBS)
+	$(MAKE) sanitized
+
+# The core tests under the address and undefined-behaviour sanitizers, and the fuzz
+# targets from the same build.
+sanitized: setup
 	cmake --preset asan
-	cmake --build --preset asan --target quendry_core_tests
-	ctest --preset asan -L core
-	$(MAKE) fuzz
-	$(MAKE) cross
+	cmake --build --preset asan --target quendry_core_tests quendry_fuzz_targets
+	ctest --preset asan -L core -j $(JOBS)
+	./tests/fuzz/run.sh build/asan
 
 package: build
 	cd build/ci && cpack
@@ -36,12 +43,12 @@ bench: build
 asan: setup
 	cmake --preset asan
 	cmake --build --preset asan
-	ctest --preset asan
+	ctest --preset asan -j $(JOBS)
 
 fuzz: setup
-	cmake --preset fuzz
-	cmake --build --preset fuzz
-	./tests/fuzz/run.sh build/fuzz
+	cmake --preset asan
+	cmake --build --preset asan --target quendry_fuzz_targets
+	./tests/fuzz/run.sh build/asan
 
 # The window-free tests cross-built for arm64 and for big-endian s390x, run under qemu-user.
 cross:

@@ -25,16 +25,13 @@ excluded_tests=(
   RunCliTest.TargetThatIsAnotherInputUnderAnotherNameIsRefused
 )
 
-# ccache speeds up rebuilds where it is installed; a fresh machine may not have it.
-launcher=$(command -v ccache || true)
-
 failed=()
 for arch in "$@"; do
   build=build/cross/$arch/build
   SECONDS=0
   cmake -S . -B "$build" -G Ninja --toolchain "$PWD/cmake/$arch.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DQUENDRY_BUILD_WINDOW=OFF -DQUENDRY_WERROR=ON \
-    -DCMAKE_CXX_COMPILER_LAUNCHER="$launcher" -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST \
+    -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST \
     >/dev/null
   # The binaries are run directly, so the tests are never listed through ctest.
   nice cmake --build "$build" --target "${test_binaries[@]##*/}"

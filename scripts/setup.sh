@@ -14,7 +14,7 @@ target_packages=(libicu-dev libicu72 libgtest-dev libgmock-dev
 target_packages_of_any_architecture=(libcli11-dev)
 
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev libgl-dev
   libicu-dev libcli11-dev libgtest-dev libgmock-dev libgit2-dev git
   clang clang-14 libclang-rt-14-dev clang-format
