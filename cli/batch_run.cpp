@@ -5,11 +5,12 @@
 #include <optional>
 #include <utility>
 
-#include "cli/long_path.h"
+#include "base/file_error.h"
 #include "cli/message_name.h"
 #include "cli/stop_yield.h"
 #include "cli/streamed_output.h"
 #include "engine/file_failure.h"
+#include "engine/file_place.h"
 #include "engine/text_refused.h"
 
 namespace quendry {
@@ -59,14 +60,16 @@ FileResult BatchRun::ProcessOne(FileProcessor& processor, const ListedFile& inpu
   StopYield yield(stop_);
   try {
     if (stop_.stop_requested()) throw Cancelled();
-    const ReachablePath source =
-        input.path == kStandardInput ? ReachablePath{input.path, {}} : ReachPath(input.path, false);
     if (placement_ == nullptr) {
-      result.outcome = Buffer(processor, input, source.path, yield, result);
+      result.outcome = Buffer(processor, input, input.path, yield, result);
     } else {
-      RunInputs::EntryGuard guard(inputs_, source.path);
-      const PreparedOutput prepared = placement_->Prepare(input);
-      result.outcome = processor.Process(source.path, prepared.path, request_, yield, &guard);
+      // The input's folder is held from here on: in place, the result lands in it whatever
+      // becomes of its path meanwhile.
+      const FilePlace source = PlaceOf(input.path, FileError::Stage::kRead);
+      InputFile file(source);
+      RunInputs::EntryGuard guard(inputs_, input.path);
+      const FilePlace target = placement_->Prepare(input, source);
+      result.outcome = processor.Process(file, target, output, request_, yield, &guard);
     }
   } catch (const Cancelled&) {
     result.stopped = true;

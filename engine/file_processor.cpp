@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "base/file_error.h"
@@ -17,6 +18,7 @@
 #include "engine/line_operation.h"
 #include "engine/needle.h"
 #include "engine/operation.h"
+#include "engine/output_target.h"
 #include "engine/process_umask.h"
 #include "engine/replayed_start.h"
 #include "engine/text_detection.h"
@@ -76,7 +78,7 @@ void RefuseUnreadable(TextLayout layout) {
 // Puts the result in place past the guard. A file that keeps no line has no result to
 // write, except in place: there its result replaces it, empty. A file whose result is
 // itself, when checked for that, is left alone.
-FileOutcome Completed(FileOutcome outcome, const InputFile& input, const std::string& output_path,
+FileOutcome Completed(FileOutcome outcome, bool in_place, const std::string& output_path,
                       AtomicFileWriter& writer, TargetGuard* guard, UnchangedCheck* unchanged) {
   if (unchanged != nullptr && unchanged->Settle(outcome.bytes_read)) {
     outcome.written = false;
@@ -84,7 +86,7 @@ FileOutcome Completed(FileOutcome outcome, const InputFile& input, const std::st
     outcome.bytes_written = 0;
     return outcome;
   }
-  if (!writer.started() && input.IsAt(output_path)) writer.Start();
+  if (!writer.started() && in_place) writer.Start();
   outcome.written = writer.started();
   writer.Commit(guard);
   if (outcome.written && guard != nullptr) guard->AfterCommit(output_path);
@@ -363,10 +365,29 @@ void FileProcessor::LeaveUnchangedFiles(bool on) { state_->leave_unchanged = on;
 FileOutcome FileProcessor::Process(const std::string& input_path, const std::string& output_path,
                                    const OperationRequest& request, YieldHook& yield,
                                    TargetGuard* guard) {
-  InputFile input(input_path);
-  AtomicFileWriter writer(output_path, input.permissions() & ~state_->creation_mask);
+  // Both folders are opened with the input: whatever becomes of their paths while it is
+  // read, the result lands where they were.
+  const FilePlace source = PlaceOf(input_path, FileError::Stage::kRead);
+  InputFile input(source);
+  OutputTarget target = OpenTargetFolder(output_path);
+  return Process(input, {std::move(target.folder), std::move(target.name)}, output_path, request,
+                 yield, guard);
+}
+
+FileOutcome FileProcessor::Process(InputFile& input, const FilePlace& output,
+                                   const std::string& output_path, const OperationRequest& request,
+                                   YieldHook& yield, TargetGuard* guard) {
+  AtomicFileWriter writer(output, output_path, input.permissions() & ~state_->creation_mask,
+                          input.permissions());
+  return ProcessToWriter(input, input.IsAt(output), writer, output_path, request, yield, guard);
+}
+
+FileOutcome FileProcessor::ProcessToWriter(InputFile& input, bool in_place,
+                                           AtomicFileWriter& writer, const std::string& output_path,
+                                           const OperationRequest& request, YieldHook& yield,
+                                           TargetGuard* guard) {
   std::optional<UnchangedCheck> unchanged;
-  if (state_->leave_unchanged && input.IsAt(output_path)) unchanged.emplace(writer, input);
+  if (state_->leave_unchanged && in_place) unchanged.emplace(writer, input);
   ResultWriter& checked = unchanged ? static_cast<ResultWriter&>(*unchanged) : writer;
   std::optional<BackgroundWriter> background;
   if (state_->background_writes && input.size() >= kBackgroundWriteSize) {
@@ -379,7 +400,8 @@ FileOutcome FileProcessor::Process(const std::string& input_path, const std::str
   const FileOutcome outcome = ProcessInto(
       input, background ? static_cast<ResultWriter&>(*background) : checked, request, yield);
   if (background) background->Drain();
-  return Completed(outcome, input, output_path, writer, guard, unchanged ? &*unchanged : nullptr);
+  return Completed(outcome, in_place, output_path, writer, guard,
+                   unchanged ? &*unchanged : nullptr);
 }
 
 FileOutcome FileProcessor::ProcessInto(InputFile& input, ResultWriter& writer,

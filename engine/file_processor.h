@@ -8,6 +8,7 @@
 
 #include "base/yield_hook.h"
 #include "engine/byte_source.h"
+#include "engine/file_place.h"
 #include "engine/input_file.h"
 #include "engine/line_ends.h"
 #include "engine/operation.h"
@@ -16,6 +17,8 @@
 #include "engine/text_detection.h"
 
 namespace quendry {
+
+class AtomicFileWriter;
 
 // What to do with one file. The window reads these afresh for every file.
 struct OperationRequest {
@@ -73,6 +76,13 @@ class FileProcessor {
                       const OperationRequest& request, YieldHook& yield,
                       TargetGuard* guard = nullptr);
 
+  // The same for an open input into the target at a place found beforehand: nothing is
+  // looked up by path, so the result lands in that folder whatever becomes of its path.
+  // output_path names the target to the guard.
+  FileOutcome Process(InputFile& input, const FilePlace& output, const std::string& output_path,
+                      const OperationRequest& request, YieldHook& yield,
+                      TargetGuard* guard = nullptr);
+
   // The same for an open input into any writer, which is left to the caller to finish
   // (the outcome's written flag says whether it was started); nothing is put in place.
   FileOutcome ProcessInto(InputFile& input, ResultWriter& writer, const OperationRequest& request,
@@ -89,6 +99,11 @@ class FileProcessor {
 
  private:
   struct State;
+  // in_place: the output is the input itself.
+  FileOutcome ProcessToWriter(InputFile& input, bool in_place, AtomicFileWriter& writer,
+                              const std::string& output_path, const OperationRequest& request,
+                              YieldHook& yield, TargetGuard* guard);
+
   std::unique_ptr<State> state_;
 };
 

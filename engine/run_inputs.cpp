@@ -3,15 +3,25 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
+
+#include "engine/file_place.h"
 
 namespace quendry {
 namespace {
 
 std::optional<struct stat> StatusOf(const std::string& path) {
   struct stat status {};
-  if (stat(path.c_str(), &status) != 0) return std::nullopt;
-  return status;
+  if (stat(path.c_str(), &status) == 0) return status;
+  if (errno != ENAMETOOLONG) return std::nullopt;
+  try {
+    // Past the system's limit, reached from its open folder.
+    const FilePlace place = PlaceOf(path, FileError::Stage::kRead);
+    if (fstatat(place.folder.get(), place.name.c_str(), &status, 0) == 0) return status;
+  } catch (const FileError&) {
+  }
+  return std::nullopt;
 }
 
 std::optional<std::pair<dev_t, ino_t>> IdentityOf(const std::string& path) {

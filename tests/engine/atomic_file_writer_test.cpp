@@ -86,7 +86,7 @@ std::vector<int> WritableDescriptorsIn(const std::string& folder) {
     const std::string file = std::filesystem::read_symlink(entry.path(), error).string();
     if (error || !file.starts_with(prefix)) continue;
     const int fd = std::stoi(entry.path().filename().string());
-    if ((fcntl(fd, F_GETFL) & O_ACCMODE) == O_WRONLY) found.push_back(fd);
+    if ((fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDONLY) found.push_back(fd);
   }
   return found;
 }

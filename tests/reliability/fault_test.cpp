@@ -260,7 +260,7 @@ bool AwaitFileBeingWritten(pid_t pid, const std::string& folder) {
       std::string flags_label;
       int flags = 0;
       info >> flags_label >> flags_label >> flags_label >> std::oct >> flags;
-      if ((flags & O_ACCMODE) == O_WRONLY) return true;
+      if ((flags & O_ACCMODE) != O_RDONLY) return true;
     }
     usleep(1000);
   }
@@ -400,19 +400,27 @@ TEST_F(FaultTest, TooFewFileDescriptorsFailTheRunWithAMessage) {
   const std::string input = folder_.Write("in/a.txt", "a\n");
   struct Case {
     rlim_t descriptors;
+    int expected_status;
     std::string expected_err;
   };
   const Case cases[] = {
-      {4, "quendry-cli: Too many open files\n"},
-      {5, "quendry-cli: " + folder_.Path("in") + ": Too many open files\n"},
-      {6, "quendry-cli: " + out_ + "/a.txt: Too many open files\n"},
+      {4, kExitSomeFileFailed, "quendry-cli: Too many open files\n"},
+      // The output folder is held for the whole run.
+      {5, kExitUsage,
+       "quendry-cli: -o: '" + out_ +
+           "': Too many open files\nTry 'quendry-cli --help' for more information.\n"},
+      {6, kExitSomeFileFailed, "quendry-cli: " + folder_.Path("in") + ": Too many open files\n"},
+      // The input's folder is held with the input.
+      {7, kExitSomeFileFailed,
+       "quendry-cli: " + folder_.Path("in/a.txt") + ": Too many open files\n"},
+      {8, kExitSomeFileFailed, "quendry-cli: " + out_ + "/a.txt: Too many open files\n"},
   };
   for (const Case& c : cases) {
     const CliExit exit =
         RunCliProcess({"-o", out_, "-p", "5", "-q", "-j", "1", folder_.Path("in")},
                       folder_.Path("err.txt"), ResourceLimit{RLIMIT_NOFILE, c.descriptors});
     EXPECT_EQ(exit.signal, 0) << c.descriptors;
-    EXPECT_EQ(exit.status, kExitSomeFileFailed) << c.descriptors;
+    EXPECT_EQ(exit.status, c.expected_status) << c.descriptors;
     EXPECT_EQ(ReadBytes(folder_.Path("err.txt")), c.expected_err) << c.descriptors;
     EXPECT_FALSE(fs::exists(out_ + "/a.txt")) << c.descriptors;
   }

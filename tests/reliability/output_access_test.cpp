@@ -119,6 +119,7 @@ TEST_F(OutputAccessTest, OwnerThatCannotBeKeptIsSaidOnTheFilesLine) {
     chmod(folder.c_str(), 0777);
   }
   const std::string input = folder_.Write("in/shared.txt", "new\n");
+  chmod(input.c_str(), 0666);
   const std::string target = folder_.Write("out/shared.txt", "old\r\n");
   chmod(target.c_str(), 0666);
 
