@@ -67,7 +67,7 @@ FileResult BatchRun::ProcessOne(FileProcessor& processor, const ListedFile& inpu
       // becomes of its path meanwhile.
       const FilePlace source = PlaceOf(input.path, FileError::Stage::kRead);
       InputFile file(source);
-      RunInputs::EntryGuard guard(inputs_, input.path);
+      RunInputs::EntryGuard guard(inputs_, input.path, file.identity());
       const FilePlace target = placement_->Prepare(input, source);
       result.outcome = processor.Process(file, target, output, request_, yield, &guard);
     }

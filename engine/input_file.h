@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "engine/byte_source.h"
 #include "engine/file_place.h"
@@ -37,6 +38,9 @@ class InputFile : public ByteSource {
 
   // The file's permission bits, without setuid, setgid and sticky.
   mode_t permissions() const { return permissions_; }
+
+  // The file's device and inode.
+  std::pair<dev_t, ino_t> identity() const { return {device_, inode_}; }
 
   // The file's size when it was opened.
   off_t size() const { return size_; }

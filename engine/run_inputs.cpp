@@ -80,7 +80,9 @@ void RunInputs::EntryGuard::BeforeReplacing(const std::string& output_path,
   const FileId target_id(target.st_dev, target.st_ino);
   if (!inputs_.Contains(target_id)) return;
   // Only a target that is an input costs a second look-up.
-  if (IdentityOf(input_path_) != target_id) throw InputTargetRefused(output_path);
+  if ((read_ ? read_ : IdentityOf(input_path_)) != target_id) {
+    throw InputTargetRefused(output_path);
+  }
   replaces_own_file_ = true;
   replaced_file_goes_ = target.st_nlink == 1;
   replaced_file_ = target_id;
