@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/magic.h>
 #include <linux/openat2.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -37,6 +39,11 @@ std::pair<std::string_view, std::string_view> Split(std::string_view path) {
 }
 
 std::string NameOrDot(std::string_view name) { return name.empty() ? "." : std::string(name); }
+
+bool InProcessFolder(int folder) {
+  struct statfs system {};
+  return fstatfs(folder, &system) == 0 && system.f_type == PROC_SUPER_MAGIC;
+}
 
 // Walks a path one name at a time, looking at every link on the way before following it.
 class TrustedWalk {
@@ -76,6 +83,13 @@ class TrustedWalk {
     if (!link.valid()) Fail(stage_, errno);
     const struct stat status = StatusOf(link.get(), stage_);
     if (!S_ISLNK(status.st_mode)) Fail(stage_, ELOOP);  // swapped meanwhile
+    if (InProcessFolder(folder)) {
+      // The system's own links to open files (/dev/stdin): no text leads to what they
+      // name, and nobody else can change them.
+      UniqueFd opened(openat(folder, name.c_str(), flags | O_CLOEXEC));
+      if (!opened.valid()) Fail(stage_, errno);
+      return opened;
+    }
     return Follow(folder, link.get(), status, [&](int from, std::string_view text) {
       const auto [folder_part, last] = Split(text);
       const UniqueFd holder = Folder(from, folder_part);

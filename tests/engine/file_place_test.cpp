@@ -1,6 +1,7 @@
 // Reaching a file through links others made, and writing where the input was found.
 #include "engine/file_place.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -16,6 +17,7 @@
 #include "engine/file_processor.h"
 #include "engine/input_file.h"
 #include "engine/operation.h"
+#include "engine/unique_fd.h"
 #include "tests/support/temp_folder.h"
 
 namespace quendry {
@@ -95,6 +97,16 @@ TEST(FilePlaceTest, AnotherUsersLinkLeadsOnlyToWhatThatUserOwns) {
   while (long_path.size() <= PATH_MAX) long_path += "../theirs/";
   EXPECT_EQ(ReadThrough(folder.Path(long_path + "file.txt")), "theirs\n");
   EXPECT_EQ(ReadThrough(folder.Path(long_path + "../ground/to-secret")), kRefusal);
+}
+
+TEST(FilePlaceTest, SystemsLinksToOpenFilesAreFollowed) {
+  TempFolder folder;
+  const std::string path = folder.Write("a.txt", "open\n");
+  const UniqueFd open_file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_TRUE(open_file.valid());
+  // Its name gone, only the system's link still leads to it.
+  fs::remove(path);
+  EXPECT_EQ(ReadThrough("/dev/fd/" + std::to_string(open_file.get())), "open\n");
 }
 
 // The input's folder is swapped for a link while the input is read: the result still lands
