@@ -1,5 +1,6 @@
 #include "engine/kept_access.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -7,8 +8,6 @@
 #include <cerrno>
 #include <cstring>
 #include <vector>
-
-#include <fcntl.h>
 
 #include "base/file_error.h"
 #include "engine/unique_fd.h"
@@ -62,8 +61,9 @@ UniqueFd OpenForAttributes(const OutputTarget& replaced) {
   constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   const char* name = replaced.name.c_str();
   UniqueFd file(openat(replaced.folder.get(), name, O_RDONLY | kFlags));
-  if (!file.valid() && errno == EACCES)
+  if (!file.valid() && errno == EACCES) {
     file = UniqueFd(openat(replaced.folder.get(), name, O_WRONLY | kFlags));
+  }
   if (!file.valid()) ThrowWriteError(errno);
   struct stat status {};
   if (fstat(file.get(), &status) != 0) ThrowWriteError(errno);
