@@ -27,6 +27,7 @@ BatchRun::BatchRun(OutputPlacement* placement, const OperationRequest& request,
       request_(request),
       processors_(processors),
       inputs_(inputs),
+      processed_in_place_(inputs),
       stop_(std::move(stop)),
       standard_input_(standard_input),
       differ_(differ),
@@ -65,8 +66,14 @@ FileResult BatchRun::ProcessOne(FileProcessor& processor, const ListedFile& inpu
       result.outcome = Buffer(processor, input, source.path, yield, result);
     } else {
       RunInputs::EntryGuard guard(inputs_, source.path);
+      const ProcessedInPlace::Visit visit = processed_in_place_.Take(source.path, output);
+      if (visit.again) {
+        result.skipped = SkipReason::kDuplicate;
+        return result;
+      }
       const PreparedOutput prepared = placement_->Prepare(input);
       result.outcome = processor.Process(source.path, prepared.path, request_, yield, &guard);
+      processed_in_place_.Ran(visit, prepared.path);
     }
   } catch (const Cancelled&) {
     result.stopped = true;

@@ -1,0 +1,37 @@
+#include "cli/processed_in_place.h"
+
+#include <sys/stat.h>
+
+namespace quendry {
+namespace {
+
+std::optional<RunInputs::FileId> IdOf(const std::string& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) return std::nullopt;
+  return RunInputs::FileId(status.st_dev, status.st_ino);
+}
+
+}  // namespace
+
+ProcessedInPlace::Visit ProcessedInPlace::Take(const std::string& input_path,
+                                               const std::string& output_path) {
+  const std::optional<RunInputs::FileId> input = IdOf(input_path);
+  if (!input) return {};  // fails in its turn
+  {
+    std::lock_guard lock(mutex_);
+    if (processed_.contains(*input)) return {true, std::nullopt};
+  }
+  // A file listed once is reached once; a result written elsewhere leaves its input as it was.
+  if (!inputs_.ListedMoreThanOnce(*input) || IdOf(output_path) != input) return {};
+  return {false, input};
+}
+
+void ProcessedInPlace::Ran(const Visit& visit, const std::string& output_path) {
+  if (!visit.repeated) return;
+  const std::optional<RunInputs::FileId> result = IdOf(output_path);
+  std::lock_guard lock(mutex_);
+  processed_.insert(*visit.repeated);
+  if (result) processed_.insert(*result);
+}
+
+}  // namespace quendry
