@@ -223,7 +223,12 @@ int Run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
   const int listed_status = listed.failures.empty() ? kExitDone : kExitSomeFileFailed;
   if (options.dry_run) {
     const char end = options.null_terminated ? '\0' : '\n';
-    for (std::size_t i = 0; i < inputs.size() && out; ++i) out << inputs[i].path << end;
+    // A person reads a terminal: names with control characters are quoted as messages do.
+    const bool quoted = !options.null_terminated && IsTerminal(out, std::cout, STDOUT_FILENO);
+    for (std::size_t i = 0; i < inputs.size() && out; ++i) {
+      const std::string path = inputs[i].path;
+      out << (quoted ? MessageName(path) : path) << end;
+    }
     if (const std::optional<std::string> failure = WriteFailure(out)) {
       err << OutputFailureLine(*failure) << '\n';
       return kExitSomeFileFailed;

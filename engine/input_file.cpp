@@ -18,7 +18,15 @@ namespace {
 // Without O_NONBLOCK, opening a fifo would wait for a writer.
 int OpenForReading(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) ThrowReadError(errno);
+  if (fd < 0) {
+    const int error_number = errno;
+    // The system's word for a socket is "No such device or address".
+    struct stat status {};
+    if (error_number == ENXIO && stat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode)) {
+      throw FileError(FileError::Stage::kRead, "Is a socket, not a regular file");
+    }
+    ThrowReadError(error_number);
+  }
   return fd;
 }
 

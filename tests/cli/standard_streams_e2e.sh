@@ -71,6 +71,20 @@ done <<'EOF'
 --files-from -|2|--files-from: '-': Is a directory
 EOF
 
+# --dry-run to a terminal quotes a name holding a control character as messages do; into a
+# pipe the name goes as it is.
+mkdir "$work/names"
+touch "$work/names/new"$'\n'"line.txt"
+piped=$("$cli" -p 5 --dry-run "$work/names"; echo .)
+[ "$piped" = "$work/names/new"$'\n'"line.txt"$'\n'"." ] || fail "piped --dry-run gave '$piped'"
+if command -v script >/dev/null; then
+  shown=$(script -qec "$cli -p 5 --dry-run $work/names" /dev/null </dev/null)
+  case "$shown" in
+    "'$work/names/new'\$'\\n''line.txt'"$'\r') ;;
+    *) fail "--dry-run on a terminal showed '$shown'" ;;
+  esac
+fi
+
 # SIGINT while the list of names is awaited on a silent pipe: out promptly, with 128 + 2.
 mkfifo "$work/silent"
 sleep 30 >"$work/silent" 2>/dev/null &
