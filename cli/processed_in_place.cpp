@@ -15,6 +15,8 @@ std::optional<RunInputs::FileId> IdOf(const std::string& path) {
 
 ProcessedInPlace::Visit ProcessedInPlace::Take(const std::string& input_path,
                                                const std::string& output_path) {
+  // The usual list, each file once, costs no look-up.
+  if (!inputs_.AnyListedMoreThanOnce()) return {};
   const std::optional<RunInputs::FileId> input = IdOf(input_path);
   if (!input) return {};  // fails in its turn
   {

@@ -51,6 +51,12 @@ bool RunInputs::ListedMoreThanOnce(const FileId& id) {
   return repeated_.contains(id);
 }
 
+bool RunInputs::AnyListedMoreThanOnce() {
+  std::lock_guard lock(mutex_);
+  Seal();
+  return !repeated_.empty();
+}
+
 bool RunInputs::Contains(const FileId& id) {
   std::lock_guard lock(mutex_);
   Seal();

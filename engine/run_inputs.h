@@ -30,8 +30,10 @@ class RunInputs {
   // Adds a file already looked at.
   void Add(const FileId& id) { Insert(id); }
 
-  // Whether the files listed before the first look-up hold this one more than once.
+  // Whether the files listed before the first look-up hold this one, or any one, more than
+  // once.
   bool ListedMoreThanOnce(const FileId& id);
+  bool AnyListedMoreThanOnce();
 
   // Guards the results of the entry that reads input_path.
   class EntryGuard final : public TargetGuard {
