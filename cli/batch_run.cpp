@@ -66,14 +66,17 @@ FileResult BatchRun::ProcessOne(FileProcessor& processor, const ListedFile& inpu
       result.outcome = Buffer(processor, input, source.path, yield, result);
     } else {
       RunInputs::EntryGuard guard(inputs_, source.path);
-      const ProcessedInPlace::Visit visit = processed_in_place_.Take(source.path, output);
+      // With -o each entry is processed, as the window processes each of its list.
+      const ProcessedInPlace::Visit visit = placement_->in_place()
+                                                ? processed_in_place_.Take(source.path)
+                                                : ProcessedInPlace::Visit();
       if (visit.again) {
         result.skipped = SkipReason::kDuplicate;
         return result;
       }
       const PreparedOutput prepared = placement_->Prepare(input);
       result.outcome = processor.Process(source.path, prepared.path, request_, yield, &guard);
-      processed_in_place_.Ran(visit, prepared.path);
+      processed_in_place_.Ran(visit, source.path);
     }
   } catch (const Cancelled&) {
     result.stopped = true;

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <optional>
+
 namespace quendry {
 namespace {
 
@@ -13,27 +15,24 @@ std::optional<RunInputs::FileId> IdOf(const std::string& path) {
 
 }  // namespace
 
-ProcessedInPlace::Visit ProcessedInPlace::Take(const std::string& input_path,
-                                               const std::string& output_path) {
+ProcessedInPlace::Visit ProcessedInPlace::Take(const std::string& input_path) {
   // The usual list, each file once, costs no look-up.
   if (!inputs_.AnyListedMoreThanOnce()) return {};
   const std::optional<RunInputs::FileId> input = IdOf(input_path);
   if (!input) return {};  // fails in its turn
   {
     std::lock_guard lock(mutex_);
-    if (processed_.contains(*input)) return {true, std::nullopt};
+    if (processed_.contains(*input)) return {true, false};
   }
-  // A file listed once is reached once; a result written elsewhere leaves its input as it was.
-  if (!inputs_.ListedMoreThanOnce(*input) || IdOf(output_path) != input) return {};
-  return {false, input};
+  return {false, inputs_.ListedMoreThanOnce(*input)};
 }
 
-void ProcessedInPlace::Ran(const Visit& visit, const std::string& output_path) {
+void ProcessedInPlace::Ran(const Visit& visit, const std::string& input_path) {
   if (!visit.repeated) return;
-  const std::optional<RunInputs::FileId> result = IdOf(output_path);
+  const std::optional<RunInputs::FileId> now = IdOf(input_path);
+  if (!now) return;
   std::lock_guard lock(mutex_);
-  processed_.insert(*visit.repeated);
-  if (result) processed_.insert(*result);
+  processed_.insert(*now);
 }
 
 }  // namespace quendry

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <memory>
@@ -163,7 +164,8 @@ std::unique_ptr<ByteSource> StandardInputSource(std::istream& in, std::stop_toke
 // The PATH arguments, then the names of the --files-from list. Without either, a piped
 // standard input.
 std::vector<std::string> InputPaths(const CliOptions& options, std::istream& in,
-                                    ByteSource& standard_input, std::stop_token stop) {
+                                    const std::function<ByteSource&()>& standard_input,
+                                    std::stop_token stop) {
   if (options.paths.empty() && !options.files_from) {
     if (IsTerminal(in, std::cin, STDIN_FILENO)) {
       throw UsageError("PATH is required (or pipe text into standard input)");
@@ -173,7 +175,7 @@ std::vector<std::string> InputPaths(const CliOptions& options, std::istream& in,
   std::vector<std::string> paths = options.paths;
   if (options.files_from) {
     std::vector<std::string> names =
-        ReadNameList(*options.files_from, standard_input, options.null_terminated ? '\0' : '\n',
+        ReadNameList(*options.files_from, standard_input(), options.null_terminated ? '\0' : '\n',
                      std::move(stop));
     // In a list, "-" is a file of that name.
     for (std::string& name : names) {
@@ -196,8 +198,13 @@ int Run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
       MakeProcessors(options, options.dry_run ? 1 : options.jobs);
   std::optional<OutputPlacement> placement = PlacementFor(options);
   const bool to_standard_output = !placement.has_value() || options.diff;
-  std::unique_ptr<ByteSource> standard_input_source = StandardInputSource(in, stop);
-  const std::vector<std::string> paths = InputPaths(options, in, *standard_input_source, stop);
+  // Made only when standard input is read: its wake pipe takes two descriptors.
+  std::unique_ptr<ByteSource> standard_input_source;
+  const auto standard_input_bytes = [&]() -> ByteSource& {
+    if (!standard_input_source) standard_input_source = StandardInputSource(in, stop);
+    return *standard_input_source;
+  };
+  const std::vector<std::string> paths = InputPaths(options, in, standard_input_bytes, stop);
   CheckStandardInput(options, paths);
   const auto start = std::chrono::steady_clock::now();
   const OperationRequest request{options.operation, options.condition, options.line_number,
@@ -242,11 +249,11 @@ int Run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
   StandardInput standard_input;
   if (std::find(paths.begin(), paths.end(), kStandardInput) != paths.end()) {
     if (paths.front() == kStandardInput && !options.diff) {
-      standard_input = {nullptr, standard_input_source.get(), &out};
+      standard_input = {nullptr, &standard_input_bytes(), &out};
     } else {
       standard_input_copy = std::make_unique<TemporaryFile>();
       try {
-        standard_input_copy->Fill(*standard_input_source);
+        standard_input_copy->Fill(standard_input_bytes());
       } catch (const FileError& failure) {
         err << "quendry-cli: -: " << failure.what() << '\n';
         return kExitSomeFileFailed;

@@ -61,8 +61,13 @@ TEST(InPlaceTest, AFileReachedTwiceIsProcessedOnceAndTheSecondEntrySkipped) {
        {"-i"},
        one_written.c_str(),
        {{"a.txt", "1\n2\n3\n"}, {"tree/b.txt", ""}}},
-      {"its own folder as -o", {"a.txt", "a.txt"}, {"-o", "DIR"}, one_written.c_str(), once},
-      // Elsewhere each entry writes a result of its own: nothing is processed twice.
+      // With -o each entry is processed, as the window processes each of its list: into the
+      // file's own folder, twice; elsewhere, a result under each name.
+      {"its own folder as -o",
+       {"a.txt", "a.txt"},
+       {"-o", "DIR"},
+       "2 files: 2 written, 0 empty, 0 failed; ",
+       {{"a.txt", "3\n"}, {"tree/b.txt", "1\n"}}},
       {"-o elsewhere",
        {"a.txt", "link.txt"},
        {"-o", "DIR/tree"},
