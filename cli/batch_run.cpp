@@ -28,6 +28,7 @@ BatchRun::BatchRun(OutputPlacement* placement, const OperationRequest& request,
       request_(request),
       processors_(processors),
       inputs_(inputs),
+      processed_in_place_(inputs),
       stop_(std::move(stop)),
       standard_input_(standard_input),
       differ_(differ),
@@ -68,8 +69,17 @@ FileResult BatchRun::ProcessOne(FileProcessor& processor, const ListedFile& inpu
       const FilePlace source = PlaceOf(input.path, FileError::Stage::kRead);
       InputFile file(source);
       RunInputs::EntryGuard guard(inputs_, input.path, file.identity());
+      // With -o each entry is processed, as the window processes each of its list.
+      const ProcessedInPlace::Visit visit = placement_->in_place()
+                                                ? processed_in_place_.Take(input.path)
+                                                : ProcessedInPlace::Visit();
+      if (visit.again) {
+        result.skipped = SkipReason::kDuplicate;
+        return result;
+      }
       const FilePlace target = placement_->Prepare(input, source);
       result.outcome = processor.Process(file, target, output, request_, yield, &guard);
+      processed_in_place_.Ran(visit, input.path);
     }
   } catch (const Cancelled&) {
     result.stopped = true;

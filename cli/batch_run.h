@@ -18,6 +18,7 @@
 #include "cli/input_list.h"
 #include "cli/ordered_scheduler.h"
 #include "cli/output_placement.h"
+#include "cli/processed_in_place.h"
 #include "cli/skip_reason.h"
 #include "cli/temporary_file.h"
 #include "engine/byte_source.h"
@@ -112,6 +113,7 @@ class BatchRun {
   const OperationRequest request_;
   const std::vector<std::unique_ptr<FileProcessor>>& processors_;
   RunInputs& inputs_;
+  ProcessedInPlace processed_in_place_;
   const std::stop_token stop_;
   const StandardInput standard_input_;
   const FileDiffer* const differ_;

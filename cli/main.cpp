@@ -7,6 +7,7 @@
 #include "base/stop_signal_pipe.h"
 #include "cli/run_cli.h"
 #include "cli/signal_stop.h"
+#include "cli/standard_descriptors.h"
 
 namespace {
 
@@ -22,6 +23,8 @@ int RunWatchingSignals(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything opens a descriptor: the signal pipe must not become standard input.
+  quendry::ReserveStandardDescriptors();
   std::setlocale(LC_ALL, "");
   quendry::IgnoreFileSizeSignal();
   // The system may refuse what the run itself needs (descriptors, threads): that fails the

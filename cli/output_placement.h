@@ -23,6 +23,9 @@ class OutputPlacement {
   // UsageError when it cannot be opened.
   OutputPlacement(Kind kind, std::string output_folder);
 
+  // Each result replaces its own input.
+  bool in_place() const { return kind_ == Kind::kInPlace; }
+
   // The path of the result, as messages name it.
   std::string PathFor(const ListedFile& file) const;
 

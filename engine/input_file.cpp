@@ -17,7 +17,18 @@ namespace {
 
 // Without O_NONBLOCK, opening a fifo would wait for a writer.
 int OpenForReading(const FilePlace& place) {
-  return OpenAt(place, O_RDONLY | O_NONBLOCK, FileError::Stage::kRead).Release();
+  try {
+    return OpenAt(place, O_RDONLY | O_NONBLOCK, FileError::Stage::kRead).Release();
+  } catch (const FileError& error) {
+    // The system's word for a socket is "No such device or address".
+    struct stat status {};
+    if (error.error_number() == ENXIO &&
+        fstatat(place.folder.get(), place.name.c_str(), &status, 0) == 0 &&
+        S_ISSOCK(status.st_mode)) {
+      throw FileError(FileError::Stage::kRead, "Is a socket, not a regular file", ENXIO);
+    }
+    throw;
+  }
 }
 
 }  // namespace

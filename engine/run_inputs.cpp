@@ -40,6 +40,10 @@ void RunInputs::Seal() {
   if (sealed_) return;
   for (auto& [device, inodes] : listed_) {
     std::sort(inodes.begin(), inodes.end());
+    for (auto at = std::adjacent_find(inodes.begin(), inodes.end()); at != inodes.end();
+         at = std::adjacent_find(at + 1, inodes.end())) {
+      repeated_.emplace(device, *at);
+    }
     inodes.erase(std::unique(inodes.begin(), inodes.end()), inodes.end());
   }
   sealed_ = true;
@@ -49,6 +53,18 @@ bool RunInputs::Listed(const FileId& id) const {
   const auto device = listed_.find(id.first);
   return device != listed_.end() &&
          std::binary_search(device->second.begin(), device->second.end(), id.second);
+}
+
+bool RunInputs::ListedMoreThanOnce(const FileId& id) {
+  std::lock_guard lock(mutex_);
+  Seal();
+  return repeated_.contains(id);
+}
+
+bool RunInputs::AnyListedMoreThanOnce() {
+  std::lock_guard lock(mutex_);
+  Seal();
+  return !repeated_.empty();
 }
 
 bool RunInputs::Contains(const FileId& id) {

@@ -31,6 +31,11 @@ class RunInputs {
   // Adds a file already looked at.
   void Add(const FileId& id) { Insert(id); }
 
+  // Whether the files listed before the first look-up hold this one, or any one, more than
+  // once.
+  bool ListedMoreThanOnce(const FileId& id);
+  bool AnyListedMoreThanOnce();
+
   // Guards the results of the entry that reads input_path.
   class EntryGuard final : public TargetGuard {
    public:
@@ -65,8 +70,9 @@ class RunInputs {
   std::mutex mutex_;
   std::map<dev_t, std::deque<ino_t>> listed_;  // sorted once sealed
   bool sealed_ = false;
-  std::set<FileId> added_;    // since sealed
-  std::set<FileId> removed_;  // listed, gone since
+  std::set<FileId> added_;     // since sealed
+  std::set<FileId> removed_;   // listed, gone since
+  std::set<FileId> repeated_;  // listed more than once
 };
 
 // The refusal of a target that is another input of the same run.

@@ -42,6 +42,68 @@ TEST(InPlaceTest, EachFileIsReplacedByItsOwnResultAtEveryJobCount) {
   }
 }
 
+TEST(InPlaceTest, AFileReachedTwiceIsProcessedOnceAndTheSecondEntrySkipped) {
+  struct Case {
+    const char* name;
+    Args inputs;     // below the temporary folder; link.txt leads to a.txt
+    Args placement;  // "DIR" stands for the temporary folder
+    const char* summary;
+    std::map<std::string, std::string> files;  // the temporary folder's files after the run
+  };
+  const std::string one_written = "1 file: 1 written, 0 empty, 0 failed, 1 skipped: 1 duplicate; ";
+  const std::map<std::string, std::string> once = {{"a.txt", "2\n3\n"}, {"tree/b.txt", "1\n"}};
+  const Case cases[] = {
+      {"named twice", {"a.txt", "a.txt"}, {"-i"}, one_written.c_str(), once},
+      {"file, then its link", {"a.txt", "link.txt"}, {"-i"}, one_written.c_str(), once},
+      {"link, then its file", {"link.txt", "a.txt"}, {"-i"}, one_written.c_str(), once},
+      {"in a folder and named",
+       {"tree", "tree/b.txt"},
+       {"-i"},
+       one_written.c_str(),
+       {{"a.txt", "1\n2\n3\n"}, {"tree/b.txt", ""}}},
+      // With -o each entry is processed, as the window processes each of its list: into the
+      // file's own folder, twice; elsewhere, a result under each name.
+      {"its own folder as -o",
+       {"a.txt", "a.txt"},
+       {"-o", "DIR"},
+       "2 files: 2 written, 0 empty, 0 failed; ",
+       {{"a.txt", "3\n"}, {"tree/b.txt", "1\n"}}},
+      {"-o elsewhere",
+       {"a.txt", "link.txt"},
+       {"-o", "DIR/tree"},
+       "2 files: 2 written, 0 empty, 0 failed; ",
+       {{"a.txt", "1\n2\n3\n"},
+        {"tree/a.txt", "2\n3\n"},
+        {"tree/b.txt", "1\n"},
+        {"tree/link.txt", "2\n3\n"}}},
+  };
+  for (const Case& c : cases) {
+    for (const std::string jobs : {"1", "2"}) {
+      SCOPED_TRACE(std::string(c.name) + ", -j " + jobs);
+      TempFolder temp;
+      temp.Write("a.txt", "1\n2\n3\n");
+      temp.Write("tree/b.txt", "1\n");
+      std::filesystem::create_symlink("a.txt", temp.Path("link.txt"));
+      Args args = {"-j", jobs, "-v", "-p", "4", "-n", "1"};
+      for (const std::string& placement : c.placement) {
+        args.push_back(placement.starts_with("DIR") ? temp.Path("") + placement.substr(3)
+                                                    : placement);
+      }
+      for (const std::string& input : c.inputs) args.push_back(temp.Path(input));
+      const CliRun run = RunWith(args);
+      EXPECT_EQ(run.status, kExitDone) << run.err;
+      EXPECT_NE(run.err.find("quendry-cli: " + std::string(c.summary)), std::string::npos)
+          << run.err;
+      if (std::string(c.summary).find("duplicate") != std::string::npos) {
+        EXPECT_NE(run.err.find(temp.Path(c.inputs.back()) + ": skipped (duplicate)\n"),
+                  std::string::npos)
+            << run.err;
+      }
+      EXPECT_EQ(Snapshot(temp.Path("")), c.files);
+    }
+  }
+}
+
 TEST(InPlaceTest, LinkOfTheUsersOwnIsKeptAndItsFileReplaced) {
   TempFolder temp;
   const std::string target = temp.Write("data/target.txt", "a\n\nb\n");
