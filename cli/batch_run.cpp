@@ -70,9 +70,8 @@ FileResult BatchRun::ProcessOne(FileProcessor& processor, const ListedFile& inpu
       InputFile file(source);
       RunInputs::EntryGuard guard(inputs_, input.path, file.identity());
       // With -o each entry is processed, as the window processes each of its list.
-      const ProcessedInPlace::Visit visit = placement_->in_place()
-                                                ? processed_in_place_.Take(input.path)
-                                                : ProcessedInPlace::Visit();
+      const ProcessedInPlace::Visit visit =
+          placement_->in_place() ? processed_in_place_.Take(input.path) : ProcessedInPlace::Visit();
       if (visit.again) {
         result.skipped = SkipReason::kDuplicate;
         return result;
