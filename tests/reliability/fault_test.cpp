@@ -418,5 +418,27 @@ TEST_F(FaultTest, TooFewFileDescriptorsFailTheRunWithAMessage) {
   }
 }
 
+// Results for standard output and a copy of standard input wait in unnamed files of the
+// temporary folder: when it is missing, the failure says so rather than blaming the input.
+TEST_F(FaultTest, MissingTemporaryFolderIsNamedInTheFailure) {
+  const std::string input = folder_.Write("in/a.txt", "a\n\nb\n");
+  const std::string missing = folder_.Path("gone");
+  const char* saved = std::getenv("TMPDIR");
+  const std::optional<std::string> saved_value = saved ? std::optional(saved) : std::nullopt;
+  setenv("TMPDIR", missing.c_str(), 1);
+  const std::string reason =
+      ": cannot make a temporary file in " + missing + " (TMPDIR): No such file or directory\n";
+  std::string err;
+  EXPECT_EQ(RunCliInProcess({"-p", "5", input}, err), kExitSomeFileFailed);
+  EXPECT_EQ(err, "quendry-cli: " + input + reason);
+  EXPECT_EQ(RunCliInProcess({"-p", "5", input, "-"}, err), kExitSomeFileFailed);
+  EXPECT_EQ(err, "quendry-cli: -" + reason);
+  if (saved_value) {
+    setenv("TMPDIR", saved_value->c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+}
+
 }  // namespace
 }  // namespace quendry
