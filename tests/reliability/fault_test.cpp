@@ -418,6 +418,34 @@ TEST_F(FaultTest, TooFewFileDescriptorsFailTheRunWithAMessage) {
   }
 }
 
+// No thread to be had (each thread's stack larger than the address space left): the run
+// works on the calling thread alone, says so once, and does every file.
+TEST_F(FaultTest, WithoutAnyThreadTheRunWorksOnTheCallingThreadAlone) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' runtime reserves more address space than the limit";
+#endif
+  constexpr int kFiles = 20;
+  for (int i = 0; i < kFiles; ++i) folder_.Write("in/f" + std::to_string(i) + ".txt", "a\n\nb\n");
+  // Threads take their stack size from this limit, which the child inherits.
+  rlimit saved{};
+  getrlimit(RLIMIT_STACK, &saved);
+  const rlimit thread_stacks{rlim_t{1} << 30, saved.rlim_max};
+  if (saved.rlim_max < thread_stacks.rlim_cur || setrlimit(RLIMIT_STACK, &thread_stacks) != 0) {
+    GTEST_SKIP() << "the stack limit cannot be raised";
+  }
+  const CliExit exit =
+      RunCliProcess({"-o", out_, "-p", "5", "-q", "-j", "4", folder_.Path("in")},
+                    folder_.Path("err.txt"), ResourceLimit{RLIMIT_AS, rlim_t{512} << 20});
+  setrlimit(RLIMIT_STACK, &saved);
+  EXPECT_EQ(exit.signal, 0);
+  EXPECT_EQ(exit.status, kExitDone);
+  EXPECT_EQ(ReadBytes(folder_.Path("err.txt")),
+            "quendry-cli: no thread could be started: running on one thread alone\n");
+  for (int i = 0; i < kFiles; ++i) {
+    EXPECT_EQ(ReadBytes(out_ + "/f" + std::to_string(i) + ".txt"), "a\nb\n") << i;
+  }
+}
+
 // Results for standard output and a copy of standard input wait in unnamed files of the
 // temporary folder: when it is missing, the failure says so rather than blaming the input.
 TEST_F(FaultTest, MissingTemporaryFolderIsNamedInTheFailure) {
