@@ -52,6 +52,8 @@ void TemporaryFile::Start() {
   const int fd = OpenUnnamed(folder.path);
   if (fd < 0) {
     const int error_number = errno;
+    // Too few descriptors is the run's shortage, not the folder's.
+    if (error_number == EMFILE || error_number == ENFILE) ThrowWriteError(error_number);
     throw FileError(
         FileError::Stage::kWrite,
         "cannot make a temporary file in " + folder.name + ": " + std::strerror(error_number),

@@ -418,6 +418,32 @@ TEST_F(FaultTest, TooFewFileDescriptorsFailTheRunWithAMessage) {
   }
 }
 
+// Descriptors for one file at a time only: files that find none while others are open
+// wait for fewer to run at once, and none fails, as with -j 1.
+TEST_F(FaultTest, TooFewFileDescriptorsForEveryJobLeaveFewerWorkers) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
+#endif
+  constexpr int kFiles = 51;
+  for (int i = 0; i < kFiles; ++i) {
+    folder_.Write("in/f" + std::to_string(i) + ".txt", ManyLines(std::size_t{64} << 10) + "\n\n");
+  }
+  const std::string expected = ManyLines(std::size_t{64} << 10);
+  for (const std::string jobs : {"4", "16"}) {
+    const CliExit exit =
+        RunCliProcess({"-o", out_, "-p", "5", "-q", "-j", jobs, folder_.Path("in")},
+                      folder_.Path("err.txt"), ResourceLimit{RLIMIT_NOFILE, 8});
+    EXPECT_EQ(exit.signal, 0) << jobs;
+    EXPECT_EQ(exit.status, kExitDone) << jobs;
+    EXPECT_EQ(ReadBytes(folder_.Path("err.txt")), "") << jobs;
+    for (int i = 0; i < kFiles; ++i) {
+      EXPECT_TRUE(ReadBytes(out_ + "/f" + std::to_string(i) + ".txt") == expected)
+          << jobs << " " << i;
+      fs::remove(out_ + "/f" + std::to_string(i) + ".txt");
+    }
+  }
+}
+
 // No thread to be had (each thread's stack larger than the address space left): the run
 // works on the calling thread alone, says so once, and does every file.
 TEST_F(FaultTest, WithoutAnyThreadTheRunWorksOnTheCallingThreadAlone) {
