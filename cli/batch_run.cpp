@@ -1,5 +1,6 @@
 #include "cli/batch_run.h"
 
+#include <cerrno>
 #include <exception>
 #include <new>
 #include <optional>
@@ -94,6 +95,7 @@ FileResult BatchRun::ProcessOne(FileProcessor& processor, const ListedFile& inpu
     FileFailure failure = DescribeFileFailure(std::current_exception(), MessageName(output));
     result.failure = std::move(failure.text);
     result.output_failed = failure.about_output;
+    result.short_of_descriptors = failure.error_number == EMFILE || failure.error_number == ENFILE;
   }
   return result;
 }
@@ -156,6 +158,12 @@ void BatchRun::Work(std::size_t worker, std::size_t entry) {
       output = entries_[entry - first_entry_].output;
     }
     result = ProcessOne(*processors_[worker], input, output);
+    // Other entries hold descriptors this one needs: it waits for fewer to run at once. Its
+    // target is as it was; standard input cannot be read again.
+    if (result.short_of_descriptors && input.path != kStandardInput &&
+        run_.RetryOnFewerWorkers(entry)) {
+      return;
+    }
   } catch (const std::bad_alloc&) {
     result.failure = kOutOfMemory;
   }

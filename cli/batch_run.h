@@ -33,9 +33,10 @@ inline constexpr std::string_view kStandardInput = "-";
 // How one list entry ended.
 struct FileResult {
   FileOutcome outcome;
-  std::string failure;         // empty when the file was processed
-  bool output_failed = false;  // the failure concerns the output file, not the input
-  bool stopped = false;        // left out or broken off because the run was stopped
+  std::string failure;                // empty when the file was processed
+  bool output_failed = false;         // the failure concerns the output file, not the input
+  bool stopped = false;               // left out or broken off because the run was stopped
+  bool short_of_descriptors = false;  // failed for want of file descriptors
   // Found in a folder but not text (binary, UTF-32): left alone, no failure.
   std::optional<SkipReason> skipped;
   std::shared_ptr<TemporaryFile> buffered;  // a result for standard output, awaiting its turn

@@ -13,6 +13,8 @@ namespace {
 
 int RunWatchingSignals(int argc, char** argv) {
   const quendry::SignalStop signal_stop;
+  if (signal_stop.alone())
+    std::cerr << "quendry-cli: no thread could be started: running on one thread alone\n";
   const int status = quendry::RunCli(std::vector<std::string>(argv + 1, argv + argc), std::cin,
                                      std::cout, std::cerr, signal_stop.token());
   if (signal_stop.signal() == 0) return status;

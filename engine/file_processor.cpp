@@ -133,7 +133,8 @@ struct FileProcessor::State {
   // UTF-16 text in the byte order of `form`: lines end at LF or CR LF units, matching folds
   // code point by code point (an unpaired surrogate matches only itself), kept lines are
   // written in the same byte order. A byte-order mark is the file's signature. A last byte
-  // that completes no unit stays at the end of the last line as it is.
+  // that completes no unit is no text: it ends the output, after the last line's end,
+  // whenever a line is kept, so the units before it stay whole.
   // `text` is read from its start.
   FileOutcome ProcessUtf16(ByteSource& text, ResultWriter& writer, const OperationRequest& request,
                            const TextForm& form, YieldHook& yield);
@@ -150,6 +151,9 @@ struct FileProcessor::State {
   BinaryFiles binary_files;
   bool background_writes = false;
   bool leave_unchanged = false;
+  // The current file is processed into itself and checked for that: with no text beyond
+  // its mark, its result is the file as it is, whatever the operation and line ends.
+  bool no_text_left_alone = false;
   mode_t creation_mask = ProcessUmask();
   std::string window;               // the detection window, for blocks smaller than it
   std::string_view mark;            // the current file's mark, the output's signature
@@ -266,6 +270,13 @@ bool FileProcessor::State::Pass(ByteSource& source, std::size_t first_block, Res
       reader.ResumeAt(stop);
       continue;
     }
+    if (run.no_text && no_text_left_alone) {
+      // An empty __init__.py, a file holding only a mark: nothing in it to change.
+      writer.Write(signature.data(), signature.size());
+      outcome.bytes_written += signature.size();
+      signature = {};
+      break;
+    }
     if (begin == end && run.stalled) {
       // No line arrived whole: pass on what is final, then wait for the rest.
       if (!validate && !long_line_start) {
@@ -346,6 +357,11 @@ FileOutcome FileProcessor::State::ProcessUtf16(ByteSource& text, ResultWriter& w
   const std::size_t first_block = reader.ReadFirst(utf16_source).size();
   Pass(utf16_source, first_block, writer, request,
        {NeedleFor(request, nullptr), false, 0, &encoder}, yield, outcome);
+  const std::string_view lone_byte = utf16_source.lone_last_byte();
+  if (writer.started() && !lone_byte.empty()) {
+    writer.Write(lone_byte.data(), lone_byte.size());
+    outcome.bytes_written += lone_byte.size();
+  }
   outcome.bytes_read = mark.size() + utf16_source.bytes_read();
   return outcome;
 }
@@ -397,8 +413,9 @@ FileOutcome FileProcessor::ProcessToWriter(InputFile& input, bool in_place,
       // No thread to be had: the writes are made here.
     }
   }
-  const FileOutcome outcome = ProcessInto(
-      input, background ? static_cast<ResultWriter&>(*background) : checked, request, yield);
+  const FileOutcome outcome =
+      ProcessText(input, background ? static_cast<ResultWriter&>(*background) : checked, request,
+                  yield, unchanged.has_value());
   if (background) background->Drain();
   return Completed(outcome, in_place, output_path, writer, guard,
                    unchanged ? &*unchanged : nullptr);
@@ -406,7 +423,14 @@ FileOutcome FileProcessor::ProcessToWriter(InputFile& input, bool in_place,
 
 FileOutcome FileProcessor::ProcessInto(InputFile& input, ResultWriter& writer,
                                        const OperationRequest& request, YieldHook& yield) {
+  return ProcessText(input, writer, request, yield, false);
+}
+
+FileOutcome FileProcessor::ProcessText(InputFile& input, ResultWriter& writer,
+                                       const OperationRequest& request, YieldHook& yield,
+                                       bool checked_in_place) {
   State& state = *state_;
+  state.no_text_left_alone = checked_in_place;
   std::string_view first_block = state.reader.ReadFirst(input);
   const TextForm form =
       DetectTextForm(state.DetectionWindow(input, first_block), state.binary_files);

@@ -67,7 +67,9 @@ class FileProcessor {
 
   // A new output gets the input's permission bits less the umask (as when the processor
   // was made). When the output is the input itself, a file that keeps no line is emptied;
-  // anywhere else nothing is made for it.
+  // anywhere else nothing is made for it. Where files are left alone when unchanged (see
+  // LeaveUnchangedFiles), a file into itself that holds no text beyond its mark is left
+  // alone too, whatever the operation and line ends.
   // Throws FileError (read or write stage) on failure, and passes on whatever the yield
   // hook or the guard throws; the target is then unchanged and no temporary file is left.
   // Yields about once per block, and for operations 0 to 3 at least every 4096 lines.
@@ -98,6 +100,10 @@ class FileProcessor {
                             const OperationRequest& request, YieldHook& yield);
 
  private:
+  // ProcessInto; checked_in_place: the writer checks the result against the input itself.
+  FileOutcome ProcessText(InputFile& input, ResultWriter& writer, const OperationRequest& request,
+                          YieldHook& yield, bool checked_in_place);
+
   struct State;
   // in_place: the output is the input itself.
   FileOutcome ProcessToWriter(InputFile& input, bool in_place, AtomicFileWriter& writer,

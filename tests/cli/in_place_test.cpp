@@ -182,5 +182,39 @@ TEST(InPlaceTest, AFileThatIsNotTextNamedOnItsOwnFails) {
   EXPECT_EQ(ReadBytes(picture), std::string("\x89PNG\0\0", 6));
 }
 
+// An empty __init__.py, a file holding only a mark: no text to give a line end to.
+TEST(InPlaceTest, AFileWithNoTextBeyondItsMarkIsLeftAsItIs) {
+  const std::string marks[] = {"", "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"};
+  for (const std::string line_ends : {"crlf", "lf", "keep"}) {
+    TempFolder temp;
+    for (std::size_t i = 0; i < std::size(marks); ++i) {
+      temp.Write("tree/" + std::to_string(i) + ".txt", marks[i]);
+    }
+    const struct stat before = StatusOf(temp.Path("tree/0.txt"));
+    const CliRun run = RunWith({"-i", "-p", "5", "--line-ends", line_ends, temp.Path("tree")});
+    EXPECT_EQ(run.status, kExitDone) << run.err;
+    EXPECT_NE(run.err.find("quendry-cli: 4 files: 0 written, 4 unchanged, 0 empty, 0 failed"),
+              std::string::npos)
+        << line_ends << "\n"
+        << run.err;
+    for (std::size_t i = 0; i < std::size(marks); ++i) {
+      EXPECT_EQ(ReadBytes(temp.Path("tree/" + std::to_string(i) + ".txt")), marks[i])
+          << line_ends << " " << i;
+    }
+    EXPECT_EQ(StatusOf(temp.Path("tree/0.txt")).st_ino, before.st_ino);
+  }
+  // Elsewhere the window's rule stands: a file without text is one empty line.
+  TempFolder temp;
+  const std::string empty = temp.Write("in/empty.txt", "");
+  const std::string marked = temp.Write("in/marked.txt", marks[1]);
+  temp.Write("out/.keep", "");
+  EXPECT_EQ(RunWith({"-q", "-o", temp.Path("out"), "-p", "0", "-t", "x", "--line-ends", "crlf",
+                     empty, marked})
+                .status,
+            kExitDone);
+  EXPECT_EQ(ReadBytes(temp.Path("out/empty.txt")), "\r\n");
+  EXPECT_EQ(ReadBytes(temp.Path("out/marked.txt")), marks[1] + "\r\n");
+}
+
 }  // namespace
 }  // namespace quendry

@@ -199,7 +199,8 @@ TEST(DefaultLineEndsTest, FileThatOnlyLosesLinesKeepsEveryOtherByteUnlessCrLfIsA
       EXPECT_EQ(Snapshot(out), (std::map<std::string, std::string>{{"file.txt", expected}}));
       EXPECT_EQ(to_output.out, expected);
       EXPECT_EQ(from_input.out, expected);
-      EXPECT_EQ(ReadBytes(in_place), expected);
+      // In place, a file without text is left as it is.
+      EXPECT_EQ(ReadBytes(in_place), test.input.empty() ? test.input : expected);
       EXPECT_EQ(ReadBytes(input), test.input);
     }
   }
