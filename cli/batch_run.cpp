@@ -67,7 +67,7 @@ FileResult BatchRun::ProcessOne(FileProcessor& processor, const ListedFile& inpu
     } else {
       // The input's folder is held from here on: in place, the result lands in it whatever
       // becomes of its path meanwhile.
-      const FilePlace source = PlaceOf(input.path, FileError::Stage::kRead);
+      FilePlace source = PlaceOf(input.path, FileError::Stage::kRead);
       InputFile file(source);
       RunInputs::EntryGuard guard(inputs_, input.path, file.identity());
       // With -o each entry is processed, as the window processes each of its list.
@@ -77,8 +77,9 @@ FileResult BatchRun::ProcessOne(FileProcessor& processor, const ListedFile& inpu
         result.skipped = SkipReason::kDuplicate;
         return result;
       }
-      const FilePlace target = placement_->Prepare(input, source);
-      result.outcome = processor.Process(file, target, output, request_, yield, &guard);
+      // The input's folder goes on as the target's in place, and is let go otherwise.
+      FilePlace target = placement_->Prepare(input, std::move(source));
+      result.outcome = processor.Process(file, std::move(target), output, request_, yield, &guard);
       processed_in_place_.Ran(visit, input.path);
     }
   } catch (const Cancelled&) {

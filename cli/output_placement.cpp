@@ -31,9 +31,9 @@ std::string OutputPlacement::PathFor(const ListedFile& file) const {
   return path.append(file.path, file.tree_start);
 }
 
-FilePlace OutputPlacement::Prepare(const ListedFile& file, const FilePlace& input) {
+FilePlace OutputPlacement::Prepare(const ListedFile& file, FilePlace input) {
   constexpr FileError::Stage kWrite = FileError::Stage::kWrite;
-  if (kind_ == Kind::kInPlace) return {SameFolder(input.folder.get(), kWrite), input.name};
+  if (kind_ == Kind::kInPlace) return input;
   if (!InTree(file)) return {SameFolder(output_root_.get(), kWrite), FileNameOf(file.path)};
   std::vector<std::string> made;
   UniqueFd folder;

@@ -33,7 +33,7 @@ class OutputPlacement {
   // input's own place (found when the input was opened), else a name in the output folder
   // opened at the start. Throws FileError (write stage). Safe to call from several threads
   // at once.
-  FilePlace Prepare(const ListedFile& file, const FilePlace& input);
+  FilePlace Prepare(const ListedFile& file, FilePlace input);
 
   // Removes the folders Prepare made that are still empty: those of files that kept no
   // line, or failed. Call once no Prepare runs any more.

@@ -66,10 +66,10 @@ AtomicFileWriter::AtomicFileWriter(std::string target_path, mode_t new_file_mode
       new_file_mode_(new_file_mode & kPermissionBits),
       source_mode_(source_mode & kPermissionBits) {}
 
-AtomicFileWriter::AtomicFileWriter(const FilePlace& target, std::string target_path,
-                                   mode_t new_file_mode, mode_t source_mode)
+AtomicFileWriter::AtomicFileWriter(FilePlace target, std::string target_path, mode_t new_file_mode,
+                                   mode_t source_mode)
     : AtomicFileWriter(std::move(target_path), new_file_mode, source_mode) {
-  place_ = {SameFolder(target.folder.get(), FileError::Stage::kWrite), target.name};
+  place_ = std::move(target);
 }
 
 AtomicFileWriter::~AtomicFileWriter() { Abandon(); }

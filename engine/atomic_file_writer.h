@@ -31,7 +31,7 @@ class AtomicFileWriter final : public ResultWriter {
   // The target's folder is opened from its path at the first Start.
   AtomicFileWriter(std::string target_path, mode_t new_file_mode, mode_t source_mode = 0777);
   // The target at a place found beforehand; target_path only names it to the guard.
-  AtomicFileWriter(const FilePlace& target, std::string target_path, mode_t new_file_mode,
+  AtomicFileWriter(FilePlace target, std::string target_path, mode_t new_file_mode,
                    mode_t source_mode);
   ~AtomicFileWriter() override;
   AtomicFileWriter(const AtomicFileWriter&) = delete;

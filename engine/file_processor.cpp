@@ -390,12 +390,13 @@ FileOutcome FileProcessor::Process(const std::string& input_path, const std::str
                  yield, guard);
 }
 
-FileOutcome FileProcessor::Process(InputFile& input, const FilePlace& output,
+FileOutcome FileProcessor::Process(InputFile& input, FilePlace output,
                                    const std::string& output_path, const OperationRequest& request,
                                    YieldHook& yield, TargetGuard* guard) {
-  AtomicFileWriter writer(output, output_path, input.permissions() & ~state_->creation_mask,
-                          input.permissions());
-  return ProcessToWriter(input, input.IsAt(output), writer, output_path, request, yield, guard);
+  const bool in_place = input.IsAt(output);
+  AtomicFileWriter writer(std::move(output), output_path,
+                          input.permissions() & ~state_->creation_mask, input.permissions());
+  return ProcessToWriter(input, in_place, writer, output_path, request, yield, guard);
 }
 
 FileOutcome FileProcessor::ProcessToWriter(InputFile& input, bool in_place,

@@ -81,7 +81,7 @@ class FileProcessor {
   // The same for an open input into the target at a place found beforehand: nothing is
   // looked up by path, so the result lands in that folder whatever becomes of its path.
   // output_path names the target to the guard.
-  FileOutcome Process(InputFile& input, const FilePlace& output, const std::string& output_path,
+  FileOutcome Process(InputFile& input, FilePlace output, const std::string& output_path,
                       const OperationRequest& request, YieldHook& yield,
                       TargetGuard* guard = nullptr);
 

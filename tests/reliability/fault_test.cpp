@@ -426,8 +426,9 @@ TEST_F(FaultTest, TooFewFileDescriptorsFailTheRunWithAMessage) {
   }
 }
 
-// Descriptors for one file at a time only: files that find none while others are open
-// wait for fewer to run at once, and none fails, as with -j 1.
+// Descriptors for one file at a time only (ten, with the standard three and the signal
+// pipe): files that find none while others are open wait for fewer to run at once, and
+// none fails, as with -j 1.
 TEST_F(FaultTest, TooFewFileDescriptorsForEveryJobLeaveFewerWorkers) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
@@ -440,7 +441,7 @@ TEST_F(FaultTest, TooFewFileDescriptorsForEveryJobLeaveFewerWorkers) {
   for (const std::string jobs : {"4", "16"}) {
     const CliExit exit =
         RunCliProcess({"-o", out_, "-p", "5", "-q", "-j", jobs, folder_.Path("in")},
-                      folder_.Path("err.txt"), ResourceLimit{RLIMIT_NOFILE, 8});
+                      folder_.Path("err.txt"), ResourceLimit{RLIMIT_NOFILE, 10});
     EXPECT_EQ(exit.signal, 0) << jobs;
     EXPECT_EQ(exit.status, kExitDone) << jobs;
     EXPECT_EQ(ReadBytes(folder_.Path("err.txt")), "") << jobs;
