@@ -1,5 +1,7 @@
 #include "app/signal_closer.h"
 
+#include <QCoreApplication>
+
 namespace quendry {
 
 SignalCloser::SignalCloser(QWidget& window) : notifier_(pipe_.fd(), QSocketNotifier::Read) {
@@ -7,6 +9,10 @@ SignalCloser::SignalCloser(QWidget& window) : notifier_(pipe_.fd(), QSocketNotif
     const int number = pipe_.Next();
     if (signal_ == 0) signal_ = number;
     window.close();
+    // A message box or dialog runs an event loop of its own and may refuse to close, and
+    // before the main loop runs nothing would quit it: every loop running now ends here,
+    // and any started after returns at once.
+    QCoreApplication::exit(128 + signal_);
   });
 }
 

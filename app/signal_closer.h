@@ -9,7 +9,10 @@
 namespace quendry {
 
 // Closes a window when SIGINT, SIGTERM or SIGHUP arrives, as the user's close does: work
-// under way stops at its next yield without a trace, and the program ends.
+// under way stops at its next yield without a trace, and the program ends, with 128 plus
+// the signal's number from QApplication::exec. The signal also ends every event loop then
+// running, a message box's or a dialog's included; one that arrives before the main loop
+// runs (during start-up) leaves signal() set for the program to end on.
 class SignalCloser final : public QObject {
  public:
   explicit SignalCloser(QWidget& window);

@@ -1,6 +1,7 @@
 #include "base/stop_signal_pipe.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -59,6 +60,13 @@ int StopSignalPipe::Next() {
   while (read(read_fd_, &byte, 1) < 0 && errno == EINTR) {
   }
   return byte;
+}
+
+int StopSignalPipe::Poll() {
+  pollfd waiting{read_fd_, POLLIN, 0};
+  while (poll(&waiting, 1, 0) < 0 && errno == EINTR) {
+  }
+  return (waiting.revents & POLLIN) != 0 ? Next() : 0;
 }
 
 void StopSignalPipe::Wake() {

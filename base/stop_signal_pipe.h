@@ -19,6 +19,8 @@ class StopSignalPipe {
 
   // Waits for the next signal and returns its number, or 0 once Wake was called.
   int Next();
+  // The number of a signal that waits, or 0 at once when none does. One reader at a time.
+  int Poll();
   void Wake();
 
  private:

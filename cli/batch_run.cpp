@@ -1,15 +1,17 @@
 #include "cli/batch_run.h"
 
+#include <cerrno>
 #include <exception>
 #include <new>
 #include <optional>
 #include <utility>
 
-#include "cli/long_path.h"
+#include "base/file_error.h"
 #include "cli/message_name.h"
 #include "cli/stop_yield.h"
 #include "cli/streamed_output.h"
 #include "engine/file_failure.h"
+#include "engine/file_place.h"
 #include "engine/text_refused.h"
 
 namespace quendry {
@@ -27,6 +29,7 @@ BatchRun::BatchRun(OutputPlacement* placement, const OperationRequest& request,
       request_(request),
       processors_(processors),
       inputs_(inputs),
+      processed_in_place_(inputs),
       stop_(std::move(stop)),
       standard_input_(standard_input),
       differ_(differ),
@@ -59,14 +62,25 @@ FileResult BatchRun::ProcessOne(FileProcessor& processor, const ListedFile& inpu
   StopYield yield(stop_);
   try {
     if (stop_.stop_requested()) throw Cancelled();
-    const ReachablePath source =
-        input.path == kStandardInput ? ReachablePath{input.path, {}} : ReachPath(input.path, false);
     if (placement_ == nullptr) {
-      result.outcome = Buffer(processor, input, source.path, yield, result);
+      result.outcome = Buffer(processor, input, input.path, yield, result);
     } else {
-      RunInputs::EntryGuard guard(inputs_, source.path);
-      const PreparedOutput prepared = placement_->Prepare(input);
-      result.outcome = processor.Process(source.path, prepared.path, request_, yield, &guard);
+      // The input's folder is held from here on: in place, the result lands in it whatever
+      // becomes of its path meanwhile.
+      FilePlace source = PlaceOf(input.path, FileError::Stage::kRead);
+      InputFile file(source);
+      RunInputs::EntryGuard guard(inputs_, input.path, file.identity());
+      // With -o each entry is processed, as the window processes each of its list.
+      const ProcessedInPlace::Visit visit =
+          placement_->in_place() ? processed_in_place_.Take(input.path) : ProcessedInPlace::Visit();
+      if (visit.again) {
+        result.skipped = SkipReason::kDuplicate;
+        return result;
+      }
+      // The input's folder goes on as the target's in place, and is let go otherwise.
+      FilePlace target = placement_->Prepare(input, std::move(source));
+      result.outcome = processor.Process(file, std::move(target), output, request_, yield, &guard);
+      processed_in_place_.Ran(visit, input.path);
     }
   } catch (const Cancelled&) {
     result.stopped = true;
@@ -82,6 +96,7 @@ FileResult BatchRun::ProcessOne(FileProcessor& processor, const ListedFile& inpu
     FileFailure failure = DescribeFileFailure(std::current_exception(), MessageName(output));
     result.failure = std::move(failure.text);
     result.output_failed = failure.about_output;
+    result.short_of_descriptors = failure.error_number == EMFILE || failure.error_number == ENFILE;
   }
   return result;
 }
@@ -144,6 +159,12 @@ void BatchRun::Work(std::size_t worker, std::size_t entry) {
       output = entries_[entry - first_entry_].output;
     }
     result = ProcessOne(*processors_[worker], input, output);
+    // Other entries hold descriptors this one needs: it waits for fewer to run at once. Its
+    // target is as it was; standard input cannot be read again.
+    if (result.short_of_descriptors && input.path != kStandardInput &&
+        run_.RetryOnFewerWorkers(entry)) {
+      return;
+    }
   } catch (const std::bad_alloc&) {
     result.failure = kOutOfMemory;
   }

@@ -18,6 +18,7 @@
 #include "cli/input_list.h"
 #include "cli/ordered_scheduler.h"
 #include "cli/output_placement.h"
+#include "cli/processed_in_place.h"
 #include "cli/skip_reason.h"
 #include "cli/temporary_file.h"
 #include "engine/byte_source.h"
@@ -32,9 +33,10 @@ inline constexpr std::string_view kStandardInput = "-";
 // How one list entry ended.
 struct FileResult {
   FileOutcome outcome;
-  std::string failure;         // empty when the file was processed
-  bool output_failed = false;  // the failure concerns the output file, not the input
-  bool stopped = false;        // left out or broken off because the run was stopped
+  std::string failure;                // empty when the file was processed
+  bool output_failed = false;         // the failure concerns the output file, not the input
+  bool stopped = false;               // left out or broken off because the run was stopped
+  bool short_of_descriptors = false;  // failed for want of file descriptors
   // Found in a folder but not text (binary, UTF-32): left alone, no failure.
   std::optional<SkipReason> skipped;
   std::shared_ptr<TemporaryFile> buffered;  // a result for standard output, awaiting its turn
@@ -112,6 +114,7 @@ class BatchRun {
   const OperationRequest request_;
   const std::vector<std::unique_ptr<FileProcessor>>& processors_;
   RunInputs& inputs_;
+  ProcessedInPlace processed_in_place_;
   const std::stop_token stop_;
   const StandardInput standard_input_;
   const FileDiffer* const differ_;

@@ -22,6 +22,17 @@ std::size_t DefaultJobs() {
   return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMaxJobs);
 }
 
+// What to say of an option that takes one value and was given more than once.
+std::optional<std::string> RepeatedOptionMessage(const CLI::App& app) {
+  for (const CLI::Option* option : app.get_options()) {
+    if (option->get_items_expected_max() == 1 && option->count() > 1) {
+      return option->get_name() + ": given " + std::to_string(option->count()) +
+             " times, but it takes one " + option->get_option_text();
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
@@ -86,10 +97,11 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
                "folders)");
   bool no_ignore = false;
   app.add_flag("--no-ignore", no_ignore, "Add what git's ignore rules leave out");
-  app.add_option("--encoding", options.encoding,
-                 "auto, or UTF-8 or a single-byte code page such as windows-1252 "
-                 "(default: $QUENDRY_ENCODING, else auto)")
-      ->option_text("NAME");
+  CLI::Option* encoding_option =
+      app.add_option("--encoding", options.encoding,
+                     "auto, or UTF-8 or a single-byte code page such as windows-1252 "
+                     "(default: $QUENDRY_ENCODING, else auto)")
+          ->option_text("NAME");
   CLI::Option* line_ends_option =
       app.add_option("--line-ends", line_ends_text,
                      "crlf, lf, or keep (each kept line ends as it did) "
@@ -117,7 +129,8 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
                "No summary line at the end (without -o or -i there is one only when stderr is "
                "a terminal)");
   app.add_flag("-v,--verbose", options.verbose,
-               "Print each entry a folder walk skipped (on stderr)");
+               "Print each entry a folder walk skipped, and each file reached again in place "
+               "(on stderr)");
   app.add_flag("--stats", options.stats,
                "Print each file's counts of lines read, removed and changed (on stderr)");
   app.add_flag("--binary", options.binary_as_text,
@@ -127,7 +140,8 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
       app.add_option("PATH", options.paths,
                      "Input files or folders (a folder adds the files of its tree; links, hidden "
                      "and git-ignored names are skipped); - is standard input, which streams, and "
-                     "is read when there is no PATH and it is piped");
+                     "is read when there is no PATH and it is piped")
+          ->option_text("...");
 
   try {
     // CLI11 takes the arguments last one first.
@@ -135,6 +149,8 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
   } catch (const CLI::Success& success) {
     app.exit(success, out);
     return std::nullopt;
+  } catch (const CLI::ArgumentMismatch& error) {
+    throw UsageError(RepeatedOptionMessage(app).value_or(error.what()));
   } catch (const CLI::ParseError& error) {
     throw UsageError(error.what());
   }
@@ -142,6 +158,10 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
   // An empty folder name would read as no folder: standard output.
   if (output_option->count() > 0 && options.output_folder.empty()) {
     throw UsageError("-o: '' is not an existing folder");
+  }
+  // An empty name would read as no name: the default.
+  if (encoding_option->count() > 0 && options.encoding.empty()) {
+    throw UsageError("--encoding: '' is no encoding; use auto, UTF-8 or a code page name");
   }
   if (options.in_place && output_option->count() > 0) {
     throw UsageError("-i: cannot be combined with -o");

@@ -5,9 +5,6 @@
 #include <cerrno>
 #include <climits>
 
-#include "base/file_error.h"
-#include "engine/descriptor_path.h"
-
 namespace quendry {
 
 UniqueFd OpenLongPath(const std::string& path, int flags, mode_t mode) {
@@ -35,18 +32,6 @@ UniqueFd OpenLongPath(const std::string& path, int flags, mode_t mode) {
   }
   const int base = folder.valid() ? folder.get() : AT_FDCWD;
   return UniqueFd(openat(base, path.c_str() + start, flags, mode));
-}
-
-ReachablePath ReachPath(const std::string& path, bool for_writing) {
-  if (path.size() < PATH_MAX) return {path, UniqueFd()};
-  const std::size_t slash = path.rfind('/');
-  UniqueFd folder = OpenLongPath(path.substr(0, slash), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (!folder.valid()) {
-    throw FileError::FromErrno(for_writing ? FileError::Stage::kWrite : FileError::Stage::kRead,
-                               errno);
-  }
-  std::string reachable = DescriptorPath(folder.get()) + path.substr(slash);
-  return {std::move(reachable), std::move(folder)};
 }
 
 }  // namespace quendry

@@ -21,7 +21,8 @@ OrderedRun::OrderedRun(std::size_t workers, WorkFunction work, ThreadStarter sta
     : workers_(std::max<std::size_t>(workers, 1)),
       window_(std::max(kSmallestWindow, kWindowPerWorker * workers_)),
       work_(std::move(work)),
-      start_thread_(std::move(start_thread)) {}
+      start_thread_(std::move(start_thread)),
+      allowed_(workers_) {}
 
 OrderedRun::~OrderedRun() {
   {
@@ -82,8 +83,8 @@ void OrderedRun::Work(std::size_t worker) {
   std::unique_lock lock(mutex_);
   while (true) {
     changed_.wait(lock,
-                  [&] { return !ready_.empty() || abandoned_ || (closed_ && started_ == added_); });
-    if (ready_.empty()) return;
+                  [&] { return CanStart() || abandoned_ || (closed_ && started_ == added_); });
+    if (!CanStart()) return;
     RunNext(worker, lock);
   }
 }
@@ -113,10 +114,10 @@ void OrderedRun::Finish(const std::function<void(std::size_t entry)>& finished,
         more = false;
         close();
       }
-    } else if (!ready_.empty()) {
+    } else if (CanStart()) {
       RunNext(0, lock);
     } else {
-      changed_.wait(lock, [&] { return entries_.front().done || !ready_.empty(); });
+      changed_.wait(lock, [&] { return entries_.front().done || CanStart(); });
     }
   }
 }
@@ -126,15 +127,35 @@ void OrderedRun::RunNext(std::size_t worker, std::unique_lock<std::mutex>& lock)
   const std::size_t entry = ready_.back();
   ready_.pop_back();
   ++started_;
+  ++running_;
+  State(entry).ended_before = ended_;
   lock.unlock();
   work_(worker, entry);
   lock.lock();
+  --running_;
+  ++ended_;
   EntryState& state = State(entry);
+  if (state.retry) {
+    state.retry = false;
+    --started_;
+    if (!abandoned_) MakeReady(entry);
+    changed_.notify_all();
+    return;
+  }
   state.done = true;
   for (std::size_t later : state.dependents) {
     if (--State(later).waiting_on == 0 && !abandoned_) MakeReady(later);
   }
   changed_.notify_all();
+}
+
+bool OrderedRun::RetryOnFewerWorkers(std::size_t entry) {
+  std::lock_guard lock(mutex_);
+  EntryState& state = State(entry);
+  if (running_ <= 1 && ended_ == state.ended_before) return false;
+  allowed_ = std::min(allowed_, std::max<std::size_t>(running_ - 1, 1));
+  state.retry = true;
+  return true;
 }
 
 void RunOrdered(const std::vector<std::vector<std::size_t>>& dependencies, std::size_t workers,

@@ -1,29 +1,25 @@
 #include "cli/output_placement.h"
 
-#include <fcntl.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <functional>
 #include <utility>
 
 #include "base/file_error.h"
-#include "cli/long_path.h"
 #include "cli/message_name.h"
 #include "cli/tree_folder.h"
 #include "cli/usage_error.h"
-#include "engine/descriptor_path.h"
 #include "filelist/path_text.h"
 
 namespace quendry {
 
 OutputPlacement::OutputPlacement(Kind kind, std::string output_folder)
     : kind_(kind), output_folder_(std::move(output_folder)) {
-  if (kind_ != Kind::kTree) return;
-  tree_root_ = UniqueFd(open(output_folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!tree_root_.valid()) {
-    throw UsageError("-o: " + QuotedMessageName(output_folder_) + ": " + std::strerror(errno));
+  if (kind_ == Kind::kInPlace) return;
+  // Looked up once: a folder swapped for a link later leads no result elsewhere.
+  try {
+    output_root_ = PlaceOf(output_folder_ + "/", FileError::Stage::kWrite).folder;
+  } catch (const FileError& error) {
+    throw UsageError("-o: " + QuotedMessageName(output_folder_) + ": " + error.what());
   }
 }
 
@@ -35,23 +31,20 @@ std::string OutputPlacement::PathFor(const ListedFile& file) const {
   return path.append(file.path, file.tree_start);
 }
 
-PreparedOutput OutputPlacement::Prepare(const ListedFile& file) {
-  if (!InTree(file)) {
-    ReachablePath target = ReachPath(PathFor(file), true);
-    return {std::move(target.path), std::move(target.folder)};
-  }
+FilePlace OutputPlacement::Prepare(const ListedFile& file, FilePlace input) {
+  constexpr FileError::Stage kWrite = FileError::Stage::kWrite;
+  if (kind_ == Kind::kInPlace) return input;
+  if (!InTree(file)) return {SameFolder(output_root_.get(), kWrite), FileNameOf(file.path)};
   std::vector<std::string> made;
   UniqueFd folder;
   try {
-    folder = OpenTreeFolder(tree_root_.get(), file.path, file.tree_start, made);
+    folder = OpenTreeFolder(output_root_.get(), file.path, file.tree_start, made);
   } catch (const FileError&) {
     NoteMadeFolders(made);  // a later part may fail once earlier ones were made
     throw;
   }
   NoteMadeFolders(made);
-  // Through the folder just opened: its path cannot be swapped for a link meanwhile.
-  std::string path = DescriptorPath(folder.get()) + "/" + FileNameOf(file.path);
-  return {std::move(path), std::move(folder)};
+  return {std::move(folder), FileNameOf(file.path)};
 }
 
 void OutputPlacement::NoteMadeFolders(const std::vector<std::string>& made) {
@@ -63,7 +56,8 @@ void OutputPlacement::NoteMadeFolders(const std::vector<std::string>& made) {
 void OutputPlacement::RemoveEmptyMadeFolders() {
   // The deepest first: a folder that held only empty folders is empty once they go.
   std::sort(made_folders_.begin(), made_folders_.end(), std::greater<>());
-  for (const std::string& folder : made_folders_) RemoveTreeFolderIfEmpty(tree_root_.get(), folder);
+  for (const std::string& folder : made_folders_)
+    RemoveTreeFolderIfEmpty(output_root_.get(), folder);
   made_folders_.clear();
 }
 

@@ -5,16 +5,10 @@
 #include <vector>
 
 #include "cli/input_list.h"
+#include "engine/file_place.h"
 #include "engine/unique_fd.h"
 
 namespace quendry {
-
-// Where a result is written: the path the engine gets, and the folder that path goes
-// through, held open as long as the path is used.
-struct PreparedOutput {
-  std::string path;
-  UniqueFd folder;
-};
 
 // Where the result of each listed file goes.
 class OutputPlacement {
@@ -25,16 +19,21 @@ class OutputPlacement {
     kInPlace,       // in place of the file itself
   };
 
-  // output_folder: unused in place. Throws UsageError when a tree's output folder cannot
-  // be opened.
+  // output_folder: unused in place; else opened here, once for the whole run. Throws
+  // UsageError when it cannot be opened.
   OutputPlacement(Kind kind, std::string output_folder);
+
+  // Each result replaces its own input.
+  bool in_place() const { return kind_ == Kind::kInPlace; }
 
   // The path of the result, as messages name it.
   std::string PathFor(const ListedFile& file) const;
 
-  // Makes the folders the result needs and gives the path to write it to. Throws FileError
-  // (write stage). Safe to call from several threads at once.
-  PreparedOutput Prepare(const ListedFile& file);
+  // Makes the folders the result needs and gives the place to write it to: in place the
+  // input's own place (found when the input was opened), else a name in the output folder
+  // opened at the start. Throws FileError (write stage). Safe to call from several threads
+  // at once.
+  FilePlace Prepare(const ListedFile& file, FilePlace input);
 
   // Removes the folders Prepare made that are still empty: those of files that kept no
   // line, or failed. Call once no Prepare runs any more.
@@ -46,7 +45,7 @@ class OutputPlacement {
 
   Kind kind_;
   std::string output_folder_;
-  UniqueFd tree_root_;  // the output folder, for a tree
+  UniqueFd output_root_;  // the output folder, unless in place
   std::mutex made_mutex_;
   std::vector<std::string> made_folders_;  // below the output folder
 };

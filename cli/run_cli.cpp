@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <memory>
@@ -122,6 +125,18 @@ std::string StatsLine(const std::string& input, const FileOutcome& outcome) {
   return line.str();
 }
 
+// Why a write to `out` failed, once what it holds is flushed; nothing while every write went
+// through. Call right after writing: the reason is the last failure the system gave.
+std::optional<std::string> WriteFailure(std::ostream& out) {
+  out.flush();
+  if (out) return std::nullopt;
+  return std::strerror(errno != 0 ? errno : EIO);
+}
+
+std::string OutputFailureLine(const std::string& reason) {
+  return "quendry-cli: standard output: " + reason;
+}
+
 // None when the results go to standard output.
 std::optional<OutputPlacement> PlacementFor(const CliOptions& options) {
   if (options.in_place) {
@@ -139,9 +154,18 @@ bool IsTerminal(const std::ios& stream, const std::ios& standard, int fd) {
   return &stream == &standard && isatty(fd) == 1;
 }
 
+// std::cin is read from its descriptor as its bytes arrive, so that a stop ends a wait for
+// them; any other stream as it is.
+std::unique_ptr<ByteSource> StandardInputSource(std::istream& in, std::stop_token stop) {
+  if (&in == &std::cin) return std::make_unique<DescriptorStream>(STDIN_FILENO, std::move(stop));
+  return std::make_unique<IstreamSource>(in);
+}
+
 // The PATH arguments, then the names of the --files-from list. Without either, a piped
 // standard input.
-std::vector<std::string> InputPaths(const CliOptions& options, std::istream& in) {
+std::vector<std::string> InputPaths(const CliOptions& options, std::istream& in,
+                                    const std::function<ByteSource&()>& standard_input,
+                                    std::stop_token stop) {
   if (options.paths.empty() && !options.files_from) {
     if (IsTerminal(in, std::cin, STDIN_FILENO)) {
       throw UsageError("PATH is required (or pipe text into standard input)");
@@ -151,7 +175,8 @@ std::vector<std::string> InputPaths(const CliOptions& options, std::istream& in)
   std::vector<std::string> paths = options.paths;
   if (options.files_from) {
     std::vector<std::string> names =
-        ReadNameList(*options.files_from, in, options.null_terminated ? '\0' : '\n');
+        ReadNameList(*options.files_from, standard_input(), options.null_terminated ? '\0' : '\n',
+                     std::move(stop));
     // In a list, "-" is a file of that name.
     for (std::string& name : names) {
       if (name == kStandardInput) name = "./-";
@@ -163,13 +188,23 @@ std::vector<std::string> InputPaths(const CliOptions& options, std::istream& in)
 }
 
 int Run(const CliOptions& options, std::istream& in, std::ostream& out, std::ostream& err,
-        std::stop_token stop) {
+        std::stop_token requested_stop) {
+  // The run stops when asked to, and when standard output takes no more.
+  std::stop_source halt;
+  const std::stop_callback pass_on(requested_stop, [&halt] { halt.request_stop(); });
+  const std::stop_token stop = halt.get_token();
   // A dry run only needs the encoding checked.
   const std::vector<std::unique_ptr<FileProcessor>> processors =
       MakeProcessors(options, options.dry_run ? 1 : options.jobs);
   std::optional<OutputPlacement> placement = PlacementFor(options);
   const bool to_standard_output = !placement.has_value() || options.diff;
-  const std::vector<std::string> paths = InputPaths(options, in);
+  // Made only when standard input is read: its wake pipe takes two descriptors.
+  std::unique_ptr<ByteSource> standard_input_source;
+  const auto standard_input_bytes = [&]() -> ByteSource& {
+    if (!standard_input_source) standard_input_source = StandardInputSource(in, stop);
+    return *standard_input_source;
+  };
+  const std::vector<std::string> paths = InputPaths(options, in, standard_input_bytes, stop);
   CheckStandardInput(options, paths);
   const auto start = std::chrono::steady_clock::now();
   const OperationRequest request{options.operation, options.condition, options.line_number,
@@ -195,27 +230,30 @@ int Run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
   const int listed_status = listed.failures.empty() ? kExitDone : kExitSomeFileFailed;
   if (options.dry_run) {
     const char end = options.null_terminated ? '\0' : '\n';
-    for (std::size_t i = 0; i < inputs.size(); ++i) out << inputs[i].path << end;
+    // A person reads a terminal: names with control characters are quoted as messages do.
+    const bool quoted = !options.null_terminated && IsTerminal(out, std::cout, STDOUT_FILENO);
+    for (std::size_t i = 0; i < inputs.size() && out; ++i) {
+      const std::string path = inputs[i].path;
+      out << (quoted ? MessageName(path) : path) << end;
+    }
+    if (const std::optional<std::string> failure = WriteFailure(out)) {
+      err << OutputFailureLine(*failure) << '\n';
+      return kExitSomeFileFailed;
+    }
     return listed_status;
   }
 
   // Standard input streams while it is the entry being reported; elsewhere, and for a diff
   // that reads it twice, it is read whole before any file.
-  std::unique_ptr<ByteSource> standard_input_source;
   std::unique_ptr<TemporaryFile> standard_input_copy;
   StandardInput standard_input;
   if (std::find(paths.begin(), paths.end(), kStandardInput) != paths.end()) {
-    if (&in == &std::cin) {
-      standard_input_source = std::make_unique<DescriptorStream>(STDIN_FILENO, stop);
-    } else {
-      standard_input_source = std::make_unique<IstreamSource>(in);
-    }
     if (paths.front() == kStandardInput && !options.diff) {
-      standard_input = {nullptr, standard_input_source.get(), &out};
+      standard_input = {nullptr, &standard_input_bytes(), &out};
     } else {
       standard_input_copy = std::make_unique<TemporaryFile>();
       try {
-        standard_input_copy->Fill(*standard_input_source);
+        standard_input_copy->Fill(standard_input_bytes());
       } catch (const FileError& failure) {
         err << "quendry-cli: -: " << failure.what() << '\n';
         return kExitSomeFileFailed;
@@ -242,7 +280,20 @@ int Run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
     if (next_input == inputs.size()) return std::nullopt;
     return inputs[next_input++];
   };
+  std::optional<std::string> output_failure;  // why standard output took no more
+  const auto output_failed = [&](const std::string& reason) {
+    output_failure = reason;
+    progress.PrintLine(OutputFailureLine(reason));
+    halt.request_stop();
+  };
   const auto file_done = [&](std::size_t entry, const ListedFile& input, const FileResult& result) {
+    // The run is stopping: what the entries still coming say is beside the point.
+    if (output_failure) return;
+    // A result streamed there failed on its way out.
+    if (!out) {
+      output_failed(result.failure.empty() ? std::strerror(EIO) : result.failure);
+      return;
+    }
     if (!result.failure.empty()) {
       // Name the file the failure concerns: the output when writing failed.
       const std::string path =
@@ -259,7 +310,10 @@ int Run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
     if (result.buffered != nullptr) {
       try {
         result.buffered->CopyTo(out);
-        out.flush();
+        if (const std::optional<std::string> failure = WriteFailure(out)) {
+          output_failed(*failure);
+          return;
+        }
       } catch (const FileError& failure) {
         progress.PrintLine("quendry-cli: " + MessageName(input.path) + ": " + failure.what());
         copies_failed = true;
@@ -273,6 +327,9 @@ int Run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
     progress.SetDone(entry + 1);
   };
   const BatchTotals totals = batch.Run(next, file_done);
+  if (!output_failure) {
+    if (const std::optional<std::string> failure = WriteFailure(out)) output_failed(*failure);
+  }
   progress.Clear();
   if (placement) placement->RemoveEmptyMadeFolders();
   // Stopped: some files were left out, and there is nothing to sum up.

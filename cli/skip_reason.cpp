@@ -18,6 +18,8 @@ std::string_view SkipReasonName(SkipReason reason) {
       return "socket";
     case SkipReason::kDevice:
       return "device";
+    case SkipReason::kDuplicate:
+      return "duplicate";
   }
   return "";
 }

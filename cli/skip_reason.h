@@ -9,8 +9,9 @@ namespace quendry {
 
 // Why an entry met in a folder walk was left out without failing. Summaries name the
 // reasons in this order.
-enum class SkipReason { kBinary, kUtf32, kLink, kFifo, kSocket, kDevice };
-inline constexpr std::size_t kSkipReasonCount = 6;
+// kDuplicate: a file the run already processed in place, reached again.
+enum class SkipReason { kBinary, kUtf32, kLink, kFifo, kSocket, kDevice, kDuplicate };
+inline constexpr std::size_t kSkipReasonCount = 7;
 
 // The word messages use for a reason: "binary", "utf-32", "link"...
 std::string_view SkipReasonName(SkipReason reason);

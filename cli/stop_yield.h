@@ -5,16 +5,19 @@
 
 #include "base/cancelled.h"
 #include "base/yield_hook.h"
+#include "cli/signal_stop.h"
 
 namespace quendry {
 
 // The yield hook of work that can be stopped: throws Cancelled once a stop is requested,
-// so the work stops there and cleans up as after any failure.
+// so the work stops there and cleans up as after any failure. With no thread watching for
+// stop signals, it looks for one itself.
 class StopYield final : public YieldHook {
  public:
   explicit StopYield(std::stop_token stop) : stop_(std::move(stop)) {}
 
   void Yield() override {
+    PollStopSignal();
     if (stop_.stop_requested()) throw Cancelled();
   }
 

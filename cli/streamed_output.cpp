@@ -1,5 +1,9 @@
 #include "cli/streamed_output.h"
 
+#include <cerrno>
+
+#include "base/file_error.h"
+
 namespace quendry {
 namespace {
 
@@ -54,6 +58,8 @@ void StreamedOutput::Publish() {
     return;
   }
   out_.flush();
+  // Standard output took no more: the rest of the input is not worth reading.
+  if (!out_) throw FileError::FromErrno(FileError::Stage::kWrite, errno != 0 ? errno : EIO);
 }
 
 }  // namespace quendry

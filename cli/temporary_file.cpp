@@ -5,10 +5,12 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
 #include "base/file_error.h"
+#include "cli/message_name.h"
 
 namespace quendry {
 namespace {
@@ -19,13 +21,20 @@ constexpr std::size_t kCopyBytes = std::size_t{512} << 10;
   throw FileError::FromErrno(FileError::Stage::kWrite, error_number);
 }
 
-std::string TemporaryFolder() {
+// Where temporary files go, and how a failure names that folder (never as if the file
+// being processed were missing).
+struct TemporaryFolder {
+  std::string path;
+  std::string name;
+};
+
+TemporaryFolder FindTemporaryFolder() {
   const char* folder = std::getenv("TMPDIR");
-  return folder != nullptr && *folder != '\0' ? folder : "/tmp";
+  if (folder == nullptr || *folder == '\0') return {"/tmp", "/tmp"};
+  return {folder, MessageName(folder) + " (TMPDIR)"};
 }
 
-int OpenUnnamed() {
-  const std::string folder = TemporaryFolder();
+int OpenUnnamed(const std::string& folder) {
   const int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
   // A file system without unnamed files: a private name, dropped at once.
@@ -39,8 +48,17 @@ int OpenUnnamed() {
 
 void TemporaryFile::Start() {
   if (fd_.valid()) return;
-  const int fd = OpenUnnamed();
-  if (fd < 0) ThrowWriteError(errno);
+  const TemporaryFolder folder = FindTemporaryFolder();
+  const int fd = OpenUnnamed(folder.path);
+  if (fd < 0) {
+    const int error_number = errno;
+    // Too few descriptors is the run's shortage, not the folder's.
+    if (error_number == EMFILE || error_number == ENFILE) ThrowWriteError(error_number);
+    throw FileError(
+        FileError::Stage::kWrite,
+        "cannot make a temporary file in " + folder.name + ": " + std::strerror(error_number),
+        error_number);
+  }
   fd_ = UniqueFd(fd);
 }
 

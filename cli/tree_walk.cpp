@@ -16,6 +16,7 @@
 #include "cli/git_ignores.h"
 #include "cli/long_path.h"
 #include "cli/name_filter.h"
+#include "engine/file_place.h"
 #include "engine/unique_fd.h"
 
 namespace quendry {
@@ -200,7 +201,15 @@ class TreeWalk {
         visitor_.Skipped(path_, SkipReason::kLink);
         return;
       }
-      if (!Stat(fd, entry.d_name, 0, status)) return;
+      struct stat link {};
+      if (!Stat(fd, entry.d_name, AT_SYMLINK_NOFOLLOW, link) ||
+          !Stat(fd, entry.d_name, 0, status)) {
+        return;
+      }
+      if (!MayFollowLink(link, status)) {
+        visitor_.Skipped(path_, SkipReason::kLink);
+        return;
+      }
       type = EntryType(status.st_mode);
       have_status = true;
     }

@@ -30,7 +30,8 @@ class TreeVisitor {
 // Walks the folder tree at root breadth first, each folder's entries in the order the
 // system gives them, and hands the regular files `rules` choose to the visitor, whatever
 // their names hold. The root is followed if it is a link; links met inside are skipped,
-// or with rules.follow_links followed (a link that leads nowhere skipped), but no folder
+// or with rules.follow_links followed (a link that leads nowhere, or one MayFollowLink
+// refuses, skipped), but no folder
 // (device and inode) is walked twice, so a link loop ends. Without follow_links every
 // folder below the root is opened from the root without following a link, so a folder
 // swapped for a link meanwhile leads nowhere outside. Names starting with "." are left

@@ -60,15 +60,29 @@ int LinkDescriptor(int fd, int folder_fd, const std::string& name) {
 
 }  // namespace
 
-AtomicFileWriter::AtomicFileWriter(std::string target_path, mode_t new_file_mode)
-    : target_path_(std::move(target_path)), new_file_mode_(new_file_mode & kPermissionBits) {}
+AtomicFileWriter::AtomicFileWriter(std::string target_path, mode_t new_file_mode,
+                                   mode_t source_mode)
+    : target_path_(std::move(target_path)),
+      new_file_mode_(new_file_mode & kPermissionBits),
+      source_mode_(source_mode & kPermissionBits) {}
+
+AtomicFileWriter::AtomicFileWriter(FilePlace target, std::string target_path, mode_t new_file_mode,
+                                   mode_t source_mode)
+    : AtomicFileWriter(std::move(target_path), new_file_mode, source_mode) {
+  place_ = std::move(target);
+}
 
 AtomicFileWriter::~AtomicFileWriter() { Abandon(); }
 
 void AtomicFileWriter::Start() {
   if (fd_ >= 0) return;
   warning_.clear();
-  target_ = OpenTargetFolder(target_path_);
+  // The folder is looked up once: whatever its path becomes, every attempt lands there.
+  if (!place_.folder.valid()) {
+    OutputTarget opened = OpenTargetFolder(target_path_);
+    place_ = {std::move(opened.folder), std::move(opened.name)};
+  }
+  target_ = TargetAt(place_);
   // An unnamed file needs no clean-up: a crash or a kill leaves nothing behind. Nobody
   // sees it before it is named, so what the target is matters only then.
   int created = CreateUnnamedTemporary();
@@ -81,15 +95,20 @@ void AtomicFileWriter::Start() {
 
 int AtomicFileWriter::CreateUnnamedTemporary() {
   if (!CanNameUnnamedFiles()) return EOPNOTSUPP;
-  fd_ = openat(target_.folder.get(), ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, kPrivateMode);
+  fd_ = openat(target_.folder.get(), ".", O_RDWR | O_TMPFILE | O_CLOEXEC, kPrivateMode);
   if (fd_ >= 0) return 0;
+  // What the system says of a folder removed since it was opened.
+  struct stat folder {};
+  if (errno == EPERM && fstat(target_.folder.get(), &folder) == 0 && folder.st_nlink == 0) {
+    return ENOENT;
+  }
   return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? EOPNOTSUPP : errno;
 }
 
 int AtomicFileWriter::CreateNamedTemporary() {
   for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
     std::string candidate = TemporaryName();
-    fd_ = openat(target_.folder.get(), candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+    fd_ = openat(target_.folder.get(), candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
                  kPrivateMode);
     if (fd_ >= 0) {
       temp_name_ = std::move(candidate);
@@ -142,7 +161,7 @@ int AtomicFileWriter::FinishAndName(TargetGuard* guard, bool& named_as_target) {
   }
   if (target_.exists()) {
     if (guard != nullptr) guard->BeforeReplacing(target_path_, target_.status);
-    warning_ = KeepAccess(target_, fd_);
+    warning_ = KeepAccess(target_, fd_, source_mode_);
   }
   // What replaces a file is on disk before its name is, so that a crash leaves either
   // the old file or the new one whole. A name exists only from here to the rename.
@@ -154,18 +173,18 @@ int AtomicFileWriter::FinishAndName(TargetGuard* guard, bool& named_as_target) {
 }
 
 int AtomicFileWriter::CopyToTargetFolder() {
-  const UniqueFd written(open(DescriptorPath(fd_).c_str(), O_RDONLY | O_CLOEXEC));
-  if (!written.valid()) return errno;
-  close(fd_);
+  // Temporary files are opened for reading too, so the bytes can be read back from here.
+  const UniqueFd written(fd_);
+  fd_ = -1;
   int created = CreateUnnamedTemporary();
   if (created == EOPNOTSUPP) created = CreateNamedTemporary();
   if (created != 0) return created;
-  for (;;) {
-    const ssize_t sent = sendfile(fd_, written.get(), nullptr, kCopyPiece);
+  for (off_t offset = 0;;) {
+    const ssize_t sent = sendfile(fd_, written.get(), &offset, kCopyPiece);
     if (sent == 0) break;
     if (sent < 0 && errno != EINTR) return errno;
   }
-  warning_ = KeepAccess(target_, fd_);
+  warning_ = KeepAccess(target_, fd_, source_mode_);
   if (fdatasync(fd_) != 0) return errno;
   return temp_name_.empty() ? NameTemporary() : 0;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/file_place.h"
 #include "engine/output_target.h"
 #include "engine/result_writer.h"
 #include "engine/target_guard.h"
@@ -16,15 +17,22 @@ namespace quendry {
 // file, private to this user, beside the target (a named one where the file system has
 // no unnamed files). Commit gives it its final access and names it as the target, or
 // renames it over an existing target. Until then, and after any failure, the target is as
-// it was and no temporary file remains. A replaced target keeps its mode, owner, group
-// and extended attributes; a symbolic link as the target is followed only when it is the
-// user's own (see OutputTarget). Failures throw FileError (write stage).
+// it was and no temporary file remains. A replaced target keeps its owner, group and
+// extended attributes, and its mode less every permission bit the source of the result
+// lacks; a symbolic link as the target is followed only when it is the user's own (see
+// OutputTarget). Failures throw FileError (write stage).
 // An unnamed file is named as the target only while no file holds that name; the target
 // is looked at (and refused, or its access kept) only when one does.
 class AtomicFileWriter final : public ResultWriter {
  public:
   // new_file_mode: the permission bits a target that does not exist yet gets.
-  AtomicFileWriter(std::string target_path, mode_t new_file_mode);
+  // source_mode: the permission bits of what the result comes from, none of which a
+  // replaced target gains.
+  // The target's folder is opened from its path at the first Start.
+  AtomicFileWriter(std::string target_path, mode_t new_file_mode, mode_t source_mode = 0777);
+  // The target at a place found beforehand; target_path only names it to the guard.
+  AtomicFileWriter(FilePlace target, std::string target_path, mode_t new_file_mode,
+                   mode_t source_mode);
   ~AtomicFileWriter() override;
   AtomicFileWriter(const AtomicFileWriter&) = delete;
   AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
@@ -68,6 +76,8 @@ class AtomicFileWriter final : public ResultWriter {
 
   std::string target_path_;
   mode_t new_file_mode_;
+  mode_t source_mode_;
+  FilePlace place_;  // the target's folder, once opened, and name
   OutputTarget target_;
   std::string temp_name_;  // empty while the temporary file has no name
   int fd_ = -1;

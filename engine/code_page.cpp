@@ -31,9 +31,18 @@ struct ConverterCloser {
 };
 using Converter = std::unique_ptr<UConverter, ConverterCloser>;
 
+// The characters of converter names. ICU would read what follows a comma as options, and
+// would pass over spaces.
+bool IsConverterName(const std::string& name) {
+  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("-_.:+").find(c) != std::string_view::npos;
+  });
+}
+
 Converter OpenConverter(const std::string& name) {
   UErrorCode status = U_ZERO_ERROR;
-  Converter converter(name.empty() ? nullptr : ucnv_open(name.c_str(), &status));
+  Converter converter(IsConverterName(name) ? ucnv_open(name.c_str(), &status) : nullptr);
   if (converter == nullptr || U_FAILURE(status)) {
     throw std::invalid_argument("Unknown encoding \"" + name + "\"");
   }
@@ -92,6 +101,15 @@ const CodePage& CodePage::Utf8() {
 void CodePage::BuildSingleByteTables(std::string_view icu_name) {
   const Converter converter = OpenConverter(std::string(icu_name));
   const std::array<std::int32_t, 256> code_points = CodePointsOfBytes(converter.get());
+  // Lines end at the byte LF, and the condition's ASCII letters are matched as ASCII bytes.
+  // Control characters other than line ends and tabs may differ (the DOS code pages).
+  for (std::size_t byte = 0; byte < 0x80; ++byte) {
+    const bool text = byte == '\t' || byte == '\n' || byte == '\r' || (byte >= ' ' && byte < 0x7f);
+    if (text && code_points[byte] != static_cast<std::int32_t>(byte)) {
+      throw std::invalid_argument("Unsupported encoding \"" + std::string(icu_name) +
+                                  "\": its text bytes are not those of ASCII");
+    }
+  }
   for (int byte = 255; byte >= 0; --byte) {
     // Going down, the lowest byte of a character is the one that stays.
     if (code_points[static_cast<std::size_t>(byte)] != kUnmapped) {

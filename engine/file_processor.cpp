@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "base/file_error.h"
@@ -17,6 +18,7 @@
 #include "engine/line_operation.h"
 #include "engine/needle.h"
 #include "engine/operation.h"
+#include "engine/output_target.h"
 #include "engine/process_umask.h"
 #include "engine/replayed_start.h"
 #include "engine/text_detection.h"
@@ -76,7 +78,7 @@ void RefuseUnreadable(TextLayout layout) {
 // Puts the result in place past the guard. A file that keeps no line has no result to
 // write, except in place: there its result replaces it, empty. A file whose result is
 // itself, when checked for that, is left alone.
-FileOutcome Completed(FileOutcome outcome, const InputFile& input, const std::string& output_path,
+FileOutcome Completed(FileOutcome outcome, bool in_place, const std::string& output_path,
                       AtomicFileWriter& writer, TargetGuard* guard, UnchangedCheck* unchanged) {
   if (unchanged != nullptr && unchanged->Settle(outcome.bytes_read)) {
     outcome.written = false;
@@ -84,7 +86,7 @@ FileOutcome Completed(FileOutcome outcome, const InputFile& input, const std::st
     outcome.bytes_written = 0;
     return outcome;
   }
-  if (!writer.started() && input.IsAt(output_path)) writer.Start();
+  if (!writer.started() && in_place) writer.Start();
   outcome.written = writer.started();
   writer.Commit(guard);
   if (outcome.written && guard != nullptr) guard->AfterCommit(output_path);
@@ -131,7 +133,8 @@ struct FileProcessor::State {
   // UTF-16 text in the byte order of `form`: lines end at LF or CR LF units, matching folds
   // code point by code point (an unpaired surrogate matches only itself), kept lines are
   // written in the same byte order. A byte-order mark is the file's signature. A last byte
-  // that completes no unit stays at the end of the last line as it is.
+  // that completes no unit is no text: it ends the output, after the last line's end,
+  // whenever a line is kept, so the units before it stay whole.
   // `text` is read from its start.
   FileOutcome ProcessUtf16(ByteSource& text, ResultWriter& writer, const OperationRequest& request,
                            const TextForm& form, YieldHook& yield);
@@ -148,6 +151,9 @@ struct FileProcessor::State {
   BinaryFiles binary_files;
   bool background_writes = false;
   bool leave_unchanged = false;
+  // The current file is processed into itself and checked for that: with no text beyond
+  // its mark, its result is the file as it is, whatever the operation and line ends.
+  bool no_text_left_alone = false;
   mode_t creation_mask = ProcessUmask();
   std::string window;               // the detection window, for blocks smaller than it
   std::string_view mark;            // the current file's mark, the output's signature
@@ -264,6 +270,13 @@ bool FileProcessor::State::Pass(ByteSource& source, std::size_t first_block, Res
       reader.ResumeAt(stop);
       continue;
     }
+    if (run.no_text && no_text_left_alone) {
+      // An empty __init__.py, a file holding only a mark: nothing in it to change.
+      writer.Write(signature.data(), signature.size());
+      outcome.bytes_written += signature.size();
+      signature = {};
+      break;
+    }
     if (begin == end && run.stalled) {
       // No line arrived whole: pass on what is final, then wait for the rest.
       if (!validate && !long_line_start) {
@@ -344,6 +357,11 @@ FileOutcome FileProcessor::State::ProcessUtf16(ByteSource& text, ResultWriter& w
   const std::size_t first_block = reader.ReadFirst(utf16_source).size();
   Pass(utf16_source, first_block, writer, request,
        {NeedleFor(request, nullptr), false, 0, &encoder}, yield, outcome);
+  const std::string_view lone_byte = utf16_source.lone_last_byte();
+  if (writer.started() && !lone_byte.empty()) {
+    writer.Write(lone_byte.data(), lone_byte.size());
+    outcome.bytes_written += lone_byte.size();
+  }
   outcome.bytes_read = mark.size() + utf16_source.bytes_read();
   return outcome;
 }
@@ -363,10 +381,30 @@ void FileProcessor::LeaveUnchangedFiles(bool on) { state_->leave_unchanged = on;
 FileOutcome FileProcessor::Process(const std::string& input_path, const std::string& output_path,
                                    const OperationRequest& request, YieldHook& yield,
                                    TargetGuard* guard) {
-  InputFile input(input_path);
-  AtomicFileWriter writer(output_path, input.permissions() & ~state_->creation_mask);
+  // Both folders are opened with the input: whatever becomes of their paths while it is
+  // read, the result lands where they were.
+  const FilePlace source = PlaceOf(input_path, FileError::Stage::kRead);
+  InputFile input(source);
+  OutputTarget target = OpenTargetFolder(output_path);
+  return Process(input, {std::move(target.folder), std::move(target.name)}, output_path, request,
+                 yield, guard);
+}
+
+FileOutcome FileProcessor::Process(InputFile& input, FilePlace output,
+                                   const std::string& output_path, const OperationRequest& request,
+                                   YieldHook& yield, TargetGuard* guard) {
+  const bool in_place = input.IsAt(output);
+  AtomicFileWriter writer(std::move(output), output_path,
+                          input.permissions() & ~state_->creation_mask, input.permissions());
+  return ProcessToWriter(input, in_place, writer, output_path, request, yield, guard);
+}
+
+FileOutcome FileProcessor::ProcessToWriter(InputFile& input, bool in_place,
+                                           AtomicFileWriter& writer, const std::string& output_path,
+                                           const OperationRequest& request, YieldHook& yield,
+                                           TargetGuard* guard) {
   std::optional<UnchangedCheck> unchanged;
-  if (state_->leave_unchanged && input.IsAt(output_path)) unchanged.emplace(writer, input);
+  if (state_->leave_unchanged && in_place) unchanged.emplace(writer, input);
   ResultWriter& checked = unchanged ? static_cast<ResultWriter&>(*unchanged) : writer;
   std::optional<BackgroundWriter> background;
   if (state_->background_writes && input.size() >= kBackgroundWriteSize) {
@@ -376,15 +414,24 @@ FileOutcome FileProcessor::Process(const std::string& input_path, const std::str
       // No thread to be had: the writes are made here.
     }
   }
-  const FileOutcome outcome = ProcessInto(
-      input, background ? static_cast<ResultWriter&>(*background) : checked, request, yield);
+  const FileOutcome outcome =
+      ProcessText(input, background ? static_cast<ResultWriter&>(*background) : checked, request,
+                  yield, unchanged.has_value());
   if (background) background->Drain();
-  return Completed(outcome, input, output_path, writer, guard, unchanged ? &*unchanged : nullptr);
+  return Completed(outcome, in_place, output_path, writer, guard,
+                   unchanged ? &*unchanged : nullptr);
 }
 
 FileOutcome FileProcessor::ProcessInto(InputFile& input, ResultWriter& writer,
                                        const OperationRequest& request, YieldHook& yield) {
+  return ProcessText(input, writer, request, yield, false);
+}
+
+FileOutcome FileProcessor::ProcessText(InputFile& input, ResultWriter& writer,
+                                       const OperationRequest& request, YieldHook& yield,
+                                       bool checked_in_place) {
   State& state = *state_;
+  state.no_text_left_alone = checked_in_place;
   std::string_view first_block = state.reader.ReadFirst(input);
   const TextForm form =
       DetectTextForm(state.DetectionWindow(input, first_block), state.binary_files);

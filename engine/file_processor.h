@@ -8,6 +8,7 @@
 
 #include "base/yield_hook.h"
 #include "engine/byte_source.h"
+#include "engine/file_place.h"
 #include "engine/input_file.h"
 #include "engine/line_ends.h"
 #include "engine/operation.h"
@@ -16,6 +17,8 @@
 #include "engine/text_detection.h"
 
 namespace quendry {
+
+class AtomicFileWriter;
 
 // What to do with one file. The window reads these afresh for every file.
 struct OperationRequest {
@@ -64,12 +67,21 @@ class FileProcessor {
 
   // A new output gets the input's permission bits less the umask (as when the processor
   // was made). When the output is the input itself, a file that keeps no line is emptied;
-  // anywhere else nothing is made for it.
+  // anywhere else nothing is made for it. Where files are left alone when unchanged (see
+  // LeaveUnchangedFiles), a file into itself that holds no text beyond its mark is left
+  // alone too, whatever the operation and line ends.
   // Throws FileError (read or write stage) on failure, and passes on whatever the yield
   // hook or the guard throws; the target is then unchanged and no temporary file is left.
   // Yields about once per block, and for operations 0 to 3 at least every 4096 lines.
   // The guard, when given, is asked just before a result replaces an existing file.
   FileOutcome Process(const std::string& input_path, const std::string& output_path,
+                      const OperationRequest& request, YieldHook& yield,
+                      TargetGuard* guard = nullptr);
+
+  // The same for an open input into the target at a place found beforehand: nothing is
+  // looked up by path, so the result lands in that folder whatever becomes of its path.
+  // output_path names the target to the guard.
+  FileOutcome Process(InputFile& input, FilePlace output, const std::string& output_path,
                       const OperationRequest& request, YieldHook& yield,
                       TargetGuard* guard = nullptr);
 
@@ -88,7 +100,16 @@ class FileProcessor {
                             const OperationRequest& request, YieldHook& yield);
 
  private:
+  // ProcessInto; checked_in_place: the writer checks the result against the input itself.
+  FileOutcome ProcessText(InputFile& input, ResultWriter& writer, const OperationRequest& request,
+                          YieldHook& yield, bool checked_in_place);
+
   struct State;
+  // in_place: the output is the input itself.
+  FileOutcome ProcessToWriter(InputFile& input, bool in_place, AtomicFileWriter& writer,
+                              const std::string& output_path, const OperationRequest& request,
+                              YieldHook& yield, TargetGuard* guard);
+
   std::unique_ptr<State> state_;
 };
 

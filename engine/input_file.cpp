@@ -16,15 +16,27 @@ namespace {
 }
 
 // Without O_NONBLOCK, opening a fifo would wait for a writer.
-int OpenForReading(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) ThrowReadError(errno);
-  return fd;
+int OpenForReading(const FilePlace& place) {
+  try {
+    return OpenAt(place, O_RDONLY | O_NONBLOCK, FileError::Stage::kRead).Release();
+  } catch (const FileError& error) {
+    // The system's word for a socket is "No such device or address".
+    struct stat status {};
+    if (error.error_number() == ENXIO &&
+        fstatat(place.folder.get(), place.name.c_str(), &status, 0) == 0 &&
+        S_ISSOCK(status.st_mode)) {
+      throw FileError(FileError::Stage::kRead, "Is a socket, not a regular file", ENXIO);
+    }
+    throw;
+  }
 }
 
 }  // namespace
 
-InputFile::InputFile(const std::string& path) : InputFile(OpenForReading(path), true) {}
+InputFile::InputFile(const std::string& path)
+    : InputFile(OpenForReading(PlaceOf(path, FileError::Stage::kRead)), true) {}
+
+InputFile::InputFile(const FilePlace& place) : InputFile(OpenForReading(place), true) {}
 
 InputFile::InputFile(int fd) : InputFile(fd, false) {}
 
@@ -87,6 +99,12 @@ std::size_t InputFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t si
 bool InputFile::IsAt(const std::string& path) const {
   struct stat status;
   return stat(path.c_str(), &status) == 0 && status.st_dev == device_ && status.st_ino == inode_;
+}
+
+bool InputFile::IsAt(const FilePlace& place) const {
+  struct stat status;
+  return fstatat(place.folder.get(), place.name.c_str(), &status, 0) == 0 &&
+         status.st_dev == device_ && status.st_ino == inode_;
 }
 
 void InputFile::Rewind() {

@@ -5,16 +5,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "engine/byte_source.h"
+#include "engine/file_place.h"
 
 namespace quendry {
 
 // A file opened for reading from start to end. Failures throw FileError (read stage);
-// anything but a regular file is refused when it is opened.
+// anything but a regular file is refused when it is opened, and so is a symbolic link on
+// the way that MayFollowLink refuses.
 class InputFile : public ByteSource {
  public:
   explicit InputFile(const std::string& path);
+  // The file at a place found beforehand.
+  explicit InputFile(const FilePlace& place);
   // Takes over an open descriptor, read from its start.
   explicit InputFile(int fd);
   ~InputFile() override;
@@ -34,11 +39,16 @@ class InputFile : public ByteSource {
   // The file's permission bits, without setuid, setgid and sticky.
   mode_t permissions() const { return permissions_; }
 
+  // The file's device and inode.
+  std::pair<dev_t, ino_t> identity() const { return {device_, inode_}; }
+
   // The file's size when it was opened.
   off_t size() const { return size_; }
 
-  // True when the path names this very file (same device and inode).
+  // True when the path, or the name in the folder, names this very file (same device and
+  // inode).
   bool IsAt(const std::string& path) const;
+  bool IsAt(const FilePlace& place) const;
 
  private:
   // at_start: the descriptor was just opened, so reading starts at the first byte anyway.

@@ -1,5 +1,6 @@
 #include "engine/kept_access.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -9,7 +10,7 @@
 #include <vector>
 
 #include "base/file_error.h"
-#include "engine/descriptor_path.h"
+#include "engine/unique_fd.h"
 
 namespace quendry {
 namespace {
@@ -43,16 +44,45 @@ bool FetchWhole(std::vector<char>& buffer, Fetch fetch) {
   }
 }
 
-// Returns the errno value of the first attribute that could not be copied, or 0. The
-// replaced file is read through its descriptor's path: it is open only as a path, and
-// reading its ACL that way needs no permission to read the file.
-int CopyExtendedAttributes(int from_fd, int to_fd) {
-  const std::string from = DescriptorPath(from_fd);
+[[noreturn]] void ThrowWriteError(int error_number) {
+  throw FileError::FromErrno(FileError::Stage::kWrite, error_number);
+}
+
+[[noreturn]] void ThrowAclNotKept(int error_number) {
+  throw FileError(FileError::Stage::kWrite,
+                  std::string("access control list not kept: ") + std::strerror(error_number),
+                  error_number);
+}
+
+// The replaced file opened again from its folder, for its attributes: a descriptor open
+// only as a path gives none. Opening it for writing alters nothing either, and serves a
+// file its owner may not read.
+UniqueFd OpenForAttributes(const OutputTarget& replaced) {
+  constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  const char* name = replaced.name.c_str();
+  UniqueFd file(openat(replaced.folder.get(), name, O_RDONLY | kFlags));
+  if (!file.valid() && errno == EACCES) {
+    file = UniqueFd(openat(replaced.folder.get(), name, O_WRONLY | kFlags));
+  }
+  if (!file.valid()) ThrowWriteError(errno);
+  struct stat status {};
+  if (fstat(file.get(), &status) != 0) ThrowWriteError(errno);
+  if (status.st_dev != replaced.status.st_dev || status.st_ino != replaced.status.st_ino) {
+    throw FileError(FileError::Stage::kWrite, "The file to replace changed while it was written");
+  }
+  return file;
+}
+
+// Returns the errno value of the first attribute other than the ACL that could not be
+// copied, or 0. An ACL that cannot be copied throws.
+int CopyExtendedAttributes(const OutputTarget& replaced, int to_fd) {
+  const UniqueFd from = OpenForAttributes(replaced);
   std::vector<char> names;
   if (!FetchWhole(names, [&](char* list, std::size_t size) {
-        return listxattr(from.c_str(), list, size);
+        return flistxattr(from.get(), list, size);
       })) {
-    return errno == ENOTSUP ? 0 : errno;
+    if (errno == ENOTSUP) return 0;
+    ThrowWriteError(errno);
   }
   int first_failure = 0;
   bool has_acl = false;
@@ -62,29 +92,28 @@ int CopyExtendedAttributes(int from_fd, int to_fd) {
     has_acl = has_acl || std::strcmp(name, kAclName) == 0;
     if (std::strcmp(name, kCapabilitiesName) == 0) continue;
     const bool fetched = FetchWhole(value, [&](char* bytes, std::size_t size) {
-      return getxattr(from.c_str(), name, bytes, size);
+      return fgetxattr(from.get(), name, bytes, size);
     });
     if (!fetched && errno == ENODATA) continue;  // removed meanwhile
     const int error_number =
         !fetched || fsetxattr(to_fd, name, value.data(), value.size(), 0) != 0 ? errno : 0;
+    // Without its ACL the replacement would grant what the ACL withheld.
+    if (error_number != 0 && std::strcmp(name, kAclName) == 0) ThrowAclNotKept(error_number);
     if (first_failure == 0) first_failure = error_number;
   }
   // The replacement may have an ACL of its own, from the folder's default one.
-  if (!has_acl && fremovexattr(to_fd, kAclName) != 0 && errno != ENODATA && errno != ENOTSUP &&
-      first_failure == 0) {
-    first_failure = errno;
+  if (!has_acl && fremovexattr(to_fd, kAclName) != 0 && errno != ENODATA && errno != ENOTSUP) {
+    ThrowAclNotKept(errno);
   }
   return first_failure;
 }
 
 }  // namespace
 
-std::string KeepAccess(const OutputTarget& replaced, int replacement_fd) {
+std::string KeepAccess(const OutputTarget& replaced, int replacement_fd, mode_t source_mode) {
   const struct stat& was = replaced.status;
   struct stat now;
-  if (fstat(replacement_fd, &now) != 0) {
-    throw FileError::FromErrno(FileError::Stage::kWrite, errno);
-  }
+  if (fstat(replacement_fd, &now) != 0) ThrowWriteError(errno);
   std::string losses;
   // Any user may give a file a group of its own; only a privileged one another owner.
   if (now.st_gid != was.st_gid && fchown(replacement_fd, static_cast<uid_t>(-1), was.st_gid) != 0) {
@@ -93,13 +122,15 @@ std::string KeepAccess(const OutputTarget& replaced, int replacement_fd) {
   if (now.st_uid != was.st_uid && fchown(replacement_fd, was.st_uid, static_cast<gid_t>(-1)) != 0) {
     AddLoss(losses, "owner", errno);
   }
-  // The mode goes first: setting it afterwards would change the ACL's mask.
-  if (fchmod(replacement_fd, was.st_mode & kPermissionBits) != 0) {
-    throw FileError::FromErrno(FileError::Stage::kWrite, errno);
-  }
-  if (const int error_number = CopyExtendedAttributes(replaced.file.get(), replacement_fd)) {
+  // The mode goes first: setting it afterwards would change the ACL's mask, which is only
+  // wanted when the source lacks a bit the target has.
+  const mode_t kept = was.st_mode & kPermissionBits;
+  const mode_t narrowed = kept & source_mode;
+  if (fchmod(replacement_fd, kept) != 0) ThrowWriteError(errno);
+  if (const int error_number = CopyExtendedAttributes(replaced, replacement_fd)) {
     AddLoss(losses, "extended attributes", error_number);
   }
+  if (narrowed != kept && fchmod(replacement_fd, narrowed) != 0) ThrowWriteError(errno);
   return losses;
 }
 

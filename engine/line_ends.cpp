@@ -1,5 +1,7 @@
 #include "engine/line_ends.h"
 
+#include <strings.h>
+
 #include <array>
 #include <cstdlib>
 #include <stdexcept>
@@ -15,7 +17,9 @@ LineEnds ParseLineEnds(std::string_view name) {
       {"keep", LineEnds::kKeep},
   }};
   for (const auto& [known, line_ends] : kNames) {
-    if (name == known) return line_ends;
+    if (name.size() == known.size() && strncasecmp(name.data(), known.data(), name.size()) == 0) {
+      return line_ends;
+    }
   }
   throw std::invalid_argument("unknown line ends \"" + std::string(name) +
                               "\" (use crlf, lf or keep)");

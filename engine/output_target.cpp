@@ -1,15 +1,14 @@
 #include "engine/output_target.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <linux/openat2.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "base/file_error.h"
-#include "engine/descriptor_path.h"
 
 namespace quendry {
 namespace {
@@ -19,12 +18,6 @@ namespace {
 }
 
 [[noreturn]] void Refuse(const char* reason) { throw FileError(FileError::Stage::kWrite, reason); }
-
-UniqueFd OpenFolder(const std::string& path) {
-  UniqueFd folder(open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!folder.valid()) ThrowWriteError(errno);
-  return folder;
-}
 
 // Opening as a path touches nothing: no fifo waits, no device acts.
 UniqueFd OpenAsPath(const OutputTarget& target, int flags) {
@@ -42,58 +35,66 @@ void CheckReplaceable(const struct stat& status) {
   if ((status.st_mode & S_IWUSR) == 0) ThrowWriteError(EACCES);
 }
 
-// Opens the file a link of the user's own names, the kernel resolving the link's text from
-// the link's folder. Only this link's owner is known: any further link on the way, in the
-// name or in a folder, could be someone else's and is refused.
-UniqueFd OpenLinkedFile(const OutputTarget& link) {
-  char text[PATH_MAX];
-  const ssize_t size = readlinkat(link.file.get(), "", text, sizeof text);
-  if (size < 0) ThrowWriteError(errno);
-  if (static_cast<std::size_t>(size) == sizeof text) ThrowWriteError(ENAMETOOLONG);
-  text[size] = '\0';
-  open_how how{};
-  how.flags = O_PATH | O_CLOEXEC;
-  how.resolve = RESOLVE_NO_SYMLINKS;
-  UniqueFd file(static_cast<int>(syscall(SYS_openat2, link.folder.get(), text, &how, sizeof how)));
-  if (file.valid()) return file;
-  // Creating the file it names would take building a path from the link's text.
-  if (errno == ENOENT) Refuse("Refusing to follow a symbolic link to a missing file");
-  if (errno == ELOOP) Refuse("Refusing to follow a symbolic link that leads through another link");
-  ThrowWriteError(errno);
+// A sticky folder is shared: anyone may put a file in it, for the user to write into.
+void RefuseStrangersFileInSharedFolder(const OutputTarget& target) {
+  struct stat folder {};
+  if (fstat(target.folder.get(), &folder) != 0) ThrowWriteError(errno);
+  const uid_t owner = target.status.st_uid;
+  if ((folder.st_mode & S_ISVTX) != 0 && owner != geteuid() && owner != folder.st_uid) {
+    Refuse("Refusing to replace a file of another user in a shared folder");
+  }
 }
 
-// Moves the target to the folder and name of the file that a link of the user's own led
-// to. Its path is what the kernel says of the descriptor the link gave, and it counts only
-// while the name found there is still that same file.
+// Moves the target to the file a link of the user's own names, the link's text resolved
+// from the link's folder. Only this link's owner is known: any further link on the way, in
+// the name or in a folder, could be someone else's and is refused.
 void MoveToLinkedFile(OutputTarget& target) {
-  char text[PATH_MAX];
-  const ssize_t size = readlink(DescriptorPath(target.file.get()).c_str(), text, sizeof text);
-  if (size < 0) ThrowWriteError(errno);
-  if (static_cast<std::size_t>(size) == sizeof text) ThrowWriteError(ENAMETOOLONG);
-  const std::string path(text, static_cast<std::size_t>(size));
-  const std::size_t slash = path.rfind('/');
-  constexpr const char* kMoved = "The file a symbolic link names moved while it was opened";
-  // Anything but an absolute path is the kernel saying the file has no reachable name.
-  if (path.front() != '/') Refuse(kMoved);
-  target.folder = OpenFolder(slash == 0 ? "/" : path.substr(0, slash));
-  target.name = path.substr(slash + 1);
-  struct stat named;
-  if (fstatat(target.folder.get(), target.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-      named.st_dev != target.status.st_dev || named.st_ino != target.status.st_ino) {
-    Refuse(kMoved);
+  constexpr const char* kThroughLink =
+      "Refusing to follow a symbolic link that leads through another link";
+  // Creating the file it names would take building a path from the link's text.
+  constexpr const char* kMissing = "Refusing to follow a symbolic link to a missing file";
+  const std::string text = LinkText(target.file.get(), FileError::Stage::kWrite);
+  const std::size_t slash = text.rfind('/');
+  const std::string folder_part = slash == std::string::npos ? "." : text.substr(0, slash + 1);
+  std::string name = slash == std::string::npos ? text : text.substr(slash + 1);
+  if (name.empty()) name.push_back('.');
+  open_how how{};
+  how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+  how.resolve = RESOLVE_NO_SYMLINKS;
+  UniqueFd folder(static_cast<int>(
+      syscall(SYS_openat2, target.folder.get(), folder_part.c_str(), &how, sizeof how)));
+  if (!folder.valid()) {
+    if (errno == ELOOP) Refuse(kThroughLink);
+    if (errno == ENOENT) Refuse(kMissing);
+    ThrowWriteError(errno);
   }
+  UniqueFd file(openat(folder.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  if (!file.valid()) {
+    if (errno == ENOENT) Refuse(kMissing);
+    ThrowWriteError(errno);
+  }
+  target.folder = std::move(folder);
+  target.name = std::move(name);
+  target.file = std::move(file);
+  ReadStatus(target);
+  if (S_ISLNK(target.status.st_mode)) Refuse(kThroughLink);
 }
 
 }  // namespace
 
 OutputTarget OpenTargetFolder(const std::string& path) {
+  if (path.empty() || path.ends_with('/')) ThrowWriteError(EISDIR);
+  FilePlace place = PlaceOf(path, FileError::Stage::kWrite);
   OutputTarget target;
-  const std::size_t slash = path.rfind('/');
-  target.name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (target.name.empty()) ThrowWriteError(EISDIR);
-  target.folder = OpenFolder(slash == std::string::npos ? "."
-                             : slash == 0               ? "/"
-                                                        : path.substr(0, slash));
+  target.folder = std::move(place.folder);
+  target.name = std::move(place.name);
+  return target;
+}
+
+OutputTarget TargetAt(const FilePlace& place) {
+  OutputTarget target;
+  target.folder = SameFolder(place.folder.get(), FileError::Stage::kWrite);
+  target.name = place.name;
   return target;
 }
 
@@ -109,13 +110,10 @@ void LookUpTarget(OutputTarget& target) {
     if (target.status.st_uid != geteuid()) {
       Refuse("Refusing to follow a symbolic link owned by another user");
     }
-    target.file = OpenLinkedFile(target);
-    ReadStatus(target);
-    CheckReplaceable(target.status);
     MoveToLinkedFile(target);
-    return;
   }
   CheckReplaceable(target.status);
+  RefuseStrangersFileInSharedFolder(target);
 }
 
 }  // namespace quendry

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/file_place.h"
 #include "engine/unique_fd.h"
 
 namespace quendry {
@@ -13,7 +14,9 @@ namespace quendry {
 // only when it belongs to the user running the program and leads through no other link,
 // and then by the kernel. Refuses, by throwing FileError (write stage), a link of another
 // user, a link that leads through another link, a link to a missing file, a folder,
-// anything else that is not a regular file, and a file whose owner may not write it.
+// anything else that is not a regular file, a file whose owner may not write it, and in a
+// sticky folder a file of someone other than the user and the folder's owner (the
+// system's own check for such folders, which a rename passes by).
 struct OutputTarget {
   UniqueFd folder;        // the folder holding the file, opened as a path
   std::string name;       // the file's name in that folder
@@ -23,9 +26,12 @@ struct OutputTarget {
   bool exists() const { return file.valid(); }
 };
 
-// The folder and name of the target a path gives, the folder opened; the file itself is
-// not looked at.
+// The folder and name of the target a path gives, the folder opened (see PlaceOf); the
+// file itself is not looked at.
 OutputTarget OpenTargetFolder(const std::string& path);
+
+// The target at a place found beforehand; a second descriptor of its folder is taken.
+OutputTarget TargetAt(const FilePlace& place);
 
 // Looks at the file the target's name holds, in its folder: sets file and status when it
 // exists, following a link as described above.

@@ -3,15 +3,25 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
+
+#include "engine/file_place.h"
 
 namespace quendry {
 namespace {
 
 std::optional<struct stat> StatusOf(const std::string& path) {
   struct stat status {};
-  if (stat(path.c_str(), &status) != 0) return std::nullopt;
-  return status;
+  if (stat(path.c_str(), &status) == 0) return status;
+  if (errno != ENAMETOOLONG) return std::nullopt;
+  try {
+    // Past the system's limit, reached from its open folder.
+    const FilePlace place = PlaceOf(path, FileError::Stage::kRead);
+    if (fstatat(place.folder.get(), place.name.c_str(), &status, 0) == 0) return status;
+  } catch (const FileError&) {
+  }
+  return std::nullopt;
 }
 
 std::optional<std::pair<dev_t, ino_t>> IdentityOf(const std::string& path) {
@@ -30,6 +40,10 @@ void RunInputs::Seal() {
   if (sealed_) return;
   for (auto& [device, inodes] : listed_) {
     std::sort(inodes.begin(), inodes.end());
+    for (auto at = std::adjacent_find(inodes.begin(), inodes.end()); at != inodes.end();
+         at = std::adjacent_find(at + 1, inodes.end())) {
+      repeated_.emplace(device, *at);
+    }
     inodes.erase(std::unique(inodes.begin(), inodes.end()), inodes.end());
   }
   sealed_ = true;
@@ -39,6 +53,18 @@ bool RunInputs::Listed(const FileId& id) const {
   const auto device = listed_.find(id.first);
   return device != listed_.end() &&
          std::binary_search(device->second.begin(), device->second.end(), id.second);
+}
+
+bool RunInputs::ListedMoreThanOnce(const FileId& id) {
+  std::lock_guard lock(mutex_);
+  Seal();
+  return repeated_.contains(id);
+}
+
+bool RunInputs::AnyListedMoreThanOnce() {
+  std::lock_guard lock(mutex_);
+  Seal();
+  return !repeated_.empty();
 }
 
 bool RunInputs::Contains(const FileId& id) {
@@ -70,7 +96,9 @@ void RunInputs::EntryGuard::BeforeReplacing(const std::string& output_path,
   const FileId target_id(target.st_dev, target.st_ino);
   if (!inputs_.Contains(target_id)) return;
   // Only a target that is an input costs a second look-up.
-  if (IdentityOf(input_path_) != target_id) throw InputTargetRefused(output_path);
+  if ((read_ ? read_ : IdentityOf(input_path_)) != target_id) {
+    throw InputTargetRefused(output_path);
+  }
   replaces_own_file_ = true;
   replaced_file_goes_ = target.st_nlink == 1;
   replaced_file_ = target_id;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -30,11 +31,17 @@ class RunInputs {
   // Adds a file already looked at.
   void Add(const FileId& id) { Insert(id); }
 
+  // Whether the files listed before the first look-up hold this one, or any one, more than
+  // once.
+  bool ListedMoreThanOnce(const FileId& id);
+  bool AnyListedMoreThanOnce();
+
   // Guards the results of the entry that reads input_path.
   class EntryGuard final : public TargetGuard {
    public:
-    EntryGuard(RunInputs& inputs, std::string input_path)
-        : inputs_(inputs), input_path_(std::move(input_path)) {}
+    // read: the file the entry read, when known; else the one input_path names when asked.
+    EntryGuard(RunInputs& inputs, std::string input_path, std::optional<FileId> read = {})
+        : inputs_(inputs), input_path_(std::move(input_path)), read_(read) {}
     // Throws InputTargetRefused when the target is an input of the run other than this
     // entry's own file.
     void BeforeReplacing(const std::string& output_path, const struct stat& target) override;
@@ -44,6 +51,7 @@ class RunInputs {
    private:
     RunInputs& inputs_;
     std::string input_path_;
+    std::optional<FileId> read_;
     bool replaces_own_file_ = false;
     // The replaced file goes when this was its last name; the system may then give its
     // inode to a new file, which must not pass for an input.
@@ -62,8 +70,9 @@ class RunInputs {
   std::mutex mutex_;
   std::map<dev_t, std::deque<ino_t>> listed_;  // sorted once sealed
   bool sealed_ = false;
-  std::set<FileId> added_;    // since sealed
-  std::set<FileId> removed_;  // listed, gone since
+  std::set<FileId> added_;     // since sealed
+  std::set<FileId> removed_;   // listed, gone since
+  std::set<FileId> repeated_;  // listed more than once
 };
 
 // The refusal of a target that is another input of the same run.

@@ -12,14 +12,11 @@
 namespace quendry {
 namespace {
 
-constexpr unsigned char kOddByteLead = 0xF8;
-
 // Bytes in the sequence a lead byte of decoded text starts.
 std::size_t SequenceLength(unsigned char lead) {
   if (lead < 0x80) return 1;
   if (lead < 0xE0) return 2;
-  if (lead < 0xF0) return 3;
-  return lead < kOddByteLead ? 4 : 2;
+  return lead < 0xF0 ? 3 : 4;
 }
 
 char* WriteCodePoint(std::uint32_t code, char* to) {
@@ -94,11 +91,6 @@ Utf16Decoder::Decoded Utf16Decoder::Decode(const char* begin, const char* end, b
     to = WriteCodePoint(unit, to);
     p += 2;
   }
-  if (stop - p == 1 && at_end) {
-    *to++ = static_cast<char>(kOddByteLead | *p >> 6);
-    *to++ = static_cast<char>(0x80 | (*p & 0x3F));
-    ++p;
-  }
   return {reinterpret_cast<const char*>(p), to};
 }
 
@@ -117,10 +109,6 @@ char* Utf16Encoder::EncodeSequence(const unsigned char* sequence, std::size_t le
     case 1:
       return AppendUnit(lead, to);
     case 2:
-      if (lead >= kOddByteLead) {
-        *to = static_cast<char>((lead & 0x03) << 6 | (sequence[1] & 0x3F));
-        return to + 1;
-      }
       return AppendUnit(static_cast<char16_t>((lead & 0x1F) << 6 | (sequence[1] & 0x3F)), to);
     case 3:
       return AppendUnit(static_cast<char16_t>((lead & 0x0F) << 12 | (sequence[1] & 0x3F) << 6 |

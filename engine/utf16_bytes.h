@@ -9,14 +9,12 @@ namespace quendry {
 // UTF-16 text carried as bytes that the UTF-8 matcher and line rules take as they are,
 // and back, byte for byte. A character becomes its UTF-8 bytes; a surrogate without its
 // partner becomes the three bytes the UTF-8 pattern gives its value (bytes no valid UTF-8
-// text holds, so it matches only itself); a last byte that completes no unit becomes
-// F8 + its top two bits, then 80 + its low six. LF and CR stay single bytes, and no other
-// unit gives either.
+// text holds, so it matches only itself). LF and CR stay single bytes, and no other unit
+// gives either. A last byte that completes no unit is no text: it is left to the caller.
 class Utf16Decoder {
  public:
-  // Room Decode may need for size bytes of UTF-16 text: three bytes a unit at most, two for
-  // a last byte alone.
-  static constexpr std::size_t Room(std::size_t size) { return size / 2 * 3 + 2; }
+  // Room Decode may need for size bytes of UTF-16 text: three bytes a unit at most.
+  static constexpr std::size_t Room(std::size_t size) { return size / 2 * 3; }
 
   struct Decoded {
     const char* stop;  // where the units taken end
@@ -26,8 +24,8 @@ class Utf16Decoder {
   explicit Utf16Decoder(bool big_endian) : big_endian_(big_endian) {}
 
   // Writes the text of the whole units at the start of [begin, end) to `to`, which has
-  // Room(end - begin) bytes. The units stop before a lone last byte, or a lead surrogate
-  // whose partner may follow, unless at_end says nothing follows.
+  // Room(end - begin) bytes. The units stop before a lone last byte, and before a lead
+  // surrogate whose partner may follow unless at_end says nothing follows.
   Decoded Decode(const char* begin, const char* end, bool at_end, char* to) const;
 
  private:

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "engine/byte_source.h"
 #include "engine/utf16_bytes.h"
@@ -10,7 +11,8 @@
 namespace quendry {
 
 // The UTF-16 text of a source as the bytes engine/utf16_bytes.h makes of it, read in
-// blocks of a given size. Keeps its buffers from source to source.
+// blocks of a given size. A last byte that completes no unit is no part of the text: it is
+// held apart. Keeps its buffers from source to source.
 class Utf16Source final : public ByteSource {
  public:
   explicit Utf16Source(std::size_t block_size);
@@ -23,6 +25,9 @@ class Utf16Source final : public ByteSource {
 
   // Bytes read from the source since Start.
   std::uint64_t bytes_read() const { return bytes_read_; }
+  // Once the text is read to its end: the source's last byte when it completes no unit,
+  // else nothing.
+  std::string_view lone_last_byte() const { return {raw_.get(), at_end_ ? raw_filled_ : 0}; }
 
  private:
   void Refill();

@@ -22,6 +22,7 @@ excluded_tests=(
   AtomicFileWriterTest.TargetAppearingBeforeTheCommitIsLookedAtLikeAnyTarget
   AtomicFileWriterTest.RefusedTargetsStayUntouched
   InPlaceTest.LinkOfTheUsersOwnIsKeptAndItsFileReplaced
+  InPlaceTest.AFileReachedTwiceIsProcessedOnceAndTheSecondEntrySkipped
   RunCliTest.TargetThatIsAnotherInputUnderAnotherNameIsRefused
 )
 
@@ -36,8 +37,8 @@ for arch in "$@"; do
   # The binaries are run directly, so the tests are never listed through ctest.
   nice cmake --build "$build" --target "${test_binaries[@]##*/}"
   case $arch in
-    arm64) triplet=aarch64-linux-gnu qemu=qemu-aarch64 ;;
-    s390x) triplet=s390x-linux-gnu qemu=qemu-s390x ;;
+    arm64) triplet=aarch64-linux-gnu qemu=qemu-aarch64 loader=ld-linux-aarch64.so.1 ;;
+    s390x) triplet=s390x-linux-gnu qemu=qemu-s390x loader=ld64.so.1 ;;
   esac
   echo "== $arch: built in $SECONDS s"
   filter=$(IFS=:; echo "-${excluded_tests[*]}")
@@ -45,9 +46,11 @@ for arch in "$@"; do
     echo "== $arch: ${binary##*/}"
     # Some libraries (zlib among them) still live in /lib rather than /usr/lib.
     root=$PWD/build/cross/$arch/root
-    libraries=$root/usr/lib/$triplet:$root/lib/$triplet
+    libraries=/usr/$triplet/lib:$root/usr/lib/$triplet:$root/lib/$triplet
+    # The loader is started by name: qemu's -L would show the cross libraries' folder in
+    # place of / to every absolute path the tests open, "/" itself included.
     (cd "$(dirname "$build/$binary")" &&
-      "$qemu" -L "/usr/$triplet" -E "LD_LIBRARY_PATH=$libraries" "./${binary##*/}" \
+      "$qemu" -E "LD_LIBRARY_PATH=$libraries" "/usr/$triplet/lib/$loader" "./${binary##*/}" \
         --gtest_brief=1 --gtest_filter="$filter") || failed+=("$arch: ${binary##*/}")
   done
   echo "== $arch: built and tested in $SECONDS s"

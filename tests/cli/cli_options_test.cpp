@@ -100,6 +100,14 @@ TEST(CliOptionsTest, EncodingIsLeftToTheEnvironmentUnlessGiven) {
   unsetenv("QUENDRY_ENCODING");
 }
 
+TEST(CliOptionsTest, LineEndsTakeAnyLetterCase) {
+  EXPECT_EQ(Parse({"-p", "5", "--line-ends", "CRLF", "a"}).line_ends, LineEnds::kCrLf);
+  EXPECT_EQ(Parse({"-p", "5", "--line-ends", "Lf", "a"}).line_ends, LineEnds::kLf);
+  setenv("QUENDRY_LINE_ENDS", "KEEP", 1);
+  EXPECT_EQ(Parse({"-p", "5", "a"}).line_ends, LineEnds::kKeep);
+  unsetenv("QUENDRY_LINE_ENDS");
+}
+
 TEST(CliOptionsTest, OperationByNumberOrName) {
   const char* names[] = {
       "remove-lines-containing", "remove-lines-not-containing", "remove-text", "keep-text",
@@ -147,6 +155,11 @@ TEST(CliOptionsTest, RefusesUnusableCommandLines) {
       {{"--keep-tree", "-p", "5", "a"}, "--keep-tree: needs -o"},
       {{"-o", "d", "-p", "0", "-t", "x", "--bogus", "a"},
        "The following argument was not expected: --bogus"},
+      {{"-p", "5", "--encoding", "", "a"},
+       "--encoding: '' is no encoding; use auto, UTF-8 or a code page name"},
+      {{"-p", "5", "-e", "", "a"}, "-e: an extension cannot be empty"},
+      {{"-o", "d", "-o", "e", "-p", "5", "a"}, "--output: given 2 times, but it takes one DIR"},
+      {{"-p", "0", "-p", "5", "-p", "5", "a"}, "--operation: given 3 times, but it takes one OP"},
   };
   for (const Row& row : rows) EXPECT_EQ(UsageMessage(row.args), row.message);
 }
@@ -163,6 +176,9 @@ TEST(CliOptionsTest, HelpAndVersionPrintAndStop) {
   EXPECT_FALSE(ParseCliOptions({"--help"}, "UTF-8", help).has_value());
   EXPECT_NE(help.str().find("--output"), std::string::npos);
   EXPECT_NE(help.str().find("remove-blank-lines"), std::string::npos);
+  // The PATH arguments are named, not typed.
+  EXPECT_NE(help.str().find("\n  PATH ...  "), std::string::npos) << help.str();
+  EXPECT_EQ(help.str().find("TEXT ..."), std::string::npos) << help.str();
   std::ostringstream version;
   EXPECT_FALSE(ParseCliOptions({"-o", "d", "--version"}, "UTF-8", version).has_value());
   EXPECT_EQ(version.str(), "quendry-cli 1.0.0\n");

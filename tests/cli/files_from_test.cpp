@@ -94,5 +94,24 @@ TEST_F(FilesFromTest, UnreadableListIsAUsageError) {
   }
 }
 
+TEST_F(FilesFromTest, NulInAListWithoutNullOptionIsAUsageError) {
+  // find -print0 output read as lines: one "name" holding every name.
+  const std::string names = first_ + '\0' + spaced_ + '\0';
+  const std::string list = temp_.Write("list.txt", names);
+  const std::map<std::string, std::string> before = Snapshot(temp_.Path(""));
+  for (const std::string& source : {std::string("-"), list}) {
+    SCOPED_TRACE(source);
+    const CliRun run = RunWith({"-o", out_, "-p", "5", "--files-from", source}, {}, names);
+    EXPECT_EQ(run.status, kExitUsage);
+    EXPECT_EQ(run.err.rfind("quendry-cli: --files-from: '" + source +
+                                "': a name holds a NUL byte; use -0 for a list of names ended "
+                                "by NUL\n",
+                            0),
+              0u)
+        << run.err;
+    EXPECT_EQ(Snapshot(temp_.Path("")), before);
+  }
+}
+
 }  // namespace
 }  // namespace quendry

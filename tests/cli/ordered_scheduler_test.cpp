@@ -231,5 +231,54 @@ TEST(OrderedSchedulerTest, RefusedThreadsLeaveFewerWorkers) {
   }
 }
 
+// Entries that each need the one descriptor left: one that finds it held by another
+// starts again later with fewer entries at once, and none fails. Running alone, an entry
+// that cannot have it ends as it is.
+TEST(OrderedSchedulerTest, EntryShortOfWhatOthersHoldRunsAgainOnFewerWorkers) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool descriptor_held = false;
+  std::size_t retried = 0;
+  std::size_t failed = 0;
+  std::vector<std::size_t> done(40, 0);
+  OrderedRun run(4, [&](std::size_t, std::size_t entry) {
+    std::unique_lock lock(mutex);
+    if (descriptor_held) {
+      if (run.RetryOnFewerWorkers(entry)) {
+        ++retried;
+        changed.notify_all();
+        return;
+      }
+      ++failed;
+      ++done[entry];
+      return;
+    }
+    descriptor_held = true;
+    // The first entry keeps it until another has asked for it in vain.
+    if (entry == 0) {
+      EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(20), [&] { return retried > 0; }));
+    }
+    descriptor_held = false;
+    ++done[entry];
+  });
+  for (std::size_t entry = 0; entry < done.size(); ++entry) run.Add({});
+  std::vector<std::size_t> reported;
+  run.Finish([&](std::size_t entry) { reported.push_back(entry); });
+  EXPECT_GT(retried, 0u);
+  EXPECT_EQ(failed, 0u);
+  EXPECT_EQ(done, std::vector<std::size_t>(40, 1));
+  EXPECT_EQ(reported.size(), 40u);
+  EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end()));
+
+  std::size_t alone_done = 0;
+  OrderedRun alone(1, [&](std::size_t, std::size_t entry) {
+    EXPECT_FALSE(alone.RetryOnFewerWorkers(entry));
+    ++alone_done;
+  });
+  for (int entry = 0; entry < 3; ++entry) alone.Add({});
+  alone.Finish([](std::size_t) {});
+  EXPECT_EQ(alone_done, 3u);
+}
+
 }  // namespace
 }  // namespace quendry

@@ -73,7 +73,11 @@ TEST_F(RunCliTest, UsageErrorsExitWithTwoAndWriteNothing) {
 }
 
 TEST_F(RunCliTest, UnsupportedEncodingIsRefusedByName) {
-  for (const std::string name : {"shift_jis", "no-such-encoding"}) {
+  // ICU would take what follows a comma as options and pass over a space; EBCDIC has its
+  // line ends and letters elsewhere.
+  for (const std::string name : {"shift_jis", "no-such-encoding", "windows-1252,utf-8",
+                                 "windows-1252 ", " utf-8", "ibm-1047", "ibm-037"}) {
+    SCOPED_TRACE(name);
     const CliRun run = RunWith({"-o", out_, "-p", "0", "-t", "x", "--encoding", name, a_});
     EXPECT_EQ(run.status, kExitUsage);
     EXPECT_EQ(run.err.rfind("quendry-cli: --encoding: ", 0), 0u) << run.err;
@@ -85,6 +89,12 @@ TEST_F(RunCliTest, UnsupportedEncodingIsRefusedByName) {
   EXPECT_EQ(from_environment.status, kExitUsage);
   EXPECT_NE(from_environment.err.find("shift_jis"), std::string::npos) << from_environment.err;
   EXPECT_TRUE(Snapshot(out_).empty());
+  // Names are case-blind, and code pages that differ from ASCII only in control characters
+  // (the DOS ones) are ASCII supersets all the same.
+  for (const std::string name : {"AUTO", "Utf-8", "WINDOWS-1252", "ibm-437", "iso-8859-15"}) {
+    const CliRun run = RunWith({"-q", "-o", out_, "-p", "0", "-t", "x", "--encoding", name, a_});
+    EXPECT_EQ(run.status, kExitDone) << name << ": " << run.err;
+  }
 }
 
 TEST_F(RunCliTest, LineEndsOptionThenEnvironment) {
@@ -114,7 +124,7 @@ TEST_F(RunCliTest, LineEndsOptionThenEnvironment) {
   EXPECT_EQ(refused.status, kExitUsage);
   EXPECT_EQ(refused.err.rfind("quendry-cli: --line-ends: unknown line ends \"unix\"", 0), 0u)
       << refused.err;
-  setenv("QUENDRY_LINE_ENDS", "Keep", 1);
+  setenv("QUENDRY_LINE_ENDS", "dos", 1);
   const CliRun from_environment = RunWith(Concat({"-o", out_}, list));
   unsetenv("QUENDRY_LINE_ENDS");
   EXPECT_EQ(from_environment.status, kExitUsage);
@@ -189,7 +199,8 @@ TEST(DefaultLineEndsTest, FileThatOnlyLosesLinesKeepsEveryOtherByteUnlessCrLfIsA
       EXPECT_EQ(Snapshot(out), (std::map<std::string, std::string>{{"file.txt", expected}}));
       EXPECT_EQ(to_output.out, expected);
       EXPECT_EQ(from_input.out, expected);
-      EXPECT_EQ(ReadBytes(in_place), expected);
+      // In place, a file without text is left as it is.
+      EXPECT_EQ(ReadBytes(in_place), test.input.empty() ? test.input : expected);
       EXPECT_EQ(ReadBytes(input), test.input);
     }
   }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/file_error.h"
+#include "tests/support/access_list.h"
 #include "tests/support/temp_folder.h"
 
 namespace quendry {
@@ -86,7 +87,7 @@ std::vector<int> WritableDescriptorsIn(const std::string& folder) {
     const std::string file = std::filesystem::read_symlink(entry.path(), error).string();
     if (error || !file.starts_with(prefix)) continue;
     const int fd = std::stoi(entry.path().filename().string());
-    if ((fcntl(fd, F_GETFL) & O_ACCMODE) == O_WRONLY) found.push_back(fd);
+    if ((fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDONLY) found.push_back(fd);
   }
   return found;
 }
@@ -294,18 +295,7 @@ std::string AttributeOf(const std::string& path, const char* name) {
 // A POSIX ACL in its extended attribute form: rw for the owner, r for user `reader`,
 // nothing for the group and others.
 std::string AclGrantingRead(uid_t reader) {
-  struct Entry {
-    std::uint16_t tag;
-    std::uint16_t permissions;
-    std::uint32_t id;
-  };
-  constexpr std::uint32_t kVersion = 2;
-  constexpr std::uint32_t kNoId = 0xFFFFFFFF;
-  const Entry entries[] = {
-      {0x01, 6, kNoId}, {0x02, 4, reader}, {0x04, 0, kNoId}, {0x10, 4, kNoId}, {0x20, 0, kNoId}};
-  std::string acl(reinterpret_cast<const char*>(&kVersion), sizeof kVersion);
-  acl.append(reinterpret_cast<const char*>(entries), sizeof entries);
-  return acl;
+  return AccessListBytes({{0x01, 6}, {0x02, 4, reader}, {0x04, 0}, {0x10, 4}, {0x20, 0}});
 }
 
 TEST(AtomicFileWriterTest, ReplacedTargetKeepsItsOwnerGroupAndAttributes) {

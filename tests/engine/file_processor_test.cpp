@@ -242,7 +242,10 @@ TEST(LineEndsSetting, ReadsTheOptionThenTheEnvironmentThenTheFrontEndsDefault) {
   setenv("QUENDRY_LINE_ENDS", "keep", 1);
   EXPECT_EQ(ResolveLineEnds("", LineEnds::kCrLf), LineEnds::kKeep);
   EXPECT_EQ(ResolveLineEnds("lf", LineEnds::kCrLf), LineEnds::kLf);
+  // Any letter case, as for the encoding.
   setenv("QUENDRY_LINE_ENDS", "CRLF", 1);
+  EXPECT_EQ(ResolveLineEnds("", LineEnds::kKeep), LineEnds::kCrLf);
+  setenv("QUENDRY_LINE_ENDS", "crlf ", 1);
   EXPECT_THROW(ResolveLineEnds("", LineEnds::kKeep), std::invalid_argument);
   EXPECT_THROW(ResolveLineEnds("unix", LineEnds::kKeep), std::invalid_argument);
   if (saved) {

@@ -74,8 +74,10 @@ TEST(UnchangedCheckTest, InPlaceAFileIsRewrittenExactlyWhenItsResultDiffers) {
                 fuzz::ModelOutput(text, operation, condition, 2, "auto", "windows-1252", false,
                                   line_ends)
                     .output;
-            // In place, a file that keeps no line is emptied.
-            const std::string expected = model.value_or("");
+            // In place, a file with no text beyond its mark stays as it is, and a file that
+            // keeps no line is emptied.
+            const bool no_text = text.empty() || text == "\xEF\xBB\xBF";
+            const std::string expected = no_text ? text : model.value_or("");
             folder.Write("f.txt", text);
             const FileStamp before = StampOf(path);
             const FileOutcome outcome = processor.Process(path, path, request, no_yield);

@@ -19,7 +19,7 @@ std::string RandomBytes(std::mt19937& random, std::size_t size) {
   return bytes;
 }
 
-TEST(Utf16BytesTest, DecodingThenEncodingGivesBackEveryByte) {
+TEST(Utf16BytesTest, DecodingThenEncodingGivesBackEveryUnit) {
   std::mt19937 random(7);
   for (const bool big_endian : {false, true}) {
     for (int round = 0; round < 2000; ++round) {
@@ -40,7 +40,8 @@ TEST(Utf16BytesTest, DecodingThenEncodingGivesBackEveryByte) {
         decoded.append(block.data(), taken.end);
         waiting.erase(0, static_cast<std::size_t>(taken.stop - waiting.data()));
       }
-      ASSERT_TRUE(waiting.empty());
+      // A last byte that completes no unit is no text: it is left over.
+      ASSERT_EQ(waiting, bytes.substr(bytes.size() & ~std::size_t{1}));
       // A line end stays the byte it was, and no other unit gives it.
       std::size_t line_ends = 0;
       for (std::size_t at = 0; at + 1 < bytes.size(); at += 2) {
@@ -59,7 +60,7 @@ TEST(Utf16BytesTest, DecodingThenEncodingGivesBackEveryByte) {
         encoder.Encode(std::string_view(decoded).substr(at, size), encoded);
         at += size;
       }
-      ASSERT_EQ(encoded, bytes) << round;
+      ASSERT_EQ(encoded + waiting, bytes) << round;
     }
   }
 }

@@ -105,14 +105,37 @@ TEST_P(Utf16TextTest, CountsLinesReadRemovedAndChanged) {
   EXPECT_EQ(last_outcome_.lines_removed, 1u);
 }
 
-TEST_P(Utf16TextTest, OddLastByteStaysAtTheEndOfTheLastLine) {
-  const std::string input = Utf16Bytes(u"ab\r\ncd", big_endian()) + "Z";
-  const std::string expected =
-      Utf16Bytes(u"ab\r\ncd", big_endian()) + "Z" + Utf16Bytes(u"\r\n", big_endian(), false);
-  EXPECT_EQ(Process(input, 5, ""), expected);
-  // A line of nothing but that byte is not blank, and matches nothing.
-  EXPECT_EQ(Process(Utf16Bytes(u"a\n", big_endian()) + "Z", 0, "z"),
-            Utf16Bytes(u"a\r\n", big_endian()) + "Z" + Utf16Bytes(u"\r\n", big_endian(), false));
+TEST_P(Utf16TextTest, OddLastByteEndsTheOutputAfterTheLastLineEnd) {
+  // The byte is no text: every unit stays aligned before it, under every line-end setting.
+  const auto units = [&](std::u16string_view text) {
+    return Utf16Bytes(text, big_endian(), false);
+  };
+  const std::string marked_cd = Utf16Bytes(u"ab\r\ncd", big_endian());
+  const struct {
+    const char* name;
+    std::string input;
+    int operation;
+    const char* condition;
+    LineEnds line_ends;
+    std::optional<std::string> output;
+  } kCases[] = {
+      {"crlf after an open last line", marked_cd + "Z", 5, "", LineEnds::kCrLf,
+       marked_cd + units(u"\r\n") + "Z"},
+      {"lf", marked_cd + "Z", 5, "", LineEnds::kLf, Utf16Bytes(u"ab\ncd\n", big_endian()) + "Z"},
+      {"keep leaves the last line open", marked_cd + "Z", 5, "", LineEnds::kKeep, marked_cd + "Z"},
+      {"after a line end, no line of its own", Utf16Bytes(u"a\n", big_endian()) + "Z", 5, "",
+       LineEnds::kCrLf, Utf16Bytes(u"a\r\n", big_endian()) + "Z"},
+      {"a kept line before a dropped one", Utf16Bytes(u"a\nzz", big_endian()) + "Z", 0, "z",
+       LineEnds::kCrLf, Utf16Bytes(u"a\r\n", big_endian()) + "Z"},
+      {"no line kept, no output", Utf16Bytes(u"zz", big_endian()) + "Z", 0, "z", LineEnds::kCrLf,
+       std::nullopt},
+      {"the mark and the byte alone", Utf16Bytes(u"", big_endian()) + "Z", 0, "z", LineEnds::kCrLf,
+       Utf16Bytes(u"\r\n", big_endian()) + "Z"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Process(c.input, c.operation, c.condition, 0, c.line_ends), c.output);
+  }
 }
 
 TEST_P(Utf16TextTest, StreamsLinesAcrossBlocksAndLongerThanABlock) {

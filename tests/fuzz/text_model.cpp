@@ -176,7 +176,8 @@ std::optional<std::string> Operate(const std::vector<std::string>& lines, int op
   return output;
 }
 
-// UTF-16 text of one byte order, without its mark.
+// UTF-16 text of one byte order, without its mark and without a last byte that completes
+// no unit.
 class Utf16Model {
  public:
   Utf16Model(std::string_view content, bool big_endian)
@@ -198,8 +199,7 @@ class Utf16Model {
   std::vector<std::string> Lines(std::vector<std::string>* ends) const {
     std::vector<std::string> lines;
     std::size_t start = 0;
-    const std::size_t whole = content_.size() & ~std::size_t{1};
-    for (std::size_t at = 0; at < whole; at += 2) {
+    for (std::size_t at = 0; at < content_.size(); at += 2) {
       if (UnitAt(content_, at) != 0x0A) continue;
       std::size_t content_end = at;
       if (at >= start + 2 && UnitAt(content_, at - 2) == 0x0D) content_end -= 2;
@@ -217,10 +217,6 @@ class Utf16Model {
   Units UnitsOf(const std::string& line) const {
     Units units;
     for (std::size_t at = 0; at < line.size();) {
-      if (at + 1 == line.size()) {
-        units.push_back({-1 - static_cast<unsigned char>(line[at]), at, at + 1});
-        break;
-      }
       const std::uint16_t unit = UnitAt(line, at);
       if (U16_IS_LEAD(unit) && at + 4 <= line.size() && U16_IS_TRAIL(UnitAt(line, at + 2))) {
         const UChar32 c = U16_GET_SUPPLEMENTARY(unit, UnitAt(line, at + 2));
@@ -304,7 +300,10 @@ LineEndOf LineEndFor(std::string_view line_ends, std::string fixed, std::vector<
 ModelResult Utf16Output(std::string_view bytes, bool big_endian, std::size_t mark_size,
                         int operation, const std::string& condition_text, std::int16_t n,
                         std::string_view line_ends) {
-  const Utf16Model model(bytes.substr(mark_size), big_endian);
+  // A last byte that completes no unit is no text; it ends any output.
+  const std::string_view text = bytes.substr(mark_size);
+  const std::string_view lone_byte = text.substr(text.size() & ~std::size_t{1});
+  const Utf16Model model(text.substr(0, text.size() - lone_byte.size()), big_endian);
   Units needle = Utf8Units(condition_text, true);
   for (const Unit& unit : needle) {
     if (unit.folded < 0) needle.clear();
@@ -317,6 +316,7 @@ ModelResult Utf16Output(std::string_view bytes, bool big_endian, std::size_t mar
       lines, operation, needle, n, [&](const std::string& line) { return model.UnitsOf(line); },
       LineEndFor(line_ends, line_ends == "lf" ? lf : model.UnitBytes(0x0D) + lf, std::move(ends)),
       bytes.substr(0, mark_size));
+  if (result.output) result.output->append(lone_byte);
   return result;
 }
 

@@ -25,7 +25,8 @@ struct ModelResult {
 // is valid UTF-8, else legacy). A file that starts with a UTF-16 mark is UTF-16 text, one
 // with a UTF-32 mark is refused; without a mark, NUL bytes in the first 256 KiB make it
 // UTF-16, UTF-32 (refused) or binary (refused) unless binary_as_bytes. Read as UTF-8, a
-// UTF-8 mark is set aside and starts the output. line_ends: "crlf" or "lf" end every kept
+// UTF-8 mark is set aside and starts the output; in UTF-16 text a last byte that completes
+// no unit is set aside and ends it. line_ends: "crlf" or "lf" end every kept
 // line so, "keep" gives each the end it had in the input (none for a last line without).
 ModelResult ModelOutput(std::string_view bytes, int operation, std::string_view condition,
                         std::int16_t n, std::string_view encoding, std::string_view legacy,

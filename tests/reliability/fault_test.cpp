@@ -260,7 +260,7 @@ bool AwaitFileBeingWritten(pid_t pid, const std::string& folder) {
       std::string flags_label;
       int flags = 0;
       info >> flags_label >> flags_label >> flags_label >> std::oct >> flags;
-      if ((flags & O_ACCMODE) == O_WRONLY) return true;
+      if ((flags & O_ACCMODE) != O_RDONLY) return true;
     }
     usleep(1000);
   }
@@ -400,21 +400,106 @@ TEST_F(FaultTest, TooFewFileDescriptorsFailTheRunWithAMessage) {
   const std::string input = folder_.Write("in/a.txt", "a\n");
   struct Case {
     rlim_t descriptors;
+    int expected_status;
     std::string expected_err;
   };
   const Case cases[] = {
-      {4, "quendry-cli: Too many open files\n"},
-      {5, "quendry-cli: " + folder_.Path("in") + ": Too many open files\n"},
-      {6, "quendry-cli: " + out_ + "/a.txt: Too many open files\n"},
+      {4, kExitSomeFileFailed, "quendry-cli: Too many open files\n"},
+      // The output folder is held for the whole run.
+      {5, kExitUsage,
+       "quendry-cli: -o: '" + out_ +
+           "': Too many open files\nTry 'quendry-cli --help' for more information.\n"},
+      {6, kExitSomeFileFailed, "quendry-cli: " + folder_.Path("in") + ": Too many open files\n"},
+      // The input's folder is held with the input.
+      {7, kExitSomeFileFailed,
+       "quendry-cli: " + folder_.Path("in/a.txt") + ": Too many open files\n"},
+      {8, kExitSomeFileFailed, "quendry-cli: " + out_ + "/a.txt: Too many open files\n"},
   };
   for (const Case& c : cases) {
     const CliExit exit =
         RunCliProcess({"-o", out_, "-p", "5", "-q", "-j", "1", folder_.Path("in")},
                       folder_.Path("err.txt"), ResourceLimit{RLIMIT_NOFILE, c.descriptors});
     EXPECT_EQ(exit.signal, 0) << c.descriptors;
-    EXPECT_EQ(exit.status, kExitSomeFileFailed) << c.descriptors;
+    EXPECT_EQ(exit.status, c.expected_status) << c.descriptors;
     EXPECT_EQ(ReadBytes(folder_.Path("err.txt")), c.expected_err) << c.descriptors;
     EXPECT_FALSE(fs::exists(out_ + "/a.txt")) << c.descriptors;
+  }
+}
+
+// Descriptors for one file at a time only (ten, with the standard three and the signal
+// pipe): files that find none while others are open wait for fewer to run at once, and
+// none fails, as with -j 1.
+TEST_F(FaultTest, TooFewFileDescriptorsForEveryJobLeaveFewerWorkers) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
+#endif
+  constexpr int kFiles = 51;
+  for (int i = 0; i < kFiles; ++i) {
+    folder_.Write("in/f" + std::to_string(i) + ".txt", ManyLines(std::size_t{64} << 10) + "\n\n");
+  }
+  const std::string expected = ManyLines(std::size_t{64} << 10);
+  for (const std::string jobs : {"4", "16"}) {
+    const CliExit exit =
+        RunCliProcess({"-o", out_, "-p", "5", "-q", "-j", jobs, folder_.Path("in")},
+                      folder_.Path("err.txt"), ResourceLimit{RLIMIT_NOFILE, 10});
+    EXPECT_EQ(exit.signal, 0) << jobs;
+    EXPECT_EQ(exit.status, kExitDone) << jobs;
+    EXPECT_EQ(ReadBytes(folder_.Path("err.txt")), "") << jobs;
+    for (int i = 0; i < kFiles; ++i) {
+      EXPECT_TRUE(ReadBytes(out_ + "/f" + std::to_string(i) + ".txt") == expected)
+          << jobs << " " << i;
+      fs::remove(out_ + "/f" + std::to_string(i) + ".txt");
+    }
+  }
+}
+
+// No thread to be had (each thread's stack larger than the address space left): the run
+// works on the calling thread alone, says so once, and does every file.
+TEST_F(FaultTest, WithoutAnyThreadTheRunWorksOnTheCallingThreadAlone) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' runtime reserves more address space than the limit";
+#endif
+  constexpr int kFiles = 20;
+  for (int i = 0; i < kFiles; ++i) folder_.Write("in/f" + std::to_string(i) + ".txt", "a\n\nb\n");
+  // Threads take their stack size from this limit, which the child inherits.
+  rlimit saved{};
+  getrlimit(RLIMIT_STACK, &saved);
+  const rlimit thread_stacks{rlim_t{1} << 30, saved.rlim_max};
+  if (saved.rlim_max < thread_stacks.rlim_cur || setrlimit(RLIMIT_STACK, &thread_stacks) != 0) {
+    GTEST_SKIP() << "the stack limit cannot be raised";
+  }
+  const CliExit exit =
+      RunCliProcess({"-o", out_, "-p", "5", "-q", "-j", "4", folder_.Path("in")},
+                    folder_.Path("err.txt"), ResourceLimit{RLIMIT_AS, rlim_t{512} << 20});
+  setrlimit(RLIMIT_STACK, &saved);
+  EXPECT_EQ(exit.signal, 0);
+  EXPECT_EQ(exit.status, kExitDone);
+  EXPECT_EQ(ReadBytes(folder_.Path("err.txt")),
+            "quendry-cli: no thread could be started: running on one thread alone\n");
+  for (int i = 0; i < kFiles; ++i) {
+    EXPECT_EQ(ReadBytes(out_ + "/f" + std::to_string(i) + ".txt"), "a\nb\n") << i;
+  }
+}
+
+// Results for standard output and a copy of standard input wait in unnamed files of the
+// temporary folder: when it is missing, the failure says so rather than blaming the input.
+TEST_F(FaultTest, MissingTemporaryFolderIsNamedInTheFailure) {
+  const std::string input = folder_.Write("in/a.txt", "a\n\nb\n");
+  const std::string missing = folder_.Path("gone");
+  const char* saved = std::getenv("TMPDIR");
+  const std::optional<std::string> saved_value = saved ? std::optional(saved) : std::nullopt;
+  setenv("TMPDIR", missing.c_str(), 1);
+  const std::string reason =
+      ": cannot make a temporary file in " + missing + " (TMPDIR): No such file or directory\n";
+  std::string err;
+  EXPECT_EQ(RunCliInProcess({"-p", "5", input}, err), kExitSomeFileFailed);
+  EXPECT_EQ(err, "quendry-cli: " + input + reason);
+  EXPECT_EQ(RunCliInProcess({"-p", "5", input, "-"}, err), kExitSomeFileFailed);
+  EXPECT_EQ(err, "quendry-cli: -" + reason);
+  if (saved_value) {
+    setenv("TMPDIR", saved_value->c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
   }
 }
 

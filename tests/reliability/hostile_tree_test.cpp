@@ -46,6 +46,15 @@ void MakeSocket(const std::string& path) {
   close(fd);
 }
 
+TEST(SocketInputTest, NamedDirectlyItFailsSayingItIsASocket) {
+  TempFolder folder;
+  const std::string socket_path = folder.Path("sock");
+  MakeSocket(socket_path);
+  std::string err;
+  EXPECT_EQ(RunCliInProcess({"-q", "-i", "-p", "5", socket_path}, err), kExitSomeFileFailed);
+  EXPECT_EQ(err, "quendry-cli: " + socket_path + ": Is a socket, not a regular file\n");
+}
+
 class HostileTreeTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -119,6 +119,7 @@ TEST_F(OutputAccessTest, OwnerThatCannotBeKeptIsSaidOnTheFilesLine) {
     chmod(folder.c_str(), 0777);
   }
   const std::string input = folder_.Write("in/shared.txt", "new\n");
+  chmod(input.c_str(), 0666);
   const std::string target = folder_.Write("out/shared.txt", "old\r\n");
   chmod(target.c_str(), 0666);
 
@@ -129,6 +130,22 @@ TEST_F(OutputAccessTest, OwnerThatCannotBeKeptIsSaidOnTheFilesLine) {
                          "not permitted\n");
   EXPECT_EQ(ReadBytes(target), "new\n");
   EXPECT_EQ(fs::status(target).permissions(), fs::perms(0666));
+}
+
+// Nothing tells what access list such a target holds: replacing it could open it up.
+TEST_F(OutputAccessTest, TargetWhoseAttributesCannotBeReadIsNotReplaced) {
+  for (const std::string& folder : {folder_.Path("."), folder_.MakeFolder("in"), out_}) {
+    chmod(folder.c_str(), 0777);
+  }
+  const std::string input = folder_.Write("in/private.txt", "new\n");
+  chmod(input.c_str(), 0644);
+  const std::string target = folder_.Write("out/private.txt", "root's\n");
+  chmod(target.c_str(), 0600);
+
+  const ChildRun run = RunCliAsNobody({"-q", "-o", out_, "-p", "5", input});
+  EXPECT_EQ(run.status, kExitSomeFileFailed);
+  EXPECT_EQ(run.err, "quendry-cli: " + target + ": Permission denied\n");
+  EXPECT_EQ(ReadBytes(target), "root's\n");
 }
 
 TEST_F(OutputAccessTest, NameOnAnAccessLineIsQuotedLikeOnAFailureLine) {
