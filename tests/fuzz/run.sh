@@ -14,14 +14,29 @@ trap 'rm -rf "$scratch"' EXIT
 
 # The text operations get the most time: they have the most to explore.
 declare -A seconds=([text_operations]=28 [clean_path]=6 [wildcard]=10 [name_chars]=6 [scramble]=6)
-for target in text_operations clean_path wildcard name_chars scramble; do
-  binary=$build/tests/fuzz/fuzz_$target
+
+# One target's run; what it says is printed at its end, in one piece.
+fuzz_one() {
+  local target=$1 binary=$build/tests/fuzz/fuzz_$1 time=${QUENDRY_FUZZ_SECONDS:-${seconds[$1]}}
   [[ $binary = /* ]] || binary=$OLDPWD/$binary
   mkdir -p "$scratch/$target" "$corpus_root/$target"
-  echo "fuzz_$target: ${QUENDRY_FUZZ_SECONDS:-${seconds[$target]}} s"
-  "$binary" -max_total_time="${QUENDRY_FUZZ_SECONDS:-${seconds[$target]}}" -timeout=10 \
+  if "$binary" -max_total_time="$time" -timeout=10 \
     -rss_limit_mb=2048 -max_len=4096 -print_final_stats=0 \
     -artifact_prefix="$artifacts/$target-" "$scratch/$target" "$corpus_root/$target" \
-    2>"$scratch/$target.log" || { tail -40 "$scratch/$target.log"; exit 1; }
-  grep -E '^Done' "$scratch/$target.log" || tail -2 "$scratch/$target.log"
+    2>"$scratch/$target.log"; then
+    echo "fuzz_$target: $time s: $(grep -E '^Done' "$scratch/$target.log" || tail -1 "$scratch/$target.log")"
+  else
+    echo "fuzz_$target: failed"
+    tail -40 "$scratch/$target.log"
+    return 1
+  fi
+}
+
+# As many targets at once as there are cores: each gets its time on a core of its own.
+failed=0
+for target in text_operations wildcard clean_path name_chars scramble; do
+  while (($(jobs -rp | wc -l) >= $(nproc))); do wait -n || failed=1; done
+  fuzz_one "$target" &
 done
+while (($(jobs -rp | wc -l) > 0)); do wait -n || failed=1; done
+exit "$failed"

@@ -26,6 +26,7 @@
 #include "engine/file_processor.h"
 #include "engine/operation.h"
 #include "tests/reliability/cli_process.h"
+#include "tests/support/sanitized.h"
 #include "tests/support/temp_folder.h"
 
 namespace quendry {
@@ -371,9 +372,8 @@ TEST_F(FaultTest, FileSizeLimitFailsOnlyTheFileBeyondIt) {
 // Address space too small for a thread and the buffers of every job: the run goes on with
 // the workers it could have, every file done and no temporary left.
 TEST_F(FaultTest, JobsTheMemoryLimitCannotHoldLeaveFewerWorkers) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizers' runtime reserves more address space than the limit";
-#endif
+  if (kSanitized)
+    GTEST_SKIP() << "the sanitizers' runtime reserves more address space than the limit";
   constexpr int kFiles = 100;
   for (int i = 0; i < kFiles; ++i) {
     folder_.Write("in/f" + std::to_string(i) + ".txt", "a\n\nb\n");
@@ -394,9 +394,7 @@ TEST_F(FaultTest, JobsTheMemoryLimitCannotHoldLeaveFewerWorkers) {
 // Too few descriptors to watch for signals, or to look at the files a folder holds: the run
 // says so and fails, never ending in an abort nor passing for a run with nothing to do.
 TEST_F(FaultTest, TooFewFileDescriptorsFailTheRunWithAMessage) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
-#endif
+  if (kSanitized) GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
   const std::string input = folder_.Write("in/a.txt", "a\n");
   struct Case {
     rlim_t descriptors;
@@ -430,9 +428,7 @@ TEST_F(FaultTest, TooFewFileDescriptorsFailTheRunWithAMessage) {
 // pipe): files that find none while others are open wait for fewer to run at once, and
 // none fails, as with -j 1.
 TEST_F(FaultTest, TooFewFileDescriptorsForEveryJobLeaveFewerWorkers) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
-#endif
+  if (kSanitized) GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
   constexpr int kFiles = 51;
   for (int i = 0; i < kFiles; ++i) {
     folder_.Write("in/f" + std::to_string(i) + ".txt", ManyLines(std::size_t{64} << 10) + "\n\n");
@@ -456,9 +452,8 @@ TEST_F(FaultTest, TooFewFileDescriptorsForEveryJobLeaveFewerWorkers) {
 // No thread to be had (each thread's stack larger than the address space left): the run
 // works on the calling thread alone, says so once, and does every file.
 TEST_F(FaultTest, WithoutAnyThreadTheRunWorksOnTheCallingThreadAlone) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizers' runtime reserves more address space than the limit";
-#endif
+  if (kSanitized)
+    GTEST_SKIP() << "the sanitizers' runtime reserves more address space than the limit";
   constexpr int kFiles = 20;
   for (int i = 0; i < kFiles; ++i) folder_.Write("in/f" + std::to_string(i) + ".txt", "a\n\nb\n");
   // Threads take their stack size from this limit, which the child inherits.

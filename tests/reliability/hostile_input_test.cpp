@@ -19,13 +19,8 @@
 #include "cli/long_path.h"
 #include "cli/run_cli.h"
 #include "tests/reliability/cli_process.h"
+#include "tests/support/sanitized.h"
 #include "tests/support/temp_folder.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define QUENDRY_SANITIZED 1
-#else
-#define QUENDRY_SANITIZED 0
-#endif
 
 namespace quendry {
 namespace {
@@ -78,7 +73,7 @@ TEST_F(HostileInputTest, HundredMegabyteLineIsCutCorrectlyInBoundedMemory) {
   EXPECT_EQ(output.find_first_not_of('a'), 2 * kHalf);
   EXPECT_EQ(output.substr(2 * kHalf), "\nshort  line\n");
   // The line goes through piece by piece, never held whole.
-  if (!QUENDRY_SANITIZED) {
+  if (!kSanitized) {
     EXPECT_LT(exit.peak_rss_kb, 64 * 1024);
   }
   RecordProperty("peak_rss_kb", std::to_string(exit.peak_rss_kb));
@@ -105,7 +100,7 @@ TEST_F(HostileInputTest, GigabyteFileStreamsInBoundedMemory) {
                     folder_.Path("err.txt"));
   EXPECT_EQ(exit.status, kExitDone);
   EXPECT_EQ(fs::file_size(out_ + "/big.txt"), kept_per_block * kBlocks);
-  if (!QUENDRY_SANITIZED) {
+  if (!kSanitized) {
     EXPECT_LT(exit.peak_rss_kb, 64 * 1024);
   }
   RecordProperty("peak_rss_kb", std::to_string(exit.peak_rss_kb));
