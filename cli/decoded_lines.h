@@ -9,8 +9,8 @@
 
 #include "cli/temporary_file.h"
 #include "cli/text_decoding.h"
-#include "cli/utf8_decoder.h"
 #include "engine/input_file.h"
+#include "text/utf8_decoder.h"
 
 namespace quendry {
 

@@ -9,8 +9,8 @@
 #include "engine/input_file.h"
 #include "engine/operation.h"
 #include "engine/result_writer.h"
-#include "engine/text_detection.h"
-#include "engine/text_encoding.h"
+#include "text/text_detection.h"
+#include "text/text_encoding.h"
 
 namespace quendry {
 

@@ -25,7 +25,6 @@
 #include "cli/file_diff.h"
 #include "cli/input_list.h"
 #include "cli/istream_source.h"
-#include "cli/locale_text.h"
 #include "cli/memory_room.h"
 #include "cli/message_name.h"
 #include "cli/name_list.h"
@@ -37,7 +36,8 @@
 #include "cli/usage_error.h"
 #include "engine/byte_source.h"
 #include "engine/run_inputs.h"
-#include "engine/text_encoding.h"
+#include "text/locale_text.h"
+#include "text/text_encoding.h"
 
 namespace quendry {
 namespace {

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <memory>
 
-#include "engine/utf8.h"
+#include "text/byte_order_marks.h"
+#include "text/utf8.h"
 
 namespace quendry {
 namespace {
 
 constexpr std::size_t kReadBytes = std::size_t{256} << 10;
-constexpr std::string_view kUtf16LittleEndianMark = "\xFF\xFE";
-constexpr std::string_view kUtf16BigEndianMark = "\xFE\xFF";
 
 // Where the bytes end once a UTF-8 sequence cut short by the end of the block is left out.
 std::size_t WholeSequencesEnd(const char* begin, std::size_t size) {

@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "engine/input_file.h"
-#include "engine/text_detection.h"
-#include "engine/text_encoding.h"
+#include "text/text_detection.h"
+#include "text/text_encoding.h"
 
 namespace quendry {
 

@@ -21,13 +21,14 @@
 #include "engine/output_target.h"
 #include "engine/process_umask.h"
 #include "engine/replayed_start.h"
-#include "engine/text_detection.h"
-#include "engine/text_encoding.h"
 #include "engine/text_refused.h"
 #include "engine/unchanged_check.h"
-#include "engine/utf16_bytes.h"
 #include "engine/utf16_source.h"
-#include "engine/utf8.h"
+#include "text/byte_order_marks.h"
+#include "text/text_detection.h"
+#include "text/text_encoding.h"
+#include "text/utf16_bytes.h"
+#include "text/utf8.h"
 
 namespace quendry {
 namespace {

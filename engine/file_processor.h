@@ -14,7 +14,7 @@
 #include "engine/operation.h"
 #include "engine/result_writer.h"
 #include "engine/target_guard.h"
-#include "engine/text_detection.h"
+#include "text/text_detection.h"
 
 namespace quendry {
 

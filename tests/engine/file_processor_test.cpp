@@ -19,10 +19,11 @@
 #include "engine/line_splitter.h"
 #include "engine/operation.h"
 #include "engine/target_guard.h"
-#include "engine/text_detection.h"
-#include "engine/text_encoding.h"
 #include "tests/fuzz/text_model.h"
 #include "tests/support/temp_folder.h"
+#include "text/byte_order_marks.h"
+#include "text/text_detection.h"
+#include "text/text_encoding.h"
 
 namespace quendry {
 namespace {
