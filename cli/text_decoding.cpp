@@ -11,30 +11,20 @@ namespace {
 
 constexpr std::size_t kReadBytes = std::size_t{256} << 10;
 
-// Where the bytes end once a UTF-8 sequence cut short by the end of the block is left out.
-std::size_t WholeSequencesEnd(const char* begin, std::size_t size) {
-  for (std::size_t back = 1; back <= 3 && back <= size; ++back) {
-    const auto byte = static_cast<unsigned char>(begin[size - back]);
-    if ((byte & 0xC0) == 0x80) continue;
-    const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-    return back < length ? size - back : size;
-  }
-  return size;
-}
-
 // Reads the input through, from its start.
 bool IsAllUtf8(InputFile& input) {
   const auto block = std::make_unique_for_overwrite<char[]>(kReadBytes);
   std::size_t carried = 0;  // bytes of a sequence the previous block cut short
   for (;;) {
     const std::size_t got = input.Read(block.get() + carried, kReadBytes - carried);
-    const std::size_t filled = carried + got;
     const bool at_end = got < kReadBytes - carried;
-    const std::size_t whole = at_end ? filled : WholeSequencesEnd(block.get(), filled);
-    if (!IsValidUtf8(block.get(), block.get() + whole)) return false;
+    const char* const filled_end = block.get() + carried + got;
+    const char* const whole_end =
+        at_end ? filled_end : WholeUtf8SequencesEnd(block.get(), filled_end);
+    if (!IsValidUtf8(block.get(), whole_end)) return false;
     if (at_end) return true;
-    carried = filled - whole;
-    std::copy(block.get() + whole, block.get() + filled, block.get());
+    carried = static_cast<std::size_t>(filled_end - whole_end);
+    std::copy(whole_end, filled_end, block.get());
   }
 }
 

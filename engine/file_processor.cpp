@@ -55,17 +55,6 @@ const char* PieceEnd(const char* begin, const char* end, std::size_t limit) {
   return lf == nullptr ? end : lf + 1;
 }
 
-// Where the bytes end once a UTF-8 sequence that the buffer cuts short is left out.
-const char* WholeCharactersEnd(const char* begin, const char* end) {
-  for (const char* p = end; p > begin && end - p < 4;) {
-    const auto byte = static_cast<unsigned char>(*--p);
-    if ((byte & 0xC0) == 0x80) continue;
-    const std::ptrdiff_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-    return end - p < length ? p : end;
-  }
-  return end;
-}
-
 // Text that is not processed at all, a read failure.
 void RefuseUnreadable(TextLayout layout) {
   if (layout == TextLayout::kBinary) {
@@ -252,7 +241,7 @@ bool FileProcessor::State::Pass(ByteSource& source, std::size_t first_block, Res
     const char* begin = run.begin;
     const char* end = run.end;
     if (run.piece) {
-      const char* piece_end = validate ? WholeCharactersEnd(begin, end) : end;
+      const char* piece_end = validate ? WholeUtf8SequencesEnd(begin, end) : end;
       if (validate && !IsValidUtf8(begin + validated, piece_end)) return false;
       if (!long_line_start) {
         // What came before the long line is final, and may go while the line is read.
@@ -492,7 +481,7 @@ FileOutcome FileProcessor::ProcessStream(ByteSource& source, ResultWriter& write
     const char* window_end = window.data() + window.size();
     // A character the window cuts short counts as whole; the rest of it is yet to come.
     if (first_block.size() == state.reader.capacity() || source.stalled()) {
-      window_end = WholeCharactersEnd(window.data(), window_end);
+      window_end = WholeUtf8SequencesEnd(window.data(), window_end);
     }
     const CodePage& code_page = encoding.is_auto() && IsValidUtf8(window.data(), window_end)
                                     ? CodePage::Utf8()

@@ -28,4 +28,8 @@ inline Utf8Unit DecodeUtf8(std::string_view text, std::size_t pos) {
 // Whether the bytes are well-formed UTF-8.
 bool IsValidUtf8(const char* begin, const char* end);
 
+// Where the bytes end once a sequence that `end` cuts short is left out, for text read in
+// blocks: the rest of that character is yet to come.
+const char* WholeUtf8SequencesEnd(const char* begin, const char* end);
+
 }  // namespace quendry

@@ -70,5 +70,30 @@ TEST(Utf8Test, ValidityHoldsWhereverTheFaultLiesAmongAsciiRuns) {
   EXPECT_TRUE(IsValidUtf8(ascii.data(), ascii.data()));
 }
 
+TEST(Utf8Test, ASequenceCutShortByTheEndIsLeftForTheNextBlock) {
+  struct Row {
+    std::string bytes;
+    std::size_t whole;
+  };
+  const Row rows[] = {
+      {"", 0},
+      {"ab", 2},
+      {"a\xC3", 1},
+      {"a\xC3\xA9", 3},
+      {"a\xE2\x82", 1},
+      {"a\xE2\x82\xAC", 4},
+      {"\xF0\x9F\x98", 0},
+      {"\xF0\x9F\x98\x80", 4},
+      {"a\x80\x80\x80\x80", 5},  // no lead within reach: nothing to wait for
+      {"a\xC3\xA9\xA9", 4},      // too long: left whole for the check to refuse
+  };
+  for (const Row& row : rows) {
+    const char* begin = row.bytes.data();
+    EXPECT_EQ(WholeUtf8SequencesEnd(begin, begin + row.bytes.size()) - begin,
+              static_cast<std::ptrdiff_t>(row.whole))
+        << testing::PrintToString(row.bytes);
+  }
+}
+
 }  // namespace
 }  // namespace quendry
