@@ -84,12 +84,11 @@ OperationRequest KeptLinesRequest(const OperationRequest& keep_text) {
   return request;
 }
 
-FileDiffer::FileDiffer(std::string_view encoding, BinaryFiles binary_files, DiffStyle style)
-    : encoding_(encoding), binary_files_(binary_files), style_(style) {}
+FileDiffer::FileDiffer(DiffStyle style) : style_(style) {}
 
-void FileDiffer::Write(const std::string& path, Operation operation, DiffTexts texts,
-                       YieldHook& yield, ResultWriter& out) const {
-  const TextDecoding decoding = DecodingOf(texts.input, encoding_, binary_files_);
+void FileDiffer::Write(const std::string& path, Operation operation, const TextReading& reading,
+                       DiffTexts texts, YieldHook& yield, ResultWriter& out) const {
+  const TextDecoding decoding = DecodingOf(reading);
   const Alignment alignment = AlignmentFor(operation);
   LineQueue input(&texts.input, decoding);
   LineQueue result(texts.result, decoding);

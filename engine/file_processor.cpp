@@ -141,6 +141,7 @@ struct FileProcessor::State {
   BinaryFiles binary_files;
   bool background_writes = false;
   bool leave_unchanged = false;
+  bool decide_every_reading = false;
   // The current file is processed into itself and checked for that: with no text beyond
   // its mark, its result is the file as it is, whatever the operation and line ends.
   bool no_text_left_alone = false;
@@ -347,6 +348,8 @@ FileOutcome FileProcessor::State::ProcessUtf16(ByteSource& text, ResultWriter& w
   const std::size_t first_block = reader.ReadFirst(utf16_source).size();
   Pass(utf16_source, first_block, writer, request,
        {NeedleFor(request, nullptr), false, 0, &encoder}, yield, outcome);
+  const std::string_view form_mark = big_endian ? kUtf16BigEndianMark : kUtf16LittleEndianMark;
+  outcome.reading = {form.layout, nullptr, form_mark.substr(0, form.mark_size)};
   const std::string_view lone_byte = utf16_source.lone_last_byte();
   if (writer.started() && !lone_byte.empty()) {
     writer.Write(lone_byte.data(), lone_byte.size());
@@ -367,6 +370,8 @@ FileProcessor::~FileProcessor() = default;
 void FileProcessor::WriteLargeOutputsInBackground(bool on) { state_->background_writes = on; }
 
 void FileProcessor::LeaveUnchangedFiles(bool on) { state_->leave_unchanged = on; }
+
+void FileProcessor::DecideEveryReading(bool on) { state_->decide_every_reading = on; }
 
 FileOutcome FileProcessor::Process(const std::string& input_path, const std::string& output_path,
                                    const OperationRequest& request, YieldHook& yield,
@@ -434,19 +439,22 @@ FileOutcome FileProcessor::ProcessText(InputFile& input, ResultWriter& writer,
     outcome = state.ProcessUtf16(input, writer, request, form, yield);
   } else {
     const TextEncoding& encoding = state.encoding;
+    const CodePage* read_in = nullptr;
     const auto pass = [&](const CodePage& code_page, bool validate, std::size_t first) {
+      read_in = &code_page;
       return state.PassBytes(input, first, code_page, validate, form.mark_size, writer, request,
                              yield, outcome);
     };
     // A UTF-8 mark is a signature only if the whole file is UTF-8.
     const bool same_in_both =
-        form.mark_size == 0 &&
+        form.mark_size == 0 && !state.decide_every_reading &&
         (!UsesConditionText(request.operation) ||
          (IsAscii(request.condition) && encoding.fallback().matches_ascii_like_utf8()));
     if (!encoding.is_auto()) {
       pass(encoding.fallback(), false, first_block.size());
     } else if (same_in_both) {
       pass(CodePage::Utf8(), false, first_block.size());
+      read_in = nullptr;
     } else if (!pass(CodePage::Utf8(), true, first_block.size())) {
       // Not UTF-8 after all: start again in the legacy code page.
       input.Rewind();
@@ -455,6 +463,7 @@ FileOutcome FileProcessor::ProcessText(InputFile& input, ResultWriter& writer,
       outcome = FileOutcome();
       pass(encoding.fallback(), false, state.reader.ReadFirst(input).size());
     }
+    outcome.reading = {form.layout, read_in, state.mark};
   }
   state.reader.Shrink();
   outcome.written = writer.started();
@@ -488,6 +497,7 @@ FileOutcome FileProcessor::ProcessStream(ByteSource& source, ResultWriter& write
                                     : encoding.fallback();
     state.PassBytes(source, first_block.size(), code_page, false, form.mark_size, writer, request,
                     yield, outcome);
+    outcome.reading = {form.layout, &code_page, state.mark};
   }
   writer.Publish();
   state.reader.Shrink();
