@@ -447,14 +447,14 @@ FileOutcome FileProcessor::ProcessText(InputFile& input, ResultWriter& writer,
     };
     // A UTF-8 mark is a signature only if the whole file is UTF-8.
     const bool same_in_both =
-        form.mark_size == 0 && !state.decide_every_reading &&
+        form.mark_size == 0 &&
         (!UsesConditionText(request.operation) ||
          (IsAscii(request.condition) && encoding.fallback().matches_ascii_like_utf8()));
     if (!encoding.is_auto()) {
       pass(encoding.fallback(), false, first_block.size());
-    } else if (same_in_both) {
+    } else if (same_in_both && !state.decide_every_reading) {
       pass(CodePage::Utf8(), false, first_block.size());
-      read_in = nullptr;
+      read_in = nullptr;  // either reading would do, and neither was checked
     } else if (!pass(CodePage::Utf8(), true, first_block.size())) {
       // Not UTF-8 after all: start again in the legacy code page.
       input.Rewind();
