@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "base/yield_hook.h"
-#include "engine/code_page.h"
 #include "engine/needle.h"
 #include "engine/operation.h"
+#include "text/code_page.h"
 
 namespace quendry {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/apply_operation.h"
-#include "engine/code_page.h"
 #include "engine/needle.h"
+#include "text/code_page.h"
 
 namespace quendry {
 namespace {

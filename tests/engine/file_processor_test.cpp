@@ -19,10 +19,12 @@
 #include "engine/line_splitter.h"
 #include "engine/operation.h"
 #include "engine/target_guard.h"
-#include "engine/text_detection.h"
-#include "engine/text_encoding.h"
 #include "tests/fuzz/text_model.h"
 #include "tests/support/temp_folder.h"
+#include "text/byte_order_marks.h"
+#include "text/text_detection.h"
+#include "text/text_encoding.h"
+#include "text/text_reading.h"
 
 namespace quendry {
 namespace {
@@ -393,6 +395,45 @@ TEST_F(FileProcessorTest, LinesLongerThanTheBufferGoPieceByPiece) {
         }
       }
     }
+  }
+}
+
+TEST_F(FileProcessorTest, ReportsHowEachFileWasRead) {
+  using namespace std::string_literals;
+  const std::string mark(kUtf8Mark);
+  const CodePage* const utf8 = &CodePage::Utf8();
+  const CodePage* const western = &CodePage::Named("windows-1252");
+  const struct {
+    std::string bytes;
+    const char* encoding;
+    bool decide_every_reading;
+    TextReading reading;
+  } kCases[] = {
+      {mark + "a\n", "auto", false, {TextLayout::kBytes, utf8, kUtf8Mark}},
+      {mark + "\xE4\n", "auto", false, {TextLayout::kBytes, western, ""}},
+      // An ASCII condition finds the same in either reading: none is checked unless asked.
+      {"caf\xE9\n", "auto", false, {TextLayout::kBytes, nullptr, ""}},
+      {"caf\xE9\n", "auto", true, {TextLayout::kBytes, western, ""}},
+      {"caf\xC3\xA9\n", "auto", true, {TextLayout::kBytes, utf8, ""}},
+      {mark + "a\n",
+       "windows-1250",
+       false,
+       {TextLayout::kBytes, &CodePage::Named("windows-1250"), ""}},
+      {std::string(kUtf16LittleEndianMark) + "a\0\n\0"s,
+       "auto",
+       false,
+       {TextLayout::kUtf16LittleEndian, nullptr, kUtf16LittleEndianMark}},
+      {"\0a\0\n\0b\0\n"s, "auto", false, {TextLayout::kUtf16BigEndian, nullptr, ""}},
+  };
+  for (const auto& c : kCases) {
+    FileProcessor processor(c.encoding);
+    processor.DecideEveryReading(c.decide_every_reading);
+    Stream(processor, c.bytes, Request(0, "x"));
+    const TextReading& reading = last_outcome_.reading;
+    SCOPED_TRACE(testing::PrintToString(c.bytes) + " " + c.encoding);
+    EXPECT_EQ(reading.layout, c.reading.layout);
+    EXPECT_EQ(reading.code_page, c.reading.code_page);
+    EXPECT_EQ(reading.mark, c.reading.mark);
   }
 }
 

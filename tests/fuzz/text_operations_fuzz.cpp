@@ -23,9 +23,9 @@
 #include "engine/line_ends.h"
 #include "engine/line_splitter.h"
 #include "engine/operation.h"
-#include "engine/text_encoding.h"
-#include "engine/utf8.h"
 #include "tests/fuzz/text_model.h"
+#include "text/text_encoding.h"
+#include "text/utf8.h"
 
 namespace {
 

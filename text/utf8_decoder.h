@@ -1,9 +1,10 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <string>
 #include <vector>
+
+#include "text/icu_converter.h"
 
 namespace quendry {
 
@@ -13,16 +14,12 @@ class Utf8Decoder {
  public:
   // converter: an ICU converter name; empty for UTF-8, taken as it stands.
   explicit Utf8Decoder(const std::string& converter);
-  ~Utf8Decoder();
-  Utf8Decoder(const Utf8Decoder&) = delete;
-  Utf8Decoder& operator=(const Utf8Decoder&) = delete;
 
   // Appends the decoded text of the next piece; `last` ends the text.
   void Decode(const char* data, std::size_t size, bool last, std::string& out);
 
  private:
-  struct Converter;
-  std::unique_ptr<Converter> converter_;
+  IcuConverter converter_;  // null for UTF-8
   std::vector<char16_t> units_;
   char16_t waiting_high_ = 0;  // a high surrogate whose pair the next piece may bring
 };

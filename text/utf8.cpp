@@ -1,4 +1,4 @@
-#include "engine/utf8.h"
+#include "text/utf8.h"
 
 #include <cstdint>
 #include <cstring>
@@ -55,6 +55,16 @@ bool IsValidUtf8(const char* begin, const char* end) {
     p += unit.length;
   }
   return true;
+}
+
+const char* WholeUtf8SequencesEnd(const char* begin, const char* end) {
+  for (const char* p = end; p > begin && end - p < 4;) {
+    const auto byte = static_cast<unsigned char>(*--p);
+    if (IsContinuation(byte)) continue;
+    const std::ptrdiff_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+    return end - p < length ? p : end;
+  }
+  return end;
 }
 
 }  // namespace quendry

@@ -8,10 +8,6 @@ namespace quendry {
 // How many bytes at the start of a file decide how it is read.
 inline constexpr std::size_t kDetectionSize = std::size_t{256} << 10;
 
-inline constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-// UTF-32's, the longest byte-order mark.
-inline constexpr std::size_t kLongestMarkSize = 4;
-
 enum class TextLayout {
   kBytes,  // 8-bit text: UTF-8 or a single-byte code page
   kUtf16LittleEndian,

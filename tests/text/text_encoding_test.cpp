@@ -1,4 +1,4 @@
-#include "engine/text_encoding.h"
+#include "text/text_encoding.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/legacy_code_page.h"
+#include "text/legacy_code_page.h"
 
 namespace quendry {
 namespace {

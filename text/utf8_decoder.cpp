@@ -1,6 +1,4 @@
-#include "cli/utf8_decoder.h"
-
-#include <unicode/ucnv.h>
+#include "text/utf8_decoder.h"
 
 #include <cstdint>
 #include <stdexcept>
@@ -33,24 +31,11 @@ void AppendUtf8(char32_t code_point, std::string& out) {
 
 }  // namespace
 
-struct Utf8Decoder::Converter {
-  explicit Converter(UConverter* opened) : handle(opened) {}
-  ~Converter() { ucnv_close(handle); }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-
-  UConverter* const handle;
-};
-
 Utf8Decoder::Utf8Decoder(const std::string& converter) {
   if (converter.empty()) return;
-  UErrorCode status = U_ZERO_ERROR;
-  UConverter* handle = ucnv_open(converter.c_str(), &status);
-  if (U_FAILURE(status)) throw std::invalid_argument("no converter for " + converter);
-  converter_ = std::make_unique<Converter>(handle);
+  converter_ = OpenIcuConverter(converter);
+  if (converter_ == nullptr) throw std::invalid_argument("no converter for " + converter);
 }
-
-Utf8Decoder::~Utf8Decoder() = default;
 
 void Utf8Decoder::Decode(const char* data, std::size_t size, bool last, std::string& out) {
   if (converter_ == nullptr) {
@@ -65,9 +50,8 @@ void Utf8Decoder::Decode(const char* data, std::size_t size, bool last, std::str
   UChar* target = reinterpret_cast<UChar*>(units_.data()) + used;
   const char* source = data;
   UErrorCode status = U_ZERO_ERROR;
-  ucnv_toUnicode(converter_->handle, &target,
-                 reinterpret_cast<UChar*>(units_.data() + units_.size()), &source, data + size,
-                 nullptr, last, &status);
+  ucnv_toUnicode(converter_.get(), &target, reinterpret_cast<UChar*>(units_.data() + units_.size()),
+                 &source, data + size, nullptr, last, &status);
   if (U_FAILURE(status)) throw std::runtime_error(u_errorName(status));
   std::size_t count = static_cast<std::size_t>(target - reinterpret_cast<UChar*>(units_.data()));
   if (!last && count > 0 && IsHighSurrogate(units_[count - 1])) waiting_high_ = units_[--count];

@@ -1,21 +1,16 @@
-#include "cli/locale_text.h"
+#include "text/locale_text.h"
 
 #include <langinfo.h>
-#include <unicode/ucnv.h>
 #include <unicode/unistr.h>
 
-#include <memory>
+#include <stdexcept>
 
-#include "cli/usage_error.h"
-#include "engine/legacy_code_page.h"
-#include "engine/utf8.h"
+#include "text/icu_converter.h"
+#include "text/legacy_code_page.h"
+#include "text/utf8.h"
 
 namespace quendry {
 namespace {
-
-struct ConverterCloser {
-  void operator()(UConverter* converter) const { ucnv_close(converter); }
-};
 
 bool IsAscii(std::string_view text) {
   for (char c : text) {
@@ -34,27 +29,24 @@ bool IsAsciiCharset(const std::string& charset) {
 
 std::string LocaleCharset() { return nl_langinfo(CODESET); }
 
-std::string LocaleTextToUtf8(std::string_view text, const std::string& charset,
-                             std::string_view what) {
+std::string LocaleTextToUtf8(std::string_view text, const std::string& charset) {
   // The C locale gives bytes above 0x7F no meaning; scripts run without a locale still pass
   // UTF-8 text, or text in the legacy code page that files without UTF-8 are read in.
   if (!IsAscii(text) && IsAsciiCharset(charset)) {
     if (IsValidUtf8(text.data(), text.data() + text.size())) return std::string(text);
-    return LocaleTextToUtf8(text, std::string(LegacyCodePageName(UserLocaleName())), what);
+    return LocaleTextToUtf8(text, std::string(LegacyCodePageName(UserLocaleName())));
+  }
+  const IcuConverter converter = OpenIcuConverter(charset);
+  if (converter == nullptr) {
+    throw std::invalid_argument("the locale's encoding '" + charset + "' is not supported");
   }
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<UConverter, ConverterCloser> converter(ucnv_open(charset.c_str(), &status));
-  if (U_FAILURE(status)) {
-    throw UsageError(std::string(what) + ": the locale's encoding '" + charset +
-                     "' is not supported");
-  }
   // Stop at the first invalid byte instead of substituting a replacement character.
   ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
   icu::UnicodeString unicode(text.data(), static_cast<int32_t>(text.size()), converter.get(),
                              status);
   if (U_FAILURE(status)) {
-    throw UsageError(std::string(what) + ": the text is not valid in the locale's encoding (" +
-                     charset + ")");
+    throw std::invalid_argument("the text is not valid in the locale's encoding (" + charset + ")");
   }
   std::string utf8;
   unicode.toUTF8String(utf8);

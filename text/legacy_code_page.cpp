@@ -1,4 +1,4 @@
-#include "engine/legacy_code_page.h"
+#include "text/legacy_code_page.h"
 
 #include <cstdlib>
 #include <utility>

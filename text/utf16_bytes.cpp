@@ -1,4 +1,4 @@
-#include "engine/utf16_bytes.h"
+#include "text/utf16_bytes.h"
 
 #if defined(__x86_64__)
 #include <emmintrin.h>

@@ -1,4 +1,6 @@
-#include "engine/text_detection.h"
+#include "text/text_detection.h"
+
+#include "text/byte_order_marks.h"
 
 namespace quendry {
 namespace {
@@ -62,12 +64,15 @@ bool LooksLikeUtf32(std::string_view bytes, bool big_endian) {
 }  // namespace
 
 TextForm DetectTextForm(std::string_view start, BinaryFiles binary_files) {
-  using namespace std::string_view_literals;
-  if (start.starts_with("\0\0\xFE\xFF"sv) || start.starts_with("\xFF\xFE\0\0"sv)) {
-    return {TextLayout::kUtf32, 4};
+  if (start.starts_with(kUtf32BigEndianMark) || start.starts_with(kUtf32LittleEndianMark)) {
+    return {TextLayout::kUtf32, kLongestMarkSize};
   }
-  if (start.starts_with("\xFF\xFE"sv)) return {TextLayout::kUtf16LittleEndian, 2};
-  if (start.starts_with("\xFE\xFF"sv)) return {TextLayout::kUtf16BigEndian, 2};
+  if (start.starts_with(kUtf16LittleEndianMark)) {
+    return {TextLayout::kUtf16LittleEndian, kUtf16LittleEndianMark.size()};
+  }
+  if (start.starts_with(kUtf16BigEndianMark)) {
+    return {TextLayout::kUtf16BigEndian, kUtf16BigEndianMark.size()};
+  }
   const TextForm bytes{TextLayout::kBytes, start.starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0};
   if (binary_files == BinaryFiles::kProcessAsBytes || start.find('\0') == std::string_view::npos) {
     return bytes;

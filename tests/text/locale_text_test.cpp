@@ -1,4 +1,4 @@
-#include "cli/locale_text.h"
+#include "text/locale_text.h"
 
 #include <gtest/gtest.h>
 
@@ -6,16 +6,16 @@
 
 #include <string>
 
-#include "cli/usage_error.h"
+#include <stdexcept>
 
 namespace quendry {
 namespace {
 
 TEST(LocaleTextTest, ConvertsFromTheLocaleEncodingToUtf8) {
-  EXPECT_EQ(LocaleTextToUtf8("\xC4pfel", "ISO-8859-1", "-t"), "\xC3\x84pfel");
-  EXPECT_EQ(LocaleTextToUtf8("\xC6", "CP1251", "-t"), "\xD0\x96");  // Ж
-  EXPECT_EQ(LocaleTextToUtf8("\xC3\x84pfel", "UTF-8", "-t"), "\xC3\x84pfel");
-  EXPECT_EQ(LocaleTextToUtf8("Overlay", "ANSI_X3.4-1968", "-t"), "Overlay");
+  EXPECT_EQ(LocaleTextToUtf8("\xC4pfel", "ISO-8859-1"), "\xC3\x84pfel");
+  EXPECT_EQ(LocaleTextToUtf8("\xC6", "CP1251"), "\xD0\x96");  // Ж
+  EXPECT_EQ(LocaleTextToUtf8("\xC3\x84pfel", "UTF-8"), "\xC3\x84pfel");
+  EXPECT_EQ(LocaleTextToUtf8("Overlay", "ANSI_X3.4-1968"), "Overlay");
 }
 
 TEST(LocaleTextTest, RefusesTextThatIsInvalidInTheLocaleEncoding) {
@@ -26,10 +26,10 @@ TEST(LocaleTextTest, RefusesTextThatIsInvalidInTheLocaleEncoding) {
   for (const Row& row :
        {Row{"\xC3(", "UTF-8"}, Row{"ab\xFF", "UTF-8"}, Row{"\xED\xA0\x80", "UTF-8"}}) {
     try {
-      LocaleTextToUtf8(row.text, row.charset, "-t");
+      LocaleTextToUtf8(row.text, row.charset);
       ADD_FAILURE() << "accepted text in " << row.charset;
-    } catch (const UsageError& error) {
-      EXPECT_EQ(std::string(error.what()), std::string("-t: the text is not valid in the locale's "
+    } catch (const std::invalid_argument& error) {
+      EXPECT_EQ(std::string(error.what()), std::string("the text is not valid in the locale's "
                                                        "encoding (") +
                                                row.charset + ")");
     }
@@ -40,12 +40,12 @@ TEST(LocaleTextTest, CLocaleTakesUtf8ElseTheLegacyCodePage) {
   unsetenv("LC_ALL");
   unsetenv("LC_CTYPE");
   unsetenv("LANG");
-  EXPECT_EQ(LocaleTextToUtf8("\xC3\x84pfel", "ANSI_X3.4-1968", "-t"), "\xC3\x84pfel");
-  EXPECT_EQ(LocaleTextToUtf8("caf\xE9", "ANSI_X3.4-1968", "-t"), "caf\xC3\xA9");
+  EXPECT_EQ(LocaleTextToUtf8("\xC3\x84pfel", "ANSI_X3.4-1968"), "\xC3\x84pfel");
+  EXPECT_EQ(LocaleTextToUtf8("caf\xE9", "ANSI_X3.4-1968"), "caf\xC3\xA9");
 }
 
 TEST(LocaleTextTest, RefusesAnUnknownLocaleEncoding) {
-  EXPECT_THROW(LocaleTextToUtf8("a", "no-such-charset", "-t"), UsageError);
+  EXPECT_THROW(LocaleTextToUtf8("a", "no-such-charset"), std::invalid_argument);
 }
 
 }  // namespace

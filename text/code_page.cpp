@@ -1,7 +1,6 @@
-#include "engine/code_page.h"
+#include "text/code_page.h"
 
 #include <unicode/uchar.h>
-#include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
 
 #include <algorithm>
@@ -10,7 +9,8 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "engine/utf8.h"
+#include "text/icu_converter.h"
+#include "text/utf8.h"
 
 namespace quendry {
 namespace {
@@ -26,11 +26,6 @@ FoldTable AsciiFoldTable() {
   return table;
 }
 
-struct ConverterCloser {
-  void operator()(UConverter* converter) const { ucnv_close(converter); }
-};
-using Converter = std::unique_ptr<UConverter, ConverterCloser>;
-
 // The characters of converter names. ICU would read what follows a comma as options, and
 // would pass over spaces.
 bool IsConverterName(const std::string& name) {
@@ -40,10 +35,9 @@ bool IsConverterName(const std::string& name) {
   });
 }
 
-Converter OpenConverter(const std::string& name) {
-  UErrorCode status = U_ZERO_ERROR;
-  Converter converter(IsConverterName(name) ? ucnv_open(name.c_str(), &status) : nullptr);
-  if (converter == nullptr || U_FAILURE(status)) {
+IcuConverter OpenConverter(const std::string& name) {
+  IcuConverter converter = IsConverterName(name) ? OpenIcuConverter(name) : nullptr;
+  if (converter == nullptr) {
     throw std::invalid_argument("Unknown encoding \"" + name + "\"");
   }
   return converter;
@@ -77,7 +71,7 @@ const CodePage& CodePage::Named(std::string_view name) {
   if (auto found = pages.find(name); found != pages.end()) return *found->second;
 
   const std::string requested(name);
-  Converter converter = OpenConverter(requested);
+  IcuConverter converter = OpenConverter(requested);
   UErrorCode status = U_ZERO_ERROR;
   std::string canonical = ucnv_getName(converter.get(), &status);
   std::unique_ptr<CodePage> page;
@@ -99,7 +93,7 @@ const CodePage& CodePage::Utf8() {
 }
 
 void CodePage::BuildSingleByteTables(std::string_view icu_name) {
-  const Converter converter = OpenConverter(std::string(icu_name));
+  const IcuConverter converter = OpenConverter(std::string(icu_name));
   const std::array<std::int32_t, 256> code_points = CodePointsOfBytes(converter.get());
   // Lines end at the byte LF, and the condition's ASCII letters are matched as ASCII bytes.
   // Control characters other than line ends and tabs may differ (the DOS code pages).

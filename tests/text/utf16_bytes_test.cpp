@@ -1,4 +1,4 @@
-#include "engine/utf16_bytes.h"
+#include "text/utf16_bytes.h"
 
 #include <gtest/gtest.h>
 

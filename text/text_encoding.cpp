@@ -1,11 +1,11 @@
-#include "engine/text_encoding.h"
+#include "text/text_encoding.h"
 
 #include <strings.h>
 
 #include <cstdlib>
 
-#include "engine/legacy_code_page.h"
-#include "engine/utf8.h"
+#include "text/legacy_code_page.h"
+#include "text/utf8.h"
 
 namespace quendry {
 namespace {

@@ -1,4 +1,4 @@
-#include "cli/utf8_decoder.h"
+#include "text/utf8_decoder.h"
 
 #include <gtest/gtest.h>
 
