@@ -1,4 +1,4 @@
-#include "engine/text_file.h"
+#include "tests/support/text_file.h"
 
 #include <gtest/gtest.h>
 

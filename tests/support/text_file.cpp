@@ -1,4 +1,4 @@
-#include "engine/text_file.h"
+#include "tests/support/text_file.h"
 
 #include "engine/atomic_file_writer.h"
 #include "engine/input_file.h"
