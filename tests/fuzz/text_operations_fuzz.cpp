@@ -20,10 +20,10 @@
 #include "base/file_error.h"
 #include "engine/file_processor.h"
 #include "engine/line_ends.h"
-#include "engine/line_splitter.h"
 #include "engine/operation.h"
 #include "engine/utf8.h"
 #include "tests/fuzz/text_model.h"
+#include "tests/support/text_file.h"
 
 namespace {
 

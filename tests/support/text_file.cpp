@@ -7,6 +7,18 @@
 
 namespace quendry {
 
+std::vector<std::string> SplitLines(std::string_view bytes) {
+  std::vector<std::string> lines;
+  const char* p = bytes.data();
+  const char* end = p + bytes.size();
+  do {
+    const LineSpan line = LineAt(p, end);
+    lines.emplace_back(line.begin, line.content_end);
+    p = line.next;
+  } while (p != end);
+  return lines;
+}
+
 std::vector<std::string> ReadFileLines(const std::string& path) {
   constexpr std::size_t kChunk = 1 << 16;
   InputFile file(path);
