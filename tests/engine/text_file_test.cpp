@@ -1,4 +1,4 @@
-#include "engine/text_file.h"
+#include "tests/support/text_file.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "base/file_error.h"
-#include "engine/line_splitter.h"
 #include "tests/support/temp_folder.h"
 
 namespace quendry {

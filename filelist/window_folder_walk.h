@@ -12,9 +12,9 @@ namespace quendry {
 inline constexpr std::string_view kFolderWalkLocation =
     "in Pellatine2021/08/31.AddFolder.GetSubDirectories2016 ";
 
-// Extends a folder queue breadth first. Every entry ends with "/"; each appended folder is
-// an entry's path followed by the subfolder's name and "/". With recursive set, all deeper
-// levels follow, level by level; otherwise only the subfolders of the queue's entries.
+// The window's folder walk: extends a folder queue breadth first. Every entry ends with "/"; each
+// appended folder is an entry's path followed by the subfolder's name and "/". With recursive set,
+// all deeper levels follow, level by level; otherwise only the subfolders of the queue's entries.
 //
 // An entry that is not a folder (or whose path reaches PATH_MAX) stays but is not walked.
 // Subfolders with a bad or overlong name, "." and "..", and folders already met in this

@@ -1,4 +1,4 @@
-#include "engine/text_file.h"
+#include "tests/support/text_file.h"
 
 #include "engine/atomic_file_writer.h"
 #include "engine/input_file.h"
@@ -6,6 +6,18 @@
 #include "engine/process_umask.h"
 
 namespace quendry {
+
+std::vector<std::string> SplitLines(std::string_view bytes) {
+  std::vector<std::string> lines;
+  const char* p = bytes.data();
+  const char* end = p + bytes.size();
+  do {
+    const LineSpan line = LineAt(p, end);
+    lines.emplace_back(line.begin, line.content_end);
+    p = line.next;
+  } while (p != end);
+  return lines;
+}
 
 std::vector<std::string> ReadFileLines(const std::string& path) {
   constexpr std::size_t kChunk = 1 << 16;

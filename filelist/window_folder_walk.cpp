@@ -1,4 +1,4 @@
-#include "filelist/folder_walk.h"
+#include "filelist/window_folder_walk.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "cli/input_listing.h"
+#include "filelist/input_listing.h"
 
 #include <gtest/gtest.h>
 

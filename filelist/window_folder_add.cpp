@@ -1,12 +1,12 @@
-#include "filelist/folder_tree.h"
+#include "filelist/window_folder_add.h"
 
 #include <cstdint>
 #include <system_error>
 
 #include "filelist/attribute_word.h"
 #include "filelist/folder_listing.h"
-#include "filelist/folder_walk.h"
 #include "filelist/path_text.h"
+#include "filelist/window_folder_walk.h"
 
 namespace quendry {
 namespace {

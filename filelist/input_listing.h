@@ -18,7 +18,7 @@ struct ListedFile {
   bool in_tree() const { return tree_start > 0; }
 };
 
-// The input files of a run, kept compactly: each folder of a walk once (its parent and
+// The input files of a command-line run, kept compactly: each folder of a walk once (its parent and
 // name), each file as its folder and name, the names in one arena. A million files in
 // one folder take about their names' bytes and 16 more each.
 class InputListing {

@@ -10,8 +10,8 @@
 
 namespace quendry {
 
-// Adds every file of the folder tree rooted at root (a folder path, "/" for the file system
-// root) whose name matches pattern: the tree is walked breadth first with
+// The window's folder add: adds every file of the folder tree rooted at root (a folder path, "/"
+// for the file system root) whose name matches pattern: the tree is walked breadth first with
 // GetSubDirectories2016 (yield and walk_reporter go to it), each folder listed with
 // ListFolderFiles, and each path handed to add after CleanPath, in walk and listing order.
 // Skipped: names starting with "~", paths that IsExistingFile rejects, and files whose

@@ -1,4 +1,4 @@
-#include "filelist/folder_tree.h"
+#include "filelist/window_folder_add.h"
 
 #include <sys/stat.h>
 
@@ -16,7 +16,7 @@ namespace {
 
 using ::testing::UnorderedElementsAre;
 
-class FolderTreeTest : public ::testing::Test {
+class WindowFolderAddTest : public ::testing::Test {
  protected:
   std::vector<std::string> List(const std::string& root, std::string_view pattern) {
     return ListFolderTree(root, pattern, yield_, [this](auto, int, auto) { ++reports_; });
@@ -26,7 +26,7 @@ class FolderTreeTest : public ::testing::Test {
   int reports_ = 0;
 };
 
-TEST_F(FolderTreeTest, ListsEveryLevelWithTheAddRules) {
+TEST_F(WindowFolderAddTest, ListsEveryLevelWithTheAddRules) {
   tree_.Write("t/a.xml", "x");
   tree_.Write("t/~lock.xml", "x");
   tree_.Write("t/.hidden.xml", "x");  // hidden + archive: left out
@@ -49,13 +49,13 @@ TEST_F(FolderTreeTest, ListsEveryLevelWithTheAddRules) {
   EXPECT_EQ(reports_, 0);
 }
 
-TEST_F(FolderTreeTest, PathsAreCleaned) {
+TEST_F(WindowFolderAddTest, PathsAreCleaned) {
   tree_.Write("t/sub/a.txt", "x");
   EXPECT_THAT(List(tree_.Path("t/"), "*.*"), UnorderedElementsAre(tree_.Path("t/sub/a.txt")));
   EXPECT_THAT(List(tree_.root() + "//t", "*"), UnorderedElementsAre(tree_.Path("t/sub/a.txt")));
 }
 
-TEST_F(FolderTreeTest, MissingRootAddsNothing) {
+TEST_F(WindowFolderAddTest, MissingRootAddsNothing) {
   EXPECT_THAT(List(tree_.Path("missing"), "*.*"), ::testing::IsEmpty());
   EXPECT_EQ(reports_, 0);
 }

@@ -1,4 +1,4 @@
-#include "filelist/folder_walk.h"
+#include "filelist/window_folder_walk.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,7 +50,7 @@ std::vector<std::string> SubfolderNames(const std::string& folder) {
   return names;
 }
 
-class FolderWalkTest : public ::testing::Test {
+class WindowFolderWalkTest : public ::testing::Test {
  protected:
   std::vector<std::string> Walk(std::vector<std::string> queue, bool recursive = true) {
     GetSubDirectories2016(queue, recursive, yield_, reporter_);
@@ -66,7 +66,7 @@ class FolderWalkTest : public ::testing::Test {
   };
 };
 
-TEST_F(FolderWalkTest, AppendsBreadthFirstInEnumerationOrder) {
+TEST_F(WindowFolderWalkTest, AppendsBreadthFirstInEnumerationOrder) {
   tree_.MakeFolder("w/a/a1");
   tree_.MakeFolder("w/b/b1");
   tree_.Write("w/a/file.xml", "x");
@@ -84,7 +84,7 @@ TEST_F(FolderWalkTest, AppendsBreadthFirstInEnumerationOrder) {
   EXPECT_THAT(reports_, IsEmpty());
 }
 
-TEST_F(FolderWalkTest, WalksHiddenFoldersAndLeavesOutBadNames) {
+TEST_F(WindowFolderWalkTest, WalksHiddenFoldersAndLeavesOutBadNames) {
   const std::vector<std::string> kept = {".hidden", "..dots", "caf\xC3\xA9", "with space"};
   const std::vector<std::string> refused = {"tab\tname", "what?", "latin1\xE9", "c1\xC2\x85"};
   for (const std::string& name : kept) tree_.MakeFolder("w/" + name + "/below");
@@ -99,7 +99,7 @@ TEST_F(FolderWalkTest, WalksHiddenFoldersAndLeavesOutBadNames) {
   EXPECT_THAT(reports_, IsEmpty());
 }
 
-TEST_F(FolderWalkTest, FollowsLinksButNeverWalksAFolderTwice) {
+TEST_F(WindowFolderWalkTest, FollowsLinksButNeverWalksAFolderTwice) {
   tree_.MakeFolder("w/a");
   tree_.MakeLink("w/a/up", "..");
   tree_.MakeLink("w/a/self", ".");
@@ -112,7 +112,7 @@ TEST_F(FolderWalkTest, FollowsLinksButNeverWalksAFolderTwice) {
                                               Entry("w/out/inner")));
 }
 
-TEST_F(FolderWalkTest, EntryThatIsNoFolderStaysButIsNotWalked) {
+TEST_F(WindowFolderWalkTest, EntryThatIsNoFolderStaysButIsNotWalked) {
   tree_.Write("file", "x");
   tree_.MakeFolder("w/a");
   EXPECT_THAT(Walk({Entry("file"), Entry("missing"), Entry("w")}),
@@ -131,7 +131,7 @@ struct VanishCase {
   friend void PrintTo(const VanishCase& c, std::ostream* out) { *out << c.name; }
 };
 
-class FolderWalkVanishTest : public FolderWalkTest,
+class FolderWalkVanishTest : public WindowFolderWalkTest,
                              public ::testing::WithParamInterface<VanishCase> {};
 
 TEST_P(FolderWalkVanishTest, RemovesOrReportsAsTheWalkReached) {
@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
         VanishCase{"WhileAppending", {"p/c"}, {"p"}, {{8, "p/c"}}, {"p", "p/c"}, {8}}),
     [](const auto& instance) { return instance.param.name; });
 
-TEST_F(FolderWalkTest, UnreadableFolderIsRemovedWithoutReport) {
+TEST_F(WindowFolderWalkTest, UnreadableFolderIsRemovedWithoutReport) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions are not enforced for root";
   tree_.MakeFolder("w/locked/below");
   tree_.MakeFolder("w/open/below");
@@ -189,7 +189,7 @@ TEST_F(FolderWalkTest, UnreadableFolderIsRemovedWithoutReport) {
   EXPECT_THAT(reports_, IsEmpty());
 }
 
-TEST_F(FolderWalkTest, WhatTheYieldThrowsEndsTheWalk) {
+TEST_F(WindowFolderWalkTest, WhatTheYieldThrowsEndsTheWalk) {
   tree_.MakeFolder("w/a/b");
   ScriptedYield yield([](int call) {
     if (call == 3) throw std::runtime_error("closing");

@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class WalkTest : public ::testing::Test {
+class TreeWalkTest : public ::testing::Test {
  protected:
   // The paths a walk of `folder` lists, below the test's folder, sorted.
   std::vector<std::string> Listed(const std::string& folder, const WalkRules& rules = {}) {
@@ -51,7 +51,7 @@ class WalkTest : public ::testing::Test {
 
 using Paths = std::vector<std::string>;
 
-TEST_F(WalkTest, LinksInsideAreSkippedUnlessFollowed) {
+TEST_F(TreeWalkTest, LinksInsideAreSkippedUnlessFollowed) {
   temp_.Write("outside/o.txt", "o\n");
   temp_.Write("in/a.txt", "a\n");
   temp_.MakeLink("in/abs_file", temp_.Path("outside/o.txt"));
@@ -86,7 +86,7 @@ TEST_F(WalkTest, LinksInsideAreSkippedUnlessFollowed) {
   EXPECT_EQ(Listed("via"), Paths{"via/a.txt"});
 }
 
-TEST_F(WalkTest, LinkLoopsEndWhenFollowed) {
+TEST_F(TreeWalkTest, LinkLoopsEndWhenFollowed) {
   temp_.Write("in/sub/a.txt", "a\n");
   temp_.MakeLink("in/sub/up", "..");
   temp_.MakeLink("in/self", ".");
@@ -97,7 +97,7 @@ TEST_F(WalkTest, LinkLoopsEndWhenFollowed) {
   EXPECT_TRUE(last_.failures.empty());
 }
 
-TEST_F(WalkTest, FifosSocketsAndDevicesAreSkippedWhenTheirNamesAreChosen) {
+TEST_F(TreeWalkTest, FifosSocketsAndDevicesAreSkippedWhenTheirNamesAreChosen) {
   temp_.Write("in/a.md", "a\n");
   ASSERT_EQ(mkfifo(temp_.Path("in/pipe.md").c_str(), 0644), 0);
   ASSERT_EQ(mkfifo(temp_.Path("in/pipe.txt").c_str(), 0644), 0);
@@ -111,7 +111,7 @@ TEST_F(WalkTest, FifosSocketsAndDevicesAreSkippedWhenTheirNamesAreChosen) {
   EXPECT_EQ(Skipped(), (Paths{"in/pipe.md (fifo)", "in/zero.md (device)"}));
 }
 
-TEST_F(WalkTest, HiddenNamesOnlyWithHiddenAndVersionControlFoldersNever) {
+TEST_F(TreeWalkTest, HiddenNamesOnlyWithHiddenAndVersionControlFoldersNever) {
   temp_.Write("in/a.txt", "a\n");
   temp_.Write("in/.h.txt", "h\n");
   temp_.Write("in/.hdir/b.txt", "b\n");
@@ -132,7 +132,7 @@ TEST_F(WalkTest, HiddenNamesOnlyWithHiddenAndVersionControlFoldersNever) {
   EXPECT_EQ(Listed("in/.hdir"), Paths{"in/.hdir/b.txt"});
 }
 
-TEST_F(WalkTest, ExtensionsIncludesAndExcludesChooseFiles) {
+TEST_F(TreeWalkTest, ExtensionsIncludesAndExcludesChooseFiles) {
   for (const char* name : {"a.md", "b.MD", "c.txt", "d.xml", "sub/e.md", "sub/f.txt",
                            "sub/deep/g.txt", "skip/h.md", "mdfile"}) {
     temp_.Write(std::string("in/") + name, "x\n");
@@ -166,7 +166,7 @@ TEST_F(WalkTest, ExtensionsIncludesAndExcludesChooseFiles) {
   }
 }
 
-TEST_F(WalkTest, FilesNamedDirectlyAreNeverFiltered) {
+TEST_F(TreeWalkTest, FilesNamedDirectlyAreNeverFiltered) {
   const std::string hidden = temp_.Write(".hidden.log", "x\n");
   const CliRun run = RunWith(
       {"--dry-run", "-p", "5", "-e", "md", "--exclude", "*.log", "--include", "none", hidden});
@@ -174,7 +174,7 @@ TEST_F(WalkTest, FilesNamedDirectlyAreNeverFiltered) {
   EXPECT_EQ(run.out, hidden + "\n");
 }
 
-TEST_F(WalkTest, ExtensionsThatAreNotExtensionsAreUsageErrors) {
+TEST_F(TreeWalkTest, ExtensionsThatAreNotExtensionsAreUsageErrors) {
   temp_.Write("in/a.md", "a\n");
   struct Row {
     std::string value;
@@ -197,7 +197,7 @@ TEST_F(WalkTest, ExtensionsThatAreNotExtensionsAreUsageErrors) {
   EXPECT_EQ(run.out, temp_.Path("in/a.md") + "\n");
 }
 
-TEST_F(WalkTest, SkippedEntriesAreCountedNotFailedAndNamedWhenVerbose) {
+TEST_F(TreeWalkTest, SkippedEntriesAreCountedNotFailedAndNamedWhenVerbose) {
   temp_.Write("in/a.txt", "a\n");
   temp_.MakeLink("in/l\nk", "a.txt");
   temp_.MakeLink("in/dangling", "nowhere");
@@ -253,7 +253,7 @@ class SwapOnCall final : public YieldHook {
   int calls_ = 0;
 };
 
-TEST_F(WalkTest, FolderSwappedForALinkDuringTheWalkIsNotFollowed) {
+TEST_F(TreeWalkTest, FolderSwappedForALinkDuringTheWalkIsNotFollowed) {
   temp_.Write("outside/o.txt", "o\n");
   temp_.Write("outside/deeper/o.txt", "o\n");
   temp_.Write("in/a/deeper/a.txt", "a\n");
@@ -283,7 +283,7 @@ TEST_F(WalkTest, FolderSwappedForALinkDuringTheWalkIsNotFollowed) {
   }
 }
 
-TEST_F(WalkTest, ManyHiddenEntriesAreLeftOutUncounted) {
+TEST_F(TreeWalkTest, ManyHiddenEntriesAreLeftOutUncounted) {
   temp_.Write("in/a.txt", "a\n");
   for (int i = 0; i < 2000; ++i) {
     temp_.Write("in/.cache/f" + std::to_string(i), "x\n");

@@ -1,7 +1,8 @@
-#include "engine/apply_operation.h"
+#include "tests/fuzz/text_model.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,13 +21,17 @@ struct Case {
   Lines expected;
 };
 
-Lines Apply(Operation operation, const Lines& lines, std::string_view condition,
-            std::int16_t n = 0) {
-  NoYield no_yield;
-  return ApplyOperation(operation, lines, condition, n, CodePage::Named("windows-1252"), no_yield);
+// The lines the model keeps of a windows-1252 file of these lines, each ended by LF.
+Lines Apply(int operation, const Lines& lines, std::string_view condition, std::int16_t n = 0) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\n";
+  const std::optional<std::string> output =
+      fuzz::ModelOutput(bytes, operation, condition, n, "windows-1252", "windows-1252", false, "lf")
+          .output;
+  return output ? fuzz::ModelLines(*output) : Lines{};
 }
 
-TEST(ApplyOperationTest, Examples) {
+TEST(TextModelTest, Examples) {
   const Case kCases[] = {
       {0, {"<ITEM id=1/>"}, "Item", 0, {}},
       {1, {"<ITEM id=1/>"}, "Item", 0, {"<ITEM id=1/>"}},
@@ -54,40 +59,26 @@ TEST(ApplyOperationTest, Examples) {
       {0, {"ABC", "xyz"}, "b", 0, {"xyz"}},
   };
   for (const Case& c : kCases) {
-    EXPECT_EQ(Apply(static_cast<Operation>(c.operation), c.lines, c.condition, c.n), c.expected)
+    EXPECT_EQ(Apply(c.operation, c.lines, c.condition, c.n), c.expected)
         << "operation " << c.operation << ", condition '" << c.condition << "'";
   }
 }
 
-TEST(ApplyOperationTest, UnknownOperationTextActsAsTheFirst) {
+TEST(TextModelTest, UnknownOperationTextActsAsTheFirst) {
   const Lines lines = {"keep", "drop me"};
   for (const std::string_view text :
        {"", "remove all lines containing those characters", "Remove those characters "}) {
-    EXPECT_EQ(Apply(OperationFromText(text), lines, "DROP"), Lines{"keep"}) << text;
+    EXPECT_EQ(Apply(static_cast<int>(OperationFromText(text)), lines, "DROP"), Lines{"keep"})
+        << text;
   }
 }
 
-TEST(ApplyOperationTest, EmptyConditionOccursNowhere) {
+TEST(TextModelTest, EmptyConditionOccursNowhere) {
   const Lines lines = {"abc", ""};
-  EXPECT_EQ(Apply(static_cast<Operation>(0), lines, ""), lines);
-  EXPECT_EQ(Apply(static_cast<Operation>(1), lines, ""), Lines{});
-  EXPECT_EQ(Apply(static_cast<Operation>(2), lines, ""), lines);
-  EXPECT_EQ(Apply(static_cast<Operation>(3), lines, ""), Lines{});
-}
-
-class CountingYield final : public YieldHook {
- public:
-  void Yield() override { ++count; }
-  int count = 0;
-};
-
-TEST(ApplyOperationTest, OperationsOnLinesYieldOncePerLine) {
-  const Lines lines = {"a", "b", "", "c"};
-  for (std::size_t operation = 0; operation < kOperationTexts.size(); ++operation) {
-    CountingYield yield;
-    ApplyOperation(static_cast<Operation>(operation), lines, "a", 1, CodePage::Utf8(), yield);
-    EXPECT_EQ(yield.count, operation <= 3 ? 4 : 0) << operation;
-  }
+  EXPECT_EQ(Apply(0, lines, ""), lines);
+  EXPECT_EQ(Apply(1, lines, ""), Lines{});
+  EXPECT_EQ(Apply(2, lines, ""), lines);
+  EXPECT_EQ(Apply(3, lines, ""), Lines{});
 }
 
 }  // namespace
