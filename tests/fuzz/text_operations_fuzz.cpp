@@ -22,7 +22,7 @@
 #include "engine/line_ends.h"
 #include "engine/operation.h"
 #include "tests/fuzz/text_model.h"
-#include "tests/support/text_file.h"
+#include "tests/support/split_lines.h"
 #include "text/text_encoding.h"
 #include "text/utf8.h"
 
