@@ -8,9 +8,9 @@
 #include "app/dropped_paths.h"
 #include "app/file_list_window.h"
 #include "app/run_handler.h"
-#include "filelist/folder_tree.h"
 #include "filelist/path_probes.h"
 #include "filelist/path_text.h"
+#include "filelist/window_folder_add.h"
 #include "ui/too_many_files.h"
 
 namespace quendry {

@@ -18,9 +18,9 @@
 #include "engine/line_ends.h"
 #include "engine/operation.h"
 #include "engine/run_inputs.h"
-#include "engine/text_encoding.h"
 #include "filelist/path_probes.h"
 #include "filelist/path_text.h"
+#include "text/text_encoding.h"
 
 namespace quendry {
 

@@ -21,8 +21,8 @@
 #include "base/error_report.h"
 #include "cli/cli_options.h"
 #include "cli/input_list.h"
-#include "cli/locale_text.h"
 #include "cli/usage_error.h"
+#include "text/locale_text.h"
 #include "ui/qt_host.h"
 #include "ui/settings_store.h"
 

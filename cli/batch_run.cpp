@@ -118,7 +118,7 @@ FileOutcome BatchRun::Buffer(FileProcessor& processor, const ListedFile& input,
   auto buffered = std::make_shared<TemporaryFile>();
   const FileOutcome outcome = processor.ProcessInto(file, *buffered, request_, yield);
   if (differ_ != nullptr) {
-    result.buffered = Diff(processor, input, source_path, *buffered, outcome.written, yield);
+    result.buffered = Diff(processor, input, source_path, *buffered, outcome, yield);
   } else if (outcome.written) {
     result.buffered = std::move(buffered);
   }
@@ -127,8 +127,8 @@ FileOutcome BatchRun::Buffer(FileProcessor& processor, const ListedFile& input,
 
 std::shared_ptr<TemporaryFile> BatchRun::Diff(FileProcessor& processor, const ListedFile& input,
                                               const std::string& source_path,
-                                              const TemporaryFile& result, bool written,
-                                              YieldHook& yield) const {
+                                              const TemporaryFile& result,
+                                              const FileOutcome& outcome, YieldHook& yield) const {
   const Operation operation = request_.operation;
   TemporaryFile kept_lines;
   bool any_kept = false;
@@ -138,11 +138,11 @@ std::shared_ptr<TemporaryFile> BatchRun::Diff(FileProcessor& processor, const Li
   }
   InputFile source = OpenInput(source_path);
   std::optional<InputFile> result_file;
-  if (written) result_file.emplace(result.Reopen());
+  if (outcome.written) result_file.emplace(result.Reopen());
   std::optional<InputFile> kept_file;
   if (any_kept) kept_file.emplace(kept_lines.Reopen());
   auto diff = std::make_shared<TemporaryFile>();
-  differ_->Write(input.path, operation,
+  differ_->Write(input.path, operation, outcome.reading,
                  {source, result_file ? &*result_file : nullptr, kept_file ? &*kept_file : nullptr},
                  yield, *diff);
   return diff->started() ? std::move(diff) : nullptr;

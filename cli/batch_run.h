@@ -104,11 +104,11 @@ class BatchRun {
   FileOutcome Buffer(FileProcessor& processor, const ListedFile& input,
                      const std::string& source_path, YieldHook& yield, FileResult& result) const;
   InputFile OpenInput(const std::string& source_path) const;
-  // The diff of an input against its result (written: false when it keeps no line), or
-  // null when nothing changes.
+  // The diff of an input against its result, shown as the outcome says the input was read,
+  // or null when nothing changes.
   std::shared_ptr<TemporaryFile> Diff(FileProcessor& processor, const ListedFile& input,
                                       const std::string& source_path, const TemporaryFile& result,
-                                      bool written, YieldHook& yield) const;
+                                      const FileOutcome& outcome, YieldHook& yield) const;
 
   OutputPlacement* const placement_;  // null: results to standard output
   const OperationRequest request_;

@@ -8,10 +8,10 @@
 
 #include "cli/extension_choice.h"
 #include "cli/line_number.h"
-#include "cli/locale_text.h"
 #include "cli/operation_choice.h"
 #include "cli/usage_error.h"
 #include "engine/operation.h"
+#include "text/locale_text.h"
 
 namespace quendry {
 namespace {
@@ -186,7 +186,11 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
                      std::string(error.what()));
   }
   if (text_option->count() > 0) {
-    options.condition = LocaleTextToUtf8(condition_text, locale_charset, "-t");
+    try {
+      options.condition = LocaleTextToUtf8(condition_text, locale_charset);
+    } catch (const std::invalid_argument& error) {
+      throw UsageError("-t: " + std::string(error.what()));
+    }
   }
   if (UsesConditionText(options.operation) && options.condition.empty()) {
     throw UsageError(std::string("-t: a non-empty condition text is required for ") +

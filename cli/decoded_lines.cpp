@@ -90,7 +90,7 @@ bool DecodedLines::Next(TextLine& line) {
     if (lf != std::string::npos) {
       const bool crlf = lf > position_ && decoded_[lf - 1] == '\r';
       line.text.assign(decoded_, position_, lf - position_ - (crlf ? 1 : 0));
-      line.end = crlf ? LineEnd::kCrLf : LineEnd::kLf;
+      line.terminator = crlf ? LineTerminator::kCrLf : LineTerminator::kLf;
       position_ = lf + 1;
       return true;
     }
@@ -100,7 +100,7 @@ bool DecodedLines::Next(TextLine& line) {
   }
   if (position_ == decoded_.size()) return false;
   line.text.assign(decoded_, position_);
-  line.end = LineEnd::kNone;
+  line.terminator = LineTerminator::kNone;
   position_ = decoded_.size();
   return true;
 }

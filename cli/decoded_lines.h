@@ -9,20 +9,21 @@
 
 #include "cli/temporary_file.h"
 #include "cli/text_decoding.h"
-#include "cli/utf8_decoder.h"
 #include "engine/input_file.h"
+#include "text/utf8_decoder.h"
 
 namespace quendry {
 
-enum class LineEnd { kNone, kLf, kCrLf };
+// What ended a decoded line.
+enum class LineTerminator { kNone, kLf, kCrLf };
 
 // One line of text, in UTF-8, without its line end. A line too long to hold in memory
 // starts in a temporary file.
 struct TextLine {
   std::shared_ptr<TemporaryFile> start;  // null for a line held whole
   std::uint64_t start_size = 0;
-  std::string text;              // all of it, or what follows its start
-  LineEnd end = LineEnd::kNone;  // kNone only for a last line
+  std::string text;                                   // all of it, or what follows its start
+  LineTerminator terminator = LineTerminator::kNone;  // kNone only for a last line
 };
 
 // Whether two lines have the same text.

@@ -15,13 +15,13 @@ constexpr unsigned kLfSeen = 1;
 constexpr unsigned kCrLfSeen = 2;
 constexpr unsigned kYieldLines = 4096;
 
-unsigned EndSeen(LineEnd end) {
-  switch (end) {
-    case LineEnd::kLf:
+unsigned TerminatorSeen(LineTerminator terminator) {
+  switch (terminator) {
+    case LineTerminator::kLf:
       return kLfSeen;
-    case LineEnd::kCrLf:
+    case LineTerminator::kCrLf:
       return kCrLfSeen;
-    case LineEnd::kNone:
+    case LineTerminator::kNone:
       return 0;
   }
   return 0;
@@ -47,7 +47,7 @@ class LineQueue {
   const TextLine* Peek() const { return has_line_ ? &line_ : nullptr; }
   void Advance() {
     has_line_ = lines_.Next(line_);
-    if (has_line_) seen_ |= EndSeen(line_.end);
+    if (has_line_) seen_ |= TerminatorSeen(line_.terminator);
   }
   unsigned seen() const { return seen_; }
 
@@ -84,12 +84,11 @@ OperationRequest KeptLinesRequest(const OperationRequest& keep_text) {
   return request;
 }
 
-FileDiffer::FileDiffer(std::string_view encoding, BinaryFiles binary_files, DiffStyle style)
-    : encoding_(encoding), binary_files_(binary_files), style_(style) {}
+FileDiffer::FileDiffer(DiffStyle style) : style_(style) {}
 
-void FileDiffer::Write(const std::string& path, Operation operation, DiffTexts texts,
-                       YieldHook& yield, ResultWriter& out) const {
-  const TextDecoding decoding = DecodingOf(texts.input, encoding_, binary_files_);
+void FileDiffer::Write(const std::string& path, Operation operation, const TextReading& reading,
+                       DiffTexts texts, YieldHook& yield, ResultWriter& out) const {
+  const TextDecoding decoding = DecodingOf(reading);
   const Alignment alignment = AlignmentFor(operation);
   LineQueue input(&texts.input, decoding);
   LineQueue result(texts.result, decoding);
@@ -114,9 +113,10 @@ void FileDiffer::Write(const std::string& path, Operation operation, DiffTexts t
       writer.Removed(*line);
       continue;
     }
-    const bool both_ended = line->end != LineEnd::kNone && next->end != LineEnd::kNone;
-    if (both_ended && line->end != next->end) ends_changed = true;
-    if ((both_ended || line->end == next->end) && SameText(*next, *line)) {
+    const bool both_ended =
+        line->terminator != LineTerminator::kNone && next->terminator != LineTerminator::kNone;
+    if (both_ended && line->terminator != next->terminator) ends_changed = true;
+    if ((both_ended || line->terminator == next->terminator) && SameText(*next, *line)) {
       writer.Same(*next);
     } else {
       writer.Removed(*line);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "base/yield_hook.h"
 #include "cli/diff_style.h"
@@ -9,8 +8,7 @@
 #include "engine/input_file.h"
 #include "engine/operation.h"
 #include "engine/result_writer.h"
-#include "engine/text_detection.h"
-#include "engine/text_encoding.h"
+#include "text/text_reading.h"
 
 namespace quendry {
 
@@ -28,17 +26,14 @@ struct DiffTexts {
 // is told once, in the file's header. One differ serves every worker.
 class FileDiffer {
  public:
-  // Throws std::invalid_argument for an unsupported encoding.
-  FileDiffer(std::string_view encoding, BinaryFiles binary_files, DiffStyle style);
+  explicit FileDiffer(DiffStyle style);
 
-  // Appends the diff of one file named `path` to `out`; nothing when nothing changes.
-  // Leaves the files read through.
-  void Write(const std::string& path, Operation operation, DiffTexts texts, YieldHook& yield,
-             ResultWriter& out) const;
+  // Appends the diff of one file named `path` to `out`; nothing when nothing changes. Every
+  // text is shown as the processor read the input. Leaves the files read through.
+  void Write(const std::string& path, Operation operation, const TextReading& reading,
+             DiffTexts texts, YieldHook& yield, ResultWriter& out) const;
 
  private:
-  TextEncoding encoding_;
-  BinaryFiles binary_files_;
   DiffStyle style_;
 };
 

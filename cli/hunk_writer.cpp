@@ -20,7 +20,7 @@ void HunkWriter::WriteLine(Spool& to, char prefix, std::string_view color,
   to.Append(std::string_view(&prefix, 1));
   ForEachPiece(line, [&to](std::string_view piece) { to.Append(piece); });
   to.Append(color.empty() ? "\n" : std::string(style_.Reset()) + "\n");
-  if (line.end == LineEnd::kNone) to.Append("\\ No newline at end of file\n");
+  if (line.terminator == LineTerminator::kNone) to.Append("\\ No newline at end of file\n");
 }
 
 void HunkWriter::Same(const TextLine& line) {

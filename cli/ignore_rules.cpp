@@ -2,10 +2,10 @@
 
 #include <fnmatch.h>
 
+#include "text/byte_order_marks.h"
+
 namespace quendry {
 namespace {
-
-constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 // What follows the last "." of a name, or none.
 std::optional<std::string_view> Extension(std::string_view name) {

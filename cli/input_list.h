@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "base/yield_hook.h"
-#include "cli/input_listing.h"
 #include "cli/skip_reason.h"
 #include "cli/walk_rules.h"
 #include "engine/run_inputs.h"
+#include "filelist/input_listing.h"
 
 namespace quendry {
 

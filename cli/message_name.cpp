@@ -1,16 +1,18 @@
 #include "cli/message_name.h"
 
-#include "filelist/utf8_decode.h"
+#include <cstdint>
+
+#include "text/utf8.h"
 
 namespace quendry {
 namespace {
 
-bool IsControl(char32_t code) { return code < 0x20 || (code >= 0x7F && code <= 0x9F); }
+bool IsControl(std::int32_t code) { return code < 0x20 || (code >= 0x7F && code <= 0x9F); }
 
 bool NeedsEscaping(std::string_view path) {
   for (std::size_t pos = 0; pos < path.size();) {
-    const Utf8Char c = DecodeUtf8At(path, pos);
-    if (!c.valid || IsControl(c.code)) return true;
+    const Utf8Unit c = DecodeUtf8(path, pos);
+    if (!c.valid() || IsControl(c.code_point)) return true;
     pos += c.length;
   }
   return false;
@@ -53,8 +55,8 @@ std::string ShellEscaped(std::string_view path) {
   std::string out = "'";
   bool escaping = false;  // inside $'...'
   for (std::size_t pos = 0; pos < path.size();) {
-    const Utf8Char c = DecodeUtf8At(path, pos);
-    if (!c.valid || IsControl(c.code)) {
+    const Utf8Unit c = DecodeUtf8(path, pos);
+    if (!c.valid() || IsControl(c.code_point)) {
       if (!escaping) out += "'$'";
       escaping = true;
       for (std::size_t i = 0; i < c.length; ++i) {
@@ -93,8 +95,8 @@ std::string CQuotedName(std::string_view name) {
   if (!NeedsEscaping(name)) return std::string(name);
   std::string quoted(1, '"');
   for (std::size_t pos = 0; pos < name.size();) {
-    const Utf8Char c = DecodeUtf8At(name, pos);
-    if (!c.valid || IsControl(c.code)) {
+    const Utf8Unit c = DecodeUtf8(name, pos);
+    if (!c.valid() || IsControl(c.code_point)) {
       for (std::size_t i = 0; i < c.length; ++i) {
         AppendEscaped(static_cast<unsigned char>(name[pos + i]), quoted);
       }

@@ -25,7 +25,6 @@
 #include "cli/file_diff.h"
 #include "cli/input_list.h"
 #include "cli/istream_source.h"
-#include "cli/locale_text.h"
 #include "cli/memory_room.h"
 #include "cli/message_name.h"
 #include "cli/name_list.h"
@@ -37,7 +36,8 @@
 #include "cli/usage_error.h"
 #include "engine/byte_source.h"
 #include "engine/run_inputs.h"
-#include "engine/text_encoding.h"
+#include "text/locale_text.h"
+#include "text/text_encoding.h"
 
 namespace quendry {
 namespace {
@@ -67,6 +67,8 @@ std::vector<std::unique_ptr<FileProcessor>> MakeProcessors(const CliOptions& opt
         processors.back()->WriteLargeOutputsInBackground(count > 1);
         // In place, a file the run would not change keeps its inode, times and attributes.
         processors.back()->LeaveUnchangedFiles(options.in_place);
+        // The diff shows each text as it was read, so every reading is decided.
+        processors.back()->DecideEveryReading(options.diff);
       } catch (const std::bad_alloc&) {
         if (processors.empty()) throw;
         break;
@@ -264,9 +266,7 @@ int Run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
   // The diff previews any placement, and writes nothing.
   std::optional<FileDiffer> differ;
   if (options.diff) {
-    differ.emplace(ResolveEncodingName(options.encoding),
-                   options.binary_as_text ? BinaryFiles::kProcessAsBytes : BinaryFiles::kRefuse,
-                   DiffStyle{UsesColor(options.color, IsTerminal(out, std::cout, STDOUT_FILENO))});
+    differ.emplace(DiffStyle{UsesColor(options.color, IsTerminal(out, std::cout, STDOUT_FILENO))});
   }
   BatchRun batch(placement && !differ ? &*placement : nullptr, request, processors, run_inputs,
                  stop, standard_input, differ ? &*differ : nullptr);

@@ -3,20 +3,17 @@
 #include <string>
 #include <string_view>
 
-#include "engine/input_file.h"
-#include "engine/text_detection.h"
-#include "engine/text_encoding.h"
+#include "text/text_reading.h"
 
 namespace quendry {
 
-// How a file's text is turned into UTF-8 to be shown, the way the processor reads it.
+// How a file's text is turned into UTF-8 to be shown.
 struct TextDecoding {
   std::string converter;  // an ICU converter name; empty: UTF-8 as it stands
   std::string_view mark;  // the signature the file starts with, not part of its text
 };
 
-// How the processor reads `input` in `encoding`: refused files (binary, UTF-32) are
-// never shown, so any other answer for them does. Leaves the input at its start.
-TextDecoding DecodingOf(InputFile& input, const TextEncoding& encoding, BinaryFiles binary_files);
+// The decoding of a file read as the processor reported.
+TextDecoding DecodingOf(const TextReading& reading);
 
 }  // namespace quendry

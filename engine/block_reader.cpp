@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/text_detection.h"
+#include "text/byte_order_marks.h"
 
 namespace quendry {
 namespace {

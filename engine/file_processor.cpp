@@ -21,13 +21,14 @@
 #include "engine/output_target.h"
 #include "engine/process_umask.h"
 #include "engine/replayed_start.h"
-#include "engine/text_detection.h"
-#include "engine/text_encoding.h"
 #include "engine/text_refused.h"
 #include "engine/unchanged_check.h"
-#include "engine/utf16_bytes.h"
 #include "engine/utf16_source.h"
-#include "engine/utf8.h"
+#include "text/byte_order_marks.h"
+#include "text/text_detection.h"
+#include "text/text_encoding.h"
+#include "text/utf16_bytes.h"
+#include "text/utf8.h"
 
 namespace quendry {
 namespace {
@@ -52,17 +53,6 @@ const char* PieceEnd(const char* begin, const char* end, std::size_t limit) {
   const auto* lf = static_cast<const char*>(
       std::memchr(begin + limit, '\n', static_cast<std::size_t>(end - begin) - limit));
   return lf == nullptr ? end : lf + 1;
-}
-
-// Where the bytes end once a UTF-8 sequence that the buffer cuts short is left out.
-const char* WholeCharactersEnd(const char* begin, const char* end) {
-  for (const char* p = end; p > begin && end - p < 4;) {
-    const auto byte = static_cast<unsigned char>(*--p);
-    if ((byte & 0xC0) == 0x80) continue;
-    const std::ptrdiff_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-    return end - p < length ? p : end;
-  }
-  return end;
 }
 
 // Text that is not processed at all, a read failure.
@@ -151,6 +141,7 @@ struct FileProcessor::State {
   BinaryFiles binary_files;
   bool background_writes = false;
   bool leave_unchanged = false;
+  bool decide_every_reading = false;
   // The current file is processed into itself and checked for that: with no text beyond
   // its mark, its result is the file as it is, whatever the operation and line ends.
   bool no_text_left_alone = false;
@@ -251,7 +242,7 @@ bool FileProcessor::State::Pass(ByteSource& source, std::size_t first_block, Res
     const char* begin = run.begin;
     const char* end = run.end;
     if (run.piece) {
-      const char* piece_end = validate ? WholeCharactersEnd(begin, end) : end;
+      const char* piece_end = validate ? WholeUtf8SequencesEnd(begin, end) : end;
       if (validate && !IsValidUtf8(begin + validated, piece_end)) return false;
       if (!long_line_start) {
         // What came before the long line is final, and may go while the line is read.
@@ -357,6 +348,8 @@ FileOutcome FileProcessor::State::ProcessUtf16(ByteSource& text, ResultWriter& w
   const std::size_t first_block = reader.ReadFirst(utf16_source).size();
   Pass(utf16_source, first_block, writer, request,
        {NeedleFor(request, nullptr), false, 0, &encoder}, yield, outcome);
+  const std::string_view form_mark = big_endian ? kUtf16BigEndianMark : kUtf16LittleEndianMark;
+  outcome.reading = {form.layout, nullptr, form_mark.substr(0, form.mark_size)};
   const std::string_view lone_byte = utf16_source.lone_last_byte();
   if (writer.started() && !lone_byte.empty()) {
     writer.Write(lone_byte.data(), lone_byte.size());
@@ -377,6 +370,8 @@ FileProcessor::~FileProcessor() = default;
 void FileProcessor::WriteLargeOutputsInBackground(bool on) { state_->background_writes = on; }
 
 void FileProcessor::LeaveUnchangedFiles(bool on) { state_->leave_unchanged = on; }
+
+void FileProcessor::DecideEveryReading(bool on) { state_->decide_every_reading = on; }
 
 FileOutcome FileProcessor::Process(const std::string& input_path, const std::string& output_path,
                                    const OperationRequest& request, YieldHook& yield,
@@ -444,7 +439,9 @@ FileOutcome FileProcessor::ProcessText(InputFile& input, ResultWriter& writer,
     outcome = state.ProcessUtf16(input, writer, request, form, yield);
   } else {
     const TextEncoding& encoding = state.encoding;
+    const CodePage* read_in = nullptr;
     const auto pass = [&](const CodePage& code_page, bool validate, std::size_t first) {
+      read_in = &code_page;
       return state.PassBytes(input, first, code_page, validate, form.mark_size, writer, request,
                              yield, outcome);
     };
@@ -455,8 +452,9 @@ FileOutcome FileProcessor::ProcessText(InputFile& input, ResultWriter& writer,
          (IsAscii(request.condition) && encoding.fallback().matches_ascii_like_utf8()));
     if (!encoding.is_auto()) {
       pass(encoding.fallback(), false, first_block.size());
-    } else if (same_in_both) {
+    } else if (same_in_both && !state.decide_every_reading) {
       pass(CodePage::Utf8(), false, first_block.size());
+      read_in = nullptr;  // either reading would do, and neither was checked
     } else if (!pass(CodePage::Utf8(), true, first_block.size())) {
       // Not UTF-8 after all: start again in the legacy code page.
       input.Rewind();
@@ -465,6 +463,7 @@ FileOutcome FileProcessor::ProcessText(InputFile& input, ResultWriter& writer,
       outcome = FileOutcome();
       pass(encoding.fallback(), false, state.reader.ReadFirst(input).size());
     }
+    outcome.reading = {form.layout, read_in, state.mark};
   }
   state.reader.Shrink();
   outcome.written = writer.started();
@@ -491,13 +490,14 @@ FileOutcome FileProcessor::ProcessStream(ByteSource& source, ResultWriter& write
     const char* window_end = window.data() + window.size();
     // A character the window cuts short counts as whole; the rest of it is yet to come.
     if (first_block.size() == state.reader.capacity() || source.stalled()) {
-      window_end = WholeCharactersEnd(window.data(), window_end);
+      window_end = WholeUtf8SequencesEnd(window.data(), window_end);
     }
     const CodePage& code_page = encoding.is_auto() && IsValidUtf8(window.data(), window_end)
                                     ? CodePage::Utf8()
                                     : encoding.fallback();
     state.PassBytes(source, first_block.size(), code_page, false, form.mark_size, writer, request,
                     yield, outcome);
+    outcome.reading = {form.layout, &code_page, state.mark};
   }
   writer.Publish();
   state.reader.Shrink();

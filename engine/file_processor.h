@@ -14,7 +14,8 @@
 #include "engine/operation.h"
 #include "engine/result_writer.h"
 #include "engine/target_guard.h"
-#include "engine/text_detection.h"
+#include "text/text_detection.h"
+#include "text/text_reading.h"
 
 namespace quendry {
 
@@ -37,6 +38,7 @@ struct FileOutcome {
   std::uint64_t lines_removed = 0;
   std::uint64_t lines_changed = 0;  // kept, but with text cut out or left out
   std::string warning;  // what of a replaced target's owner or attributes was not kept, or ""
+  TextReading reading;  // how the input was read
 };
 
 // Streams one input file through an operation into its output file, atomically.
@@ -64,6 +66,12 @@ class FileProcessor {
   // same bytes: then nothing is written at all (no temporary file, no sync; inode, times
   // and attributes stay). Off at first: the window rewrites every file.
   void LeaveUnchangedFiles(bool on);
+
+  // Whether the reading an outcome reports is decided for every file, even where either
+  // reading of 8-bit text would give the same result (an ASCII condition, "auto"
+  // encoding): then a file that is not UTF-8 is read through twice. Off at first: no code
+  // page is reported for such a file.
+  void DecideEveryReading(bool on);
 
   // A new output gets the input's permission bits less the umask (as when the processor
   // was made). When the output is the input itself, a file that keeps no line is emptied;

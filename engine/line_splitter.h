@@ -1,9 +1,5 @@
 #pragma once
 
-#include <string>
-#include <string_view>
-#include <vector>
-
 namespace quendry {
 
 // One line inside a run of bytes. A line ends at LF or CR LF; a lone CR is an ordinary
@@ -19,9 +15,5 @@ LineSpan LineAt(const char* begin, const char* end);
 
 // The line holding position `at` (at < end), given that a line starts at `from` <= at.
 LineSpan LineContaining(const char* from, const char* at, const char* end);
-
-// The lines of a whole file. A line end at the very end does not start a further empty
-// line; no bytes at all give one empty line.
-std::vector<std::string> SplitLines(std::string_view bytes);
 
 }  // namespace quendry

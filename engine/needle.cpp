@@ -12,7 +12,7 @@
 #include <type_traits>
 
 #include "engine/case_variants.h"
-#include "engine/utf8.h"
+#include "text/utf8.h"
 
 namespace quendry {
 namespace {
@@ -55,7 +55,8 @@ const unsigned char* StartOfUnitEndingAt(const unsigned char* first, const unsig
                                          const unsigned char* end) {
   if (!IsContinuation(at[-1])) return at - 1;
   for (const unsigned char* lead = at - 2; lead >= first && lead >= at - 4; --lead) {
-    if (!IsContinuation(*lead)) return DecodeUtf8(lead, end).length == at - lead ? lead : at - 1;
+    if (!IsContinuation(*lead))
+      return DecodeUtf8(lead, end).length == static_cast<std::size_t>(at - lead) ? lead : at - 1;
   }
   return at - 1;
 }

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/code_page.h"
 #include "engine/unit_search.h"
+#include "text/code_page.h"
 
 namespace quendry {
 
@@ -24,7 +24,7 @@ class Needle {
 
   Needle(std::string_view condition_utf8, const CodePage& code_page);
 
-  // For text decoded from UTF-16 (engine/utf16_bytes.h): every character folds as a code
+  // For text decoded from UTF-16 (text/utf16_bytes.h): every character folds as a code
   // point, ASCII ones too, and a condition that is not valid UTF-8 occurs nowhere.
   static Needle ForUtf16(std::string_view condition_utf8);
 

@@ -6,11 +6,11 @@
 #include <string_view>
 
 #include "engine/byte_source.h"
-#include "engine/utf16_bytes.h"
+#include "text/utf16_bytes.h"
 
 namespace quendry {
 
-// The UTF-16 text of a source as the bytes engine/utf16_bytes.h makes of it, read in
+// The UTF-16 text of a source as the bytes text/utf16_bytes.h makes of it, read in
 // blocks of a given size. A last byte that completes no unit is no part of the text: it is
 // held apart. Keeps its buffers from source to source.
 class Utf16Source final : public ByteSource {

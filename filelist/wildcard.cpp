@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "filelist/utf8_decode.h"
+#include "text/utf8.h"
 
 namespace quendry {
 namespace {
@@ -16,10 +16,9 @@ std::vector<char32_t> FoldedChars(std::string_view text) {
   std::vector<char32_t> chars;
   chars.reserve(text.size());
   for (std::size_t pos = 0; pos < text.size();) {
-    const Utf8Char c = DecodeUtf8At(text, pos);
-    chars.push_back(c.valid ? static_cast<char32_t>(
-                                  u_foldCase(static_cast<UChar32>(c.code), U_FOLD_CASE_DEFAULT))
-                            : kInvalidByteBase + c.code);
+    const Utf8Unit c = DecodeUtf8(text, pos);
+    chars.push_back(c.valid() ? static_cast<char32_t>(u_foldCase(c.code_point, U_FOLD_CASE_DEFAULT))
+                              : kInvalidByteBase + static_cast<unsigned char>(text[pos]));
     pos += c.length;
   }
   return chars;

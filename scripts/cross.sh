@@ -5,6 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 test_binaries=(
+  tests/text/text_tests
   tests/engine/engine_tests
   tests/cli/cli_unit_tests
   tests/cli/cli_run_tests

@@ -160,6 +160,8 @@ TEST(CliOptionsTest, RefusesUnusableCommandLines) {
       {{"-p", "5", "-e", "", "a"}, "-e: an extension cannot be empty"},
       {{"-o", "d", "-o", "e", "-p", "5", "a"}, "--output: given 2 times, but it takes one DIR"},
       {{"-p", "0", "-p", "5", "-p", "5", "a"}, "--operation: given 3 times, but it takes one OP"},
+      {{"-p", "0", "-t", "\xC4pfel", "a"},
+       "-t: the text is not valid in the locale's encoding (UTF-8)"},
   };
   for (const Row& row : rows) EXPECT_EQ(UsageMessage(row.args), row.message);
 }

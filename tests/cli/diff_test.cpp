@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,6 +80,34 @@ TEST(DiffTest, ShowsWhatEachFileBecomesInUtf8WithLineEndsInTheHeader) {
   // Standard input, read once, is diffed too.
   const CliRun piped = RunWith({"-q", "--diff", "-p", "0", "-t", "d", "-"}, {}, "a\nd\n");
   EXPECT_EQ(piped.out, Header("-", "") + "@@ -1,2 +1 @@\n a\n-d\n");
+}
+
+// Under "auto" each file is shown as the run read it, even where an ASCII condition finds
+// the same in either reading.
+TEST(DiffTest, ShowsEachFileInTheCodePageItWasReadIn) {
+  const char* const old_locale = getenv("LC_ALL");
+  const std::optional<std::string> saved =
+      old_locale == nullptr ? std::nullopt : std::optional<std::string>(old_locale);
+  setenv("LC_ALL", "C", 1);
+  TempFolder temp;
+  const std::string legacy = temp.Write("legacy.txt", "caf\xE9\nD\n");
+  const std::string utf8 = temp.Write("utf8.txt",
+                                      "\xEF\xBB\xBF"
+                                      "caf\xC3\xA9\nD\n");
+  for (const char* condition : {"d", "\xC3\xA9"}) {
+    SCOPED_TRACE(condition);
+    const std::string hunks = std::string(condition) == "d" ? "@@ -1,2 +1 @@\n caf\xC3\xA9\n-D\n"
+                                                            : "@@ -1,2 +1 @@\n-caf\xC3\xA9\n D\n";
+    for (const std::string& path : {legacy, utf8}) {
+      const CliRun run = RunWith({"-q", "--diff", "-p", "0", "-t", condition, path});
+      EXPECT_EQ(run.out, Header(path, "") + hunks) << run.err;
+    }
+  }
+  if (saved) {
+    setenv("LC_ALL", saved->c_str(), 1);
+  } else {
+    unsetenv("LC_ALL");
+  }
 }
 
 TEST(DiffTest, ColoursOnlyWhenAsked) {

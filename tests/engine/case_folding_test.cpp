@@ -4,14 +4,32 @@
 
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "engine/apply_operation.h"
-#include "engine/code_page.h"
 #include "engine/needle.h"
+#include "text/code_page.h"
 
 namespace quendry {
 namespace {
+
+// The line's text inside the non-overlapping occurrences of the needle, or outside them,
+// left to right, as the engine's matcher finds them.
+std::string JoinedParts(std::string_view line, const Needle& needle, bool occurrences) {
+  std::string result;
+  const char* p = line.data();
+  const char* end = p + line.size();
+  for (Needle::Hit hit = needle.Find(p, end); hit.begin != nullptr; hit = needle.Find(p, end)) {
+    result.append(occurrences ? hit.begin : p, occurrences ? hit.end : hit.begin);
+    p = hit.end;
+  }
+  if (!occurrences) result.append(p, end);
+  return result;
+}
+
+std::string RemoveCharactersExcept(std::string_view line, const Needle& needle) {
+  return JoinedParts(line, needle, true);
+}
 
 struct Case {
   const char* code_page;
@@ -68,10 +86,8 @@ TEST(CaseFoldingTest, EveryByteIsKeptExactly) {
     if (byte != 'x' && byte != 'X') line.push_back(static_cast<char>(byte));
   }
   for (const char* name : {"windows-1252", "utf-8"}) {
-    NoYield no_yield;
-    const auto kept = ApplyOperation(Operation::kRemoveText, {"x" + line + "X"}, "x", 0,
-                                     CodePage::Named(name), no_yield);
-    EXPECT_EQ(kept, std::vector<std::string>{line}) << name;
+    EXPECT_EQ(JoinedParts("x" + line + "X", Needle("x", CodePage::Named(name)), false), line)
+        << name;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <map>
 #include <optional>
 #include <random>
 #include <stdexcept>
@@ -14,64 +15,24 @@
 #include <vector>
 
 #include "base/file_error.h"
-#include "engine/apply_operation.h"
 #include "engine/line_ends.h"
-#include "engine/line_splitter.h"
 #include "engine/operation.h"
 #include "engine/target_guard.h"
-#include "engine/text_detection.h"
-#include "engine/text_encoding.h"
 #include "tests/fuzz/text_model.h"
 #include "tests/support/temp_folder.h"
+#include "text/byte_order_marks.h"
+#include "text/text_detection.h"
+#include "text/text_encoding.h"
+#include "text/text_reading.h"
 
 namespace quendry {
 namespace {
 
-// The output of the whole-file model: line array, operation, kept lines joined with CR LF.
-// Read as UTF-8, a UTF-8 mark is set aside and starts the output.
-std::optional<std::string> ModelOutput(const std::string& bytes, const OperationRequest& request,
-                                       std::string_view encoding) {
-  NoYield no_yield;
-  const CodePage& code_page = TextEncoding(encoding).ForFile(bytes);
-  const std::string_view signature =
-      code_page.is_utf8() && bytes.starts_with(kUtf8Mark) ? kUtf8Mark : "";
-  const std::vector<std::string> kept =
-      ApplyOperation(request.operation, SplitLines(bytes.substr(signature.size())),
-                     request.condition, request.line_number, code_page, no_yield);
-  if (kept.empty()) return std::nullopt;
-  std::string text(signature);
-  for (const std::string& line : kept) text += line + "\r\n";
-  return text;
-}
-
-// The line counts of the whole-file model: the lines, those left out, and the kept lines
-// whose text differs from their line's.
-FileOutcome ModelCounts(const std::string& bytes, const OperationRequest& request,
-                        std::string_view encoding) {
-  NoYield no_yield;
-  const CodePage& code_page = TextEncoding(encoding).ForFile(bytes);
-  const std::size_t signature_size =
-      code_page.is_utf8() && bytes.starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0;
-  const std::vector<std::string> lines = SplitLines(bytes.substr(signature_size));
-  const auto apply = [&](Operation operation) {
-    return ApplyOperation(operation, lines, request.condition, request.line_number, code_page,
-                          no_yield);
-  };
-  const std::vector<std::string> kept = apply(request.operation);
-  FileOutcome counts;
-  counts.lines_read = lines.size();
-  counts.lines_removed = lines.size() - kept.size();
-  // Remove-text keeps every line; keep-text keeps the lines that remove-lines-not-containing
-  // keeps.
-  const Operation operation = request.operation;
-  const std::vector<std::string> originals = operation == Operation::kRemoveText ? lines
-                                             : operation == Operation::kKeepText
-                                                 ? apply(Operation::kRemoveLinesNotContaining)
-                                                 : kept;
-  for (std::size_t i = 0; i < kept.size(); ++i) {
-    if (kept[i] != originals[i]) ++counts.lines_changed;
-  }
-  return counts;
+// The whole-file model of the request, a file with NUL bytes taken as bytes.
+fuzz::ModelResult Model(const std::string& bytes, const OperationRequest& request,
+                        std::string_view encoding, std::string_view line_ends = "crlf") {
+  return fuzz::ModelOutput(bytes, static_cast<int>(request.operation), request.condition,
+                           request.line_number, encoding, "windows-1252", true, line_ends);
 }
 
 OperationRequest Request(int operation, std::string_view condition, std::int16_t n = 0) {
@@ -150,7 +111,7 @@ TEST_F(FileProcessorTest, LineEndsAndKeptBytes) {
           << "'" << c.bytes << "' " << OperationText(c.request.operation) << " block "
           << block_size;
     }
-    EXPECT_EQ(ModelOutput(c.bytes, c.request, "auto"), c.output) << c.bytes;
+    EXPECT_EQ(Model(c.bytes, c.request, "auto").output, c.output) << c.bytes;
   }
 }
 
@@ -294,7 +255,7 @@ TEST_F(FileProcessorTest, Utf8MarkIsASignatureUnderAUtf8Reading) {
           << "'" << c.bytes << "' " << OperationText(c.request.operation) << " " << c.encoding
           << " block " << block_size;
     }
-    EXPECT_EQ(ModelOutput(c.bytes, c.request, c.encoding), c.output) << c.bytes;
+    EXPECT_EQ(Model(c.bytes, c.request, c.encoding).output, c.output) << c.bytes;
   }
 }
 
@@ -321,13 +282,13 @@ TEST_F(FileProcessorTest, StreamingMatchesTheWholeFileModel) {
           condition += kNeedlePieces[pick(std::size(kNeedlePieces))];
         const OperationRequest request =
             Request(static_cast<int>(pick(6)), condition, static_cast<std::int16_t>(pick(8)) - 1);
-        ASSERT_EQ(Stream(processor, bytes, request), ModelOutput(bytes, request, encoding))
+        const fuzz::ModelResult model = Model(bytes, request, encoding);
+        ASSERT_EQ(Stream(processor, bytes, request), model.output)
             << encoding << " block " << block_size << " op " << OperationText(request.operation)
             << " condition '" << condition << "' bytes '" << bytes << "'";
-        const FileOutcome counts = ModelCounts(bytes, request, encoding);
-        ASSERT_EQ(last_outcome_.lines_read, counts.lines_read) << bytes;
-        ASSERT_EQ(last_outcome_.lines_removed, counts.lines_removed) << bytes;
-        ASSERT_EQ(last_outcome_.lines_changed, counts.lines_changed)
+        ASSERT_EQ(last_outcome_.lines_read, model.lines_read) << bytes;
+        ASSERT_EQ(last_outcome_.lines_removed, model.lines_removed) << bytes;
+        ASSERT_EQ(last_outcome_.lines_changed, model.lines_changed)
             << OperationText(request.operation) << " '" << condition << "' '" << bytes << "'";
       }
     }
@@ -367,32 +328,71 @@ TEST_F(FileProcessorTest, LinesLongerThanTheBufferGoPieceByPiece) {
       "n\xC3\xA4"
       "edle";
   for (const char* encoding : {"auto", "utf-8", "windows-1252"}) {
+    std::map<std::size_t, FileProcessor> processors;
     for (const std::size_t block_size : {std::size_t{4096}, FileProcessor::kBlockSize}) {
-      FileProcessor processor(encoding, block_size);
-      for (const std::string& bytes : files) {
-        for (int operation = 0; operation < 6; ++operation) {
-          for (const std::string_view line_ends : {"crlf", "lf", "keep"}) {
-            // How lines end does not hang on the encoding or the block size: one of each
-            // tries every setting, against the slower model that knows them all.
-            const bool crlf = line_ends == "crlf";
-            if (!crlf && (encoding != std::string_view("auto") || block_size != 4096)) continue;
-            OperationRequest request = Request(operation, condition, 2);
-            request.line_ends = ParseLineEnds(line_ends);
-            ASSERT_TRUE(Stream(processor, bytes, request) ==
-                        (crlf ? ModelOutput(bytes, request, encoding)
-                              : fuzz::ModelOutput(bytes, operation, condition, 2, encoding,
-                                                  "windows-1252", false, line_ends)
-                                    .output))
+      processors.try_emplace(block_size, encoding, block_size);
+    }
+    for (const std::string& bytes : files) {
+      for (int operation = 0; operation < 6; ++operation) {
+        for (const std::string_view line_ends : {"crlf", "lf", "keep"}) {
+          // How lines end does not hang on the encoding or the block size: one of each
+          // tries every setting.
+          const bool crlf = line_ends == "crlf";
+          if (!crlf && encoding != std::string_view("auto")) continue;
+          OperationRequest request = Request(operation, condition, 2);
+          request.line_ends = ParseLineEnds(line_ends);
+          const fuzz::ModelResult model = Model(bytes, request, encoding, line_ends);
+          for (auto& [block_size, processor] : processors) {
+            if (!crlf && block_size != 4096) continue;
+            ASSERT_TRUE(Stream(processor, bytes, request) == model.output)
                 << encoding << " block " << block_size << " op " << operation << " " << line_ends
                 << " file " << bytes.size();
-            const FileOutcome counts = ModelCounts(bytes, request, encoding);
-            ASSERT_EQ(last_outcome_.lines_read, counts.lines_read) << operation;
-            ASSERT_EQ(last_outcome_.lines_removed, counts.lines_removed) << operation;
-            ASSERT_EQ(last_outcome_.lines_changed, counts.lines_changed) << operation;
+            ASSERT_EQ(last_outcome_.lines_read, model.lines_read) << operation;
+            ASSERT_EQ(last_outcome_.lines_removed, model.lines_removed) << operation;
+            ASSERT_EQ(last_outcome_.lines_changed, model.lines_changed) << operation;
           }
         }
       }
     }
+  }
+}
+
+TEST_F(FileProcessorTest, ReportsHowEachFileWasRead) {
+  using namespace std::string_literals;
+  const std::string mark(kUtf8Mark);
+  const CodePage* const utf8 = &CodePage::Utf8();
+  const CodePage* const western = &CodePage::Named("windows-1252");
+  const struct {
+    std::string bytes;
+    const char* encoding;
+    bool decide_every_reading;
+    TextReading reading;
+  } kCases[] = {
+      {mark + "a\n", "auto", false, {TextLayout::kBytes, utf8, kUtf8Mark}},
+      {mark + "\xE4\n", "auto", false, {TextLayout::kBytes, western, ""}},
+      // An ASCII condition finds the same in either reading: none is checked unless asked.
+      {"caf\xE9\n", "auto", false, {TextLayout::kBytes, nullptr, ""}},
+      {"caf\xE9\n", "auto", true, {TextLayout::kBytes, western, ""}},
+      {"caf\xC3\xA9\n", "auto", true, {TextLayout::kBytes, utf8, ""}},
+      {mark + "a\n",
+       "windows-1250",
+       false,
+       {TextLayout::kBytes, &CodePage::Named("windows-1250"), ""}},
+      {std::string(kUtf16LittleEndianMark) + "a\0\n\0"s,
+       "auto",
+       false,
+       {TextLayout::kUtf16LittleEndian, nullptr, kUtf16LittleEndianMark}},
+      {"\0a\0\n\0b\0\n"s, "auto", false, {TextLayout::kUtf16BigEndian, nullptr, ""}},
+  };
+  for (const auto& c : kCases) {
+    FileProcessor processor(c.encoding);
+    processor.DecideEveryReading(c.decide_every_reading);
+    Stream(processor, c.bytes, Request(0, "x"));
+    const TextReading& reading = last_outcome_.reading;
+    SCOPED_TRACE(testing::PrintToString(c.bytes) + " " + c.encoding);
+    EXPECT_EQ(reading.layout, c.reading.layout);
+    EXPECT_EQ(reading.code_page, c.reading.code_page);
+    EXPECT_EQ(reading.mark, c.reading.mark);
   }
 }
 

@@ -1,4 +1,4 @@
-#include "engine/text_detection.h"
+#include "text/text_detection.h"
 
 #include <gtest/gtest.h>
 

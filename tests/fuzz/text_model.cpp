@@ -30,6 +30,7 @@ std::int32_t FoldAscii(unsigned char byte) { return byte >= 'A' && byte <= 'Z' ?
 // UTF-8 characters, each byte of an ill-formed sequence a unit of its own.
 Units Utf8Units(const std::string& text, bool fold) {
   Units units;
+  units.reserve(text.size());
   const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
   const auto length = static_cast<std::int32_t>(text.size());
   for (std::int32_t i = 0; i < length;) {
@@ -102,8 +103,12 @@ const SingleBytePage& PageNamed(const std::string& name) {
 }
 
 bool IsValidUtf8(std::string_view bytes) {
-  for (const Unit& unit : Utf8Units(std::string(bytes), false)) {
-    if (unit.folded < 0) return false;
+  const auto* s = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  const auto length = static_cast<std::int32_t>(bytes.size());
+  for (std::int32_t i = 0; i < length;) {
+    UChar32 c;
+    U8_NEXT(s, i, length, c);
+    if (c < 0) return false;
   }
   return true;
 }
@@ -127,13 +132,15 @@ std::vector<std::pair<std::size_t, std::size_t>> Occurrences(const Units& line,
   return found;
 }
 
-// The six operations over a line array; needle empty: the condition occurs nowhere.
-std::optional<std::string> Operate(const std::vector<std::string>& lines, int operation,
-                                   const Units& needle, std::int16_t n, const UnitsOf& units_of,
-                                   const LineEndOf& line_end, std::string_view prefix) {
+// The six operations over a line array, into result's output and line counts; needle
+// empty: the condition occurs nowhere.
+void Operate(const std::vector<std::string>& lines, int operation, const Units& needle,
+             std::int16_t n, const UnitsOf& units_of, const LineEndOf& line_end,
+             std::string_view prefix, ModelResult& result) {
   std::vector<std::string> kept;
   const auto keep = [&](const std::string& text, std::size_t i) {
     kept.push_back(text + line_end(i));
+    if (text != lines[i]) ++result.lines_changed;
   };
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
@@ -170,10 +177,12 @@ std::optional<std::string> Operate(const std::vector<std::string>& lines, int op
         break;
     }
   }
-  if (kept.empty()) return std::nullopt;
+  result.lines_read = lines.size();
+  result.lines_removed = lines.size() - kept.size();
+  if (kept.empty()) return;
   std::string output(prefix);
   for (const std::string& line : kept) output += line;
-  return output;
+  result.output = std::move(output);
 }
 
 // UTF-16 text of one byte order, without its mark and without a last byte that completes
@@ -312,10 +321,10 @@ ModelResult Utf16Output(std::string_view bytes, bool big_endian, std::size_t mar
   std::vector<std::string> ends;
   const std::vector<std::string> lines = model.Lines(&ends);
   ModelResult result;
-  result.output = Operate(
+  Operate(
       lines, operation, needle, n, [&](const std::string& line) { return model.UnitsOf(line); },
       LineEndFor(line_ends, line_ends == "lf" ? lf : model.UnitBytes(0x0D) + lf, std::move(ends)),
-      bytes.substr(0, mark_size));
+      bytes.substr(0, mark_size), result);
   if (result.output) result.output->append(lone_byte);
   return result;
 }
@@ -376,10 +385,9 @@ ModelResult ModelOutput(std::string_view bytes, int operation, std::string_view 
   std::string page(encoding);
   if (page == "auto") page = IsValidUtf8(bytes) ? "utf-8" : std::string(legacy);
   ModelResult result;
-  result.eight_bit = true;
-  if (page == "utf-8" && starts_with("\xEF\xBB\xBF"sv)) result.signature_size = 3;
-  const std::string_view signature = bytes.substr(0, result.signature_size);
-  const std::string_view text = bytes.substr(result.signature_size);
+  const std::size_t signature_size = page == "utf-8" && starts_with("\xEF\xBB\xBF"sv) ? 3 : 0;
+  const std::string_view signature = bytes.substr(0, signature_size);
+  const std::string_view text = bytes.substr(signature_size);
   const std::vector<std::string> lines = ModelLines(text);
   const LineEndOf line_end =
       LineEndFor(line_ends, line_ends == "lf" ? "\n" : "\r\n", ModelLineEnds(text));
@@ -394,8 +402,7 @@ ModelResult ModelOutput(std::string_view bytes, int operation, std::string_view 
       }
       return units;
     };
-    result.output =
-        Operate(lines, operation, units_of(condition_text), n, units_of, line_end, signature);
+    Operate(lines, operation, units_of(condition_text), n, units_of, line_end, signature, result);
     return result;
   }
 
@@ -409,9 +416,9 @@ ModelResult ModelOutput(std::string_view bytes, int operation, std::string_view 
     if (byte) encoded.push_back(static_cast<char>(*byte));
   }
   const Units needle = representable ? code_page.UnitsOf(encoded) : Units();
-  result.output = Operate(
+  Operate(
       lines, operation, needle, n, [&](const std::string& line) { return code_page.UnitsOf(line); },
-      line_end, "");
+      line_end, "", result);
   return result;
 }
 

@@ -13,8 +13,9 @@ namespace quendry::fuzz {
 struct ModelResult {
   std::string refusal;                // why the file is not processed, or empty
   std::optional<std::string> output;  // the output file's bytes; nothing when no line is kept
-  bool eight_bit = false;             // read as UTF-8 or a single-byte code page
-  std::size_t signature_size = 0;     // bytes of a UTF-8 mark that were set aside
+  std::size_t lines_read = 0;
+  std::size_t lines_removed = 0;
+  std::size_t lines_changed = 0;  // kept, but with text cut out or left out
 };
 
 // A plain whole-file model of the six operations, written apart from the engine to check

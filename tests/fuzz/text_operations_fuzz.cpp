@@ -18,14 +18,13 @@
 #include <utility>
 
 #include "base/file_error.h"
-#include "engine/apply_operation.h"
 #include "engine/file_processor.h"
 #include "engine/line_ends.h"
-#include "engine/line_splitter.h"
 #include "engine/operation.h"
-#include "engine/text_encoding.h"
-#include "engine/utf8.h"
 #include "tests/fuzz/text_model.h"
+#include "tests/support/split_lines.h"
+#include "text/text_encoding.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -140,18 +139,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (outcome.bytes_written != (streamed ? streamed->size() : 0)) Fail("bytes written");
   const auto entries = std::distance(std::filesystem::directory_iterator(folder), {});
   if (entries != (outcome.written ? 2 : 1)) Fail("temporary file left");
-
-  if (model.eight_bit && request.line_ends == quendry::LineEnds::kCrLf) {
-    // The whole-line engine path too, the mark set aside as the model does.
-    const std::string signature = bytes.substr(0, model.signature_size);
-    const std::vector<std::string> kept = quendry::ApplyOperation(
-        request.operation, quendry::SplitLines(bytes.substr(signature.size())), condition,
-        line_number, quendry::TextEncoding(kEncodings[encoding]).ForFile(bytes), no_yield);
-    std::string joined = signature;
-    for (const std::string& line : kept) joined += line + "\r\n";
-    if ((kept.empty() ? std::nullopt : std::optional(joined)) != expected) {
-      Fail("whole-line operation");
-    }
-  }
   return 0;
 }
