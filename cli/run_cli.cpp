@@ -349,7 +349,14 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
            std::ostream& err, std::stop_token stop) {
   try {
     const std::optional<CliOptions> options = ParseCliOptions(args, LocaleCharset(), out);
-    if (!options) return kExitDone;
+    if (!options) {
+      // The help or the version was asked for: lost on the way, it is no success.
+      if (const std::optional<std::string> failure = WriteFailure(out)) {
+        err << OutputFailureLine(*failure) << '\n';
+        return kExitSomeFileFailed;
+      }
+      return kExitDone;
+    }
     return Run(*options, in, out, err, std::move(stop));
   } catch (const Cancelled&) {
     return kExitSomeFileFailed;  // stopped while listing

@@ -39,6 +39,8 @@ while IFS='|' read -r options sink reason; do
   done
 done <<'EOF'
 |full|No space left on device
+--help|full|No space left on device
+--version|closed|Bad file descriptor
 --diff|full|No space left on device
 --dry-run|full|No space left on device
 -j 4|full|No space left on device
