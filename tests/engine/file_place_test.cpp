@@ -19,6 +19,7 @@
 #include "engine/operation.h"
 #include "engine/unique_fd.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/yield_call.h"
 
 namespace quendry {
 namespace {
@@ -41,15 +42,6 @@ std::string ReadThrough(const std::string& path) {
     return error.what();
   }
 }
-
-class YieldCall final : public YieldHook {
- public:
-  explicit YieldCall(std::function<void()> call) : call_(std::move(call)) {}
-  void Yield() override { call_(); }
-
- private:
-  std::function<void()> call_;
-};
 
 TEST(FilePlaceTest, AnotherUsersLinkLeadsOnlyToWhatThatUserOwns) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to make files of another user";

@@ -78,4 +78,32 @@ int RunCliInProcess(const std::vector<std::string>& args, std::string& err) {
   return status;
 }
 
+ChildRun RunCliInChild(const std::vector<std::string>& args, const std::function<void()>& prepare) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return {};
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipe_fds[0]);
+    prepare();
+    std::string err;
+    const int status = RunCliInProcess(args, err);
+    for (std::size_t sent = 0; sent < err.size();) {
+      const ssize_t put = write(pipe_fds[1], err.data() + sent, err.size() - sent);
+      if (put <= 0) _exit(98);
+      sent += static_cast<std::size_t>(put);
+    }
+    _exit(status);
+  }
+  close(pipe_fds[1]);
+  ChildRun run;
+  char buffer[512];
+  for (ssize_t got; (got = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) {
+    run.err.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(pipe_fds[0]);
+  int status = 0;
+  if (waitpid(child, &status, 0) == child && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+  return run;
+}
+
 }  // namespace quendry

@@ -4,6 +4,7 @@
 
 #include <sys/resource.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,6 +45,17 @@ class CliProcess {
 
 // Runs the command line in this process; returns its exit status, its standard error in err.
 int RunCliInProcess(const std::vector<std::string>& args, std::string& err);
+
+// What a run in a child process gave: its exit status (-1 when it did not exit), its
+// standard error.
+struct ChildRun {
+  int status = -1;
+  std::string err;
+};
+
+// Runs the command line in a child process once `prepare` has set the child up there;
+// prepare ends the child (_exit) where it cannot.
+ChildRun RunCliInChild(const std::vector<std::string>& args, const std::function<void()>& prepare);
 
 // Runs quendry-cli to its end.
 CliExit RunCliProcess(const std::vector<std::string>& args, const std::string& stderr_path,

@@ -28,6 +28,7 @@
 #include "tests/reliability/cli_process.h"
 #include "tests/support/sanitized.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/yield_call.h"
 
 namespace quendry {
 namespace {
@@ -51,15 +52,6 @@ std::string ManyLines(std::size_t bytes) {
   for (int i = 0; text.size() < bytes; ++i) text += "line " + std::to_string(i) + " of text\n";
   return text;
 }
-
-class YieldCall final : public YieldHook {
- public:
-  explicit YieldCall(std::function<void()> call) : call_(std::move(call)) {}
-  void Yield() override { call_(); }
-
- private:
-  std::function<void()> call_;
-};
 
 // The failure message of one file, or "" when it was processed.
 std::string ProcessFailure(FileProcessor& processor, const std::string& input,

@@ -22,38 +22,11 @@ namespace fs = std::filesystem;
 
 constexpr uid_t kNobody = 65534;
 
-struct ChildRun {
-  int status = -1;
-  std::string err;
-};
-
 // Runs the command line in a child process acting as user and group nobody.
 ChildRun RunCliAsNobody(const std::vector<std::string>& args) {
-  int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) return {};
-  const pid_t child = fork();
-  if (child == 0) {
-    close(pipe_fds[0]);
+  return RunCliInChild(args, [] {
     if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(99);
-    std::string err;
-    const int status = RunCliInProcess(args, err);
-    for (std::size_t sent = 0; sent < err.size();) {
-      const ssize_t put = write(pipe_fds[1], err.data() + sent, err.size() - sent);
-      if (put <= 0) _exit(98);
-      sent += static_cast<std::size_t>(put);
-    }
-    _exit(status);
-  }
-  close(pipe_fds[1]);
-  ChildRun run;
-  char buffer[512];
-  for (ssize_t got; (got = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) {
-    run.err.append(buffer, static_cast<std::size_t>(got));
-  }
-  close(pipe_fds[0]);
-  int status = 0;
-  if (waitpid(child, &status, 0) == child && WIFEXITED(status)) run.status = WEXITSTATUS(status);
-  return run;
+  });
 }
 
 class OutputAccessTest : public ::testing::Test {
