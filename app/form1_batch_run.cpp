@@ -14,12 +14,12 @@
 
 #include "app/form1.h"
 #include "base/numeric_text.h"
-#include "engine/file_failure.h"
+#include "batch/file_failure.h"
 #include "engine/line_ends.h"
 #include "engine/operation.h"
-#include "engine/run_inputs.h"
 #include "filelist/path_probes.h"
 #include "filelist/path_text.h"
+#include "fsio/run_inputs.h"
 #include "text/text_encoding.h"
 
 namespace quendry {

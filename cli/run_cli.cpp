@@ -18,25 +18,25 @@
 #include <utility>
 
 #include "base/file_error.h"
-#include "cli/batch_run.h"
+#include "base/stop_yield.h"
+#include "batch/batch_run.h"
+#include "batch/diff_style.h"
+#include "batch/file_diff.h"
+#include "batch/memory_room.h"
+#include "batch/output_placement.h"
 #include "cli/cli_options.h"
-#include "cli/descriptor_stream.h"
-#include "cli/diff_style.h"
-#include "cli/file_diff.h"
-#include "cli/input_list.h"
-#include "cli/istream_source.h"
-#include "cli/memory_room.h"
-#include "cli/message_name.h"
 #include "cli/name_list.h"
-#include "cli/output_placement.h"
 #include "cli/progress_bar.h"
-#include "cli/skip_reason.h"
-#include "cli/stop_yield.h"
-#include "cli/temporary_file.h"
 #include "cli/usage_error.h"
-#include "engine/byte_source.h"
-#include "engine/run_inputs.h"
+#include "filelist/input_list.h"
+#include "filelist/skip_reason.h"
+#include "fsio/byte_source.h"
+#include "fsio/descriptor_stream.h"
+#include "fsio/istream_source.h"
+#include "fsio/run_inputs.h"
+#include "fsio/temporary_file.h"
 #include "text/locale_text.h"
+#include "text/message_name.h"
 #include "text/text_encoding.h"
 
 namespace quendry {
@@ -146,10 +146,14 @@ std::optional<OutputPlacement> PlacementFor(const CliOptions& options) {
   }
   if (options.output_folder.empty()) return std::nullopt;
   RequireFolder(options.output_folder);
-  return std::optional<OutputPlacement>(
-      std::in_place,
-      options.keep_tree ? OutputPlacement::Kind::kTree : OutputPlacement::Kind::kOutputFolder,
-      options.output_folder);
+  try {
+    return std::optional<OutputPlacement>(
+        std::in_place,
+        options.keep_tree ? OutputPlacement::Kind::kTree : OutputPlacement::Kind::kOutputFolder,
+        options.output_folder);
+  } catch (const FileError& error) {
+    throw UsageError("-o: " + QuotedMessageName(options.output_folder) + ": " + error.what());
+  }
 }
 
 bool IsTerminal(const std::ios& stream, const std::ios& standard, int fd) {

@@ -7,13 +7,13 @@
 #include <string_view>
 
 #include "base/yield_hook.h"
-#include "engine/byte_source.h"
-#include "engine/file_place.h"
-#include "engine/input_file.h"
 #include "engine/line_ends.h"
 #include "engine/operation.h"
-#include "engine/result_writer.h"
-#include "engine/target_guard.h"
+#include "fsio/byte_source.h"
+#include "fsio/file_place.h"
+#include "fsio/input_file.h"
+#include "fsio/result_writer.h"
+#include "fsio/target_guard.h"
 #include "text/text_detection.h"
 #include "text/text_reading.h"
 

@@ -1,5 +1,5 @@
 // Reaching a file through links others made, and writing where the input was found.
-#include "engine/file_place.h"
+#include "fsio/file_place.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,9 +15,9 @@
 #include "base/file_error.h"
 #include "base/yield_hook.h"
 #include "engine/file_processor.h"
-#include "engine/input_file.h"
 #include "engine/operation.h"
-#include "engine/unique_fd.h"
+#include "fsio/input_file.h"
+#include "fsio/unique_fd.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/yield_call.h"
 

@@ -17,7 +17,7 @@
 #include "base/file_error.h"
 #include "engine/line_ends.h"
 #include "engine/operation.h"
-#include "engine/target_guard.h"
+#include "fsio/target_guard.h"
 #include "tests/fuzz/text_model.h"
 #include "tests/support/temp_folder.h"
 #include "text/byte_order_marks.h"

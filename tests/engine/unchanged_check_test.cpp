@@ -1,4 +1,4 @@
-#include "engine/unchanged_check.h"
+#include "fsio/unchanged_check.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
