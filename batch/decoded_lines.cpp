@@ -50,7 +50,7 @@ void ForEachPiece(const TextLine& line, const std::function<void(std::string_vie
   sink(line.text);
 }
 
-DecodedLines::DecodedLines(InputFile* input, const TextDecoding& decoding)
+DecodedLines::DecodedLines(ByteSource* input, const TextDecoding& decoding)
     : input_(input),
       mark_(decoding.mark),
       decoder_(decoding.converter),

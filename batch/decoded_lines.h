@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "batch/text_decoding.h"
-#include "fsio/input_file.h"
+#include "fsio/byte_source.h"
 #include "fsio/temporary_file.h"
 #include "text/utf8_decoder.h"
 
@@ -36,7 +36,7 @@ void ForEachPiece(const TextLine& line, const std::function<void(std::string_vie
 class DecodedLines {
  public:
   // input: null for a text without lines.
-  DecodedLines(InputFile* input, const TextDecoding& decoding);
+  DecodedLines(ByteSource* input, const TextDecoding& decoding);
 
   // The next line; false after the last.
   bool Next(TextLine& line);
@@ -47,7 +47,7 @@ class DecodedLines {
   // Moves the part of a long line read so far, but its last byte, into the line's start.
   void MoveToStart(TextLine& line);
 
-  InputFile* input_;
+  ByteSource* input_;
   std::string_view mark_;
   Utf8Decoder decoder_;
   std::unique_ptr<char[]> block_;

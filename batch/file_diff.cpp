@@ -43,7 +43,7 @@ std::string_view EndsName(unsigned seen) {
 // A line-by-line source that can show its next line before taking it.
 class LineQueue {
  public:
-  LineQueue(InputFile* input, const TextDecoding& decoding) : lines_(input, decoding) { Advance(); }
+  LineQueue(ByteSource* input, const TextDecoding& decoding) : lines_(input, decoding) { Advance(); }
   const TextLine* Peek() const { return has_line_ ? &line_ : nullptr; }
   void Advance() {
     has_line_ = lines_.Next(line_);

@@ -6,7 +6,7 @@
 #include "batch/diff_style.h"
 #include "engine/file_processor.h"
 #include "engine/operation.h"
-#include "fsio/input_file.h"
+#include "fsio/byte_source.h"
 #include "fsio/result_writer.h"
 #include "text/text_reading.h"
 
@@ -14,11 +14,11 @@ namespace quendry {
 
 // The texts one file's diff compares.
 struct DiffTexts {
-  InputFile& input;
-  InputFile* result;  // null when the result keeps no line
+  ByteSource& input;
+  ByteSource* result;  // null when the result keeps no line
   // For keep-text only: the input's lines that keep text, whole, as
   // remove-lines-not-containing keeps them (null when none does); else unused.
-  InputFile* kept_lines = nullptr;
+  ByteSource* kept_lines = nullptr;
 };
 
 // Writes unified diffs of inputs against their results, both shown in UTF-8, lines

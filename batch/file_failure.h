@@ -1,7 +1,10 @@
 #pragma once
 
 #include <exception>
+#include <optional>
 #include <string>
+
+#include "engine/text_refused.h"
 
 namespace quendry {
 
@@ -16,6 +19,8 @@ struct FileFailure {
   bool about_output = false;  // the output file failed; else the entry's input did
   std::string text;           // plain, never empty
   int error_number = 0;       // the errno value behind it, or 0
+  // The input is not read as text (it looks binary, or it is UTF-32).
+  std::optional<TextRefused::Kind> not_text;
 };
 
 // Describes what one file's processing threw. output_name is the output as the report

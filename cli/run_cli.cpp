@@ -20,6 +20,10 @@
 #include "base/file_error.h"
 #include "base/stop_yield.h"
 #include "batch/batch_run.h"
+#include "batch/diff_results.h"
+#include "batch/placed_results.h"
+#include "batch/standard_input.h"
+#include "batch/standard_output_results.h"
 #include "batch/diff_style.h"
 #include "batch/file_diff.h"
 #include "batch/memory_room.h"
@@ -268,12 +272,17 @@ int Run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
     }
   }
   // The diff previews any placement, and writes nothing.
-  std::optional<FileDiffer> differ;
+  const FileDiffer differ(
+      DiffStyle{UsesColor(options.color, IsTerminal(out, std::cout, STDOUT_FILENO))});
+  std::unique_ptr<ResultSink> sink;
   if (options.diff) {
-    differ.emplace(DiffStyle{UsesColor(options.color, IsTerminal(out, std::cout, STDOUT_FILENO))});
+    sink = std::make_unique<DiffResults>(differ, request, standard_input);
+  } else if (placement) {
+    sink = std::make_unique<PlacedResults>(*placement, request, run_inputs);
+  } else {
+    sink = std::make_unique<StandardOutputResults>(request, standard_input);
   }
-  BatchRun batch(placement && !differ ? &*placement : nullptr, request, processors, run_inputs,
-                 stop, standard_input, differ ? &*differ : nullptr);
+  BatchRun batch(*sink, processors, stop);
   bool copies_failed = false;
   // No bar between results shown on the same terminal.
   const bool results_on_terminal = to_standard_output && IsTerminal(out, std::cout, STDOUT_FILENO);
@@ -301,7 +310,7 @@ int Run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
     if (!result.failure.empty()) {
       // Name the file the failure concerns: the output when writing failed.
       const std::string path =
-          result.output_failed && placement && !differ ? placement->PathFor(input) : input.path;
+          result.output_failed && sink->places_files() ? sink->OutputFor(input) : input.path;
       progress.PrintLine("quendry-cli: " + MessageName(path) + ": " + result.failure);
     } else if (result.skipped) {
       skipped.Add(*result.skipped);

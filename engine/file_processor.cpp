@@ -93,7 +93,7 @@ struct FileProcessor::State {
   // The start of the input that decides how it is read: from the first block when that
   // holds it all, else read apart (blocks smaller than it), the first block then read
   // again.
-  std::string_view DetectionWindow(InputFile& input, std::string_view& first_block);
+  std::string_view DetectionWindow(RereadableSource& input, std::string_view& first_block);
   // How one pass takes the text of a source.
   struct Reading {
     const Needle* needle;   // the condition, for operations 0 to 3
@@ -202,7 +202,7 @@ void FileProcessor::State::CutBack(ResultWriter& writer, FileOutcome& outcome, s
   }
 }
 
-std::string_view FileProcessor::State::DetectionWindow(InputFile& input,
+std::string_view FileProcessor::State::DetectionWindow(RereadableSource& input,
                                                        std::string_view& first_block) {
   if (first_block.size() >= kDetectionSize || first_block.size() < reader.capacity()) {
     return first_block.substr(0, kDetectionSize);
@@ -380,9 +380,7 @@ FileOutcome FileProcessor::Process(const std::string& input_path, const std::str
   // read, the result lands where they were.
   const FilePlace source = PlaceOf(input_path, FileError::Stage::kRead);
   InputFile input(source);
-  OutputTarget target = OpenTargetFolder(output_path);
-  return Process(input, {std::move(target.folder), std::move(target.name)}, output_path, request,
-                 yield, guard);
+  return Process(input, OutputPlaceOf(output_path), output_path, request, yield, guard);
 }
 
 FileOutcome FileProcessor::Process(InputFile& input, FilePlace output,
@@ -417,12 +415,12 @@ FileOutcome FileProcessor::ProcessToWriter(InputFile& input, bool in_place,
                    unchanged ? &*unchanged : nullptr);
 }
 
-FileOutcome FileProcessor::ProcessInto(InputFile& input, ResultWriter& writer,
+FileOutcome FileProcessor::ProcessInto(RereadableSource& input, ResultWriter& writer,
                                        const OperationRequest& request, YieldHook& yield) {
   return ProcessText(input, writer, request, yield, false);
 }
 
-FileOutcome FileProcessor::ProcessText(InputFile& input, ResultWriter& writer,
+FileOutcome FileProcessor::ProcessText(RereadableSource& input, ResultWriter& writer,
                                        const OperationRequest& request, YieldHook& yield,
                                        bool checked_in_place) {
   State& state = *state_;

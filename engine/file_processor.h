@@ -93,10 +93,11 @@ class FileProcessor {
                       const OperationRequest& request, YieldHook& yield,
                       TargetGuard* guard = nullptr);
 
-  // The same for an open input into any writer, which is left to the caller to finish
-  // (the outcome's written flag says whether it was started); nothing is put in place.
-  FileOutcome ProcessInto(InputFile& input, ResultWriter& writer, const OperationRequest& request,
-                          YieldHook& yield);
+  // The same for an input read from its start into any writer, which is left to the
+  // caller to finish (the outcome's written flag says whether it was started); nothing is
+  // put in place.
+  FileOutcome ProcessInto(RereadableSource& input, ResultWriter& writer,
+                          const OperationRequest& request, YieldHook& yield);
 
   // The same for a source read once as its bytes arrive, such as a pipe. Its reading is
   // decided by the first block it hands over (at most kDetectionSize bytes, fewer when it
@@ -109,8 +110,8 @@ class FileProcessor {
 
  private:
   // ProcessInto; checked_in_place: the writer checks the result against the input itself.
-  FileOutcome ProcessText(InputFile& input, ResultWriter& writer, const OperationRequest& request,
-                          YieldHook& yield, bool checked_in_place);
+  FileOutcome ProcessText(RereadableSource& input, ResultWriter& writer,
+                          const OperationRequest& request, YieldHook& yield, bool checked_in_place);
 
   struct State;
   // in_place: the output is the input itself.

@@ -78,10 +78,7 @@ void AtomicFileWriter::Start() {
   if (fd_ >= 0) return;
   warning_.clear();
   // The folder is looked up once: whatever its path becomes, every attempt lands there.
-  if (!place_.folder.valid()) {
-    OutputTarget opened = OpenTargetFolder(target_path_);
-    place_ = {std::move(opened.folder), std::move(opened.name)};
-  }
+  if (!place_.folder.valid()) place_ = OutputPlaceOf(target_path_);
   target_ = TargetAt(place_);
   // An unnamed file needs no clean-up: a crash or a kill leaves nothing behind. Nobody
   // sees it before it is named, so what the target is matters only then.

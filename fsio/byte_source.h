@@ -19,4 +19,11 @@ class ByteSource {
   virtual bool stalled() const { return false; }
 };
 
+// Bytes that can be read again from their start.
+class RereadableSource : public ByteSource {
+ public:
+  // Back to the first byte.
+  virtual void Rewind() = 0;
+};
+
 }  // namespace quendry

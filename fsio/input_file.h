@@ -15,7 +15,7 @@ namespace quendry {
 // A file opened for reading from start to end. Failures throw FileError (read stage);
 // anything but a regular file is refused when it is opened, and so is a symbolic link on
 // the way that MayFollowLink refuses.
-class InputFile : public ByteSource {
+class InputFile final : public RereadableSource {
  public:
   explicit InputFile(const std::string& path);
   // The file at a place found beforehand.
@@ -33,8 +33,7 @@ class InputFile : public ByteSource {
   // fewer only at the end. Safe beside a Read on another thread.
   std::size_t ReadAt(std::uint64_t offset, char* buffer, std::size_t size) const;
 
-  // Back to the first byte.
-  void Rewind();
+  void Rewind() override;
 
   // The file's permission bits, without setuid, setgid and sticky.
   mode_t permissions() const { return permissions_; }

@@ -82,13 +82,9 @@ void MoveToLinkedFile(OutputTarget& target) {
 
 }  // namespace
 
-OutputTarget OpenTargetFolder(const std::string& path) {
+FilePlace OutputPlaceOf(const std::string& path) {
   if (path.empty() || path.ends_with('/')) ThrowWriteError(EISDIR);
-  FilePlace place = PlaceOf(path, FileError::Stage::kWrite);
-  OutputTarget target;
-  target.folder = std::move(place.folder);
-  target.name = std::move(place.name);
-  return target;
+  return PlaceOf(path, FileError::Stage::kWrite);
 }
 
 OutputTarget TargetAt(const FilePlace& place) {

@@ -26,9 +26,9 @@ struct OutputTarget {
   bool exists() const { return file.valid(); }
 };
 
-// The folder and name of the target a path gives, the folder opened (see PlaceOf); the
-// file itself is not looked at.
-OutputTarget OpenTargetFolder(const std::string& path);
+// The place of the target a path gives, its folder opened (see PlaceOf); the file itself is
+// not looked at. A path that ends in a slash names no file: a write-stage FileError.
+FilePlace OutputPlaceOf(const std::string& path);
 
 // The target at a place found beforehand; a second descriptor of its folder is taken.
 OutputTarget TargetAt(const FilePlace& place);
