@@ -21,7 +21,6 @@
 #include "fsio/background_writer.h"
 #include "fsio/byte_source.h"
 #include "fsio/input_file.h"
-#include "fsio/output_target.h"
 #include "fsio/process_umask.h"
 #include "fsio/unchanged_check.h"
 #include "text/byte_order_marks.h"
@@ -372,16 +371,6 @@ void FileProcessor::WriteLargeOutputsInBackground(bool on) { state_->background_
 void FileProcessor::LeaveUnchangedFiles(bool on) { state_->leave_unchanged = on; }
 
 void FileProcessor::DecideEveryReading(bool on) { state_->decide_every_reading = on; }
-
-FileOutcome FileProcessor::Process(const std::string& input_path, const std::string& output_path,
-                                   const OperationRequest& request, YieldHook& yield,
-                                   TargetGuard* guard) {
-  // Both folders are opened with the input: whatever becomes of their paths while it is
-  // read, the result lands where they were.
-  const FilePlace source = PlaceOf(input_path, FileError::Stage::kRead);
-  InputFile input(source);
-  return Process(input, OutputPlaceOf(output_path), output_path, request, yield, guard);
-}
 
 FileOutcome FileProcessor::Process(InputFile& input, FilePlace output,
                                    const std::string& output_path, const OperationRequest& request,

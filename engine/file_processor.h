@@ -73,6 +73,9 @@ class FileProcessor {
   // page is reported for such a file.
   void DecideEveryReading(bool on);
 
+  // Processes an open input into the target at a place found beforehand: nothing is
+  // looked up by path, so the result lands in that folder whatever becomes of its path.
+  // output_path names the target to the guard.
   // A new output gets the input's permission bits less the umask (as when the processor
   // was made). When the output is the input itself, a file that keeps no line is emptied;
   // anywhere else nothing is made for it. Where files are left alone when unchanged (see
@@ -82,13 +85,6 @@ class FileProcessor {
   // hook or the guard throws; the target is then unchanged and no temporary file is left.
   // Yields about once per block, and for operations 0 to 3 at least every 4096 lines.
   // The guard, when given, is asked just before a result replaces an existing file.
-  FileOutcome Process(const std::string& input_path, const std::string& output_path,
-                      const OperationRequest& request, YieldHook& yield,
-                      TargetGuard* guard = nullptr);
-
-  // The same for an open input into the target at a place found beforehand: nothing is
-  // looked up by path, so the result lands in that folder whatever becomes of its path.
-  // output_path names the target to the guard.
   FileOutcome Process(InputFile& input, FilePlace output, const std::string& output_path,
                       const OperationRequest& request, YieldHook& yield,
                       TargetGuard* guard = nullptr);

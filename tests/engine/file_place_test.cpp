@@ -18,6 +18,7 @@
 #include "engine/operation.h"
 #include "fsio/input_file.h"
 #include "fsio/unique_fd.h"
+#include "tests/support/process_paths.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/yield_call.h"
 
@@ -121,7 +122,7 @@ TEST(FolderSwapTest, ResultLandsInTheFolderTheInputWasFoundIn) {
     });
 
     FileProcessor processor;
-    processor.Process(input, output, {Operation::kRemoveLinesContaining, "drop", 0}, swap);
+    ProcessPaths(processor, input, output, {Operation::kRemoveLinesContaining, "drop", 0}, swap);
 
     EXPECT_TRUE(swapped_yet);
     EXPECT_EQ(ReadBytes(elsewhere), "elsewhere\n");
