@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "cli/color_choice.h"
-#include "cli/walk_rules.h"
 #include "engine/line_ends.h"
 #include "engine/operation.h"
+#include "filelist/walk_rules.h"
 
 namespace quendry {
 

@@ -22,6 +22,7 @@
 #include "engine/line_ends.h"
 #include "engine/operation.h"
 #include "tests/fuzz/text_model.h"
+#include "tests/support/process_paths.h"
 #include "tests/support/split_lines.h"
 #include "text/text_encoding.h"
 #include "text/utf8.h"
@@ -121,7 +122,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                  kLegacy, binary, kLineEnds[line_ends]);
   quendry::FileOutcome outcome;
   try {
-    outcome = ProcessorFor(encoding, block, binary).Process(input, output, request, no_yield);
+    outcome = quendry::ProcessPaths(ProcessorFor(encoding, block, binary), input, output, request,
+                                    no_yield);
   } catch (const quendry::FileError& error) {
     if (error.stage() != quendry::FileError::Stage::kRead || model.refusal != error.what()) {
       Fail("refusal");
