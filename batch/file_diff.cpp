@@ -43,7 +43,9 @@ std::string_view EndsName(unsigned seen) {
 // A line-by-line source that can show its next line before taking it.
 class LineQueue {
  public:
-  LineQueue(ByteSource* input, const TextDecoding& decoding) : lines_(input, decoding) { Advance(); }
+  LineQueue(ByteSource* input, const TextDecoding& decoding) : lines_(input, decoding) {
+    Advance();
+  }
   const TextLine* Peek() const { return has_line_ ? &line_ : nullptr; }
   void Advance() {
     has_line_ = lines_.Next(line_);
@@ -102,8 +104,11 @@ void FileDiffer::Write(const std::string& path, Operation operation, const TextR
     if (count % kYieldLines == 0) yield.Yield();
     const TextLine* next = result.Peek();
     bool kept = next != nullptr;
+    // Known once a kept line is found by its text.
+    bool same_text = false;
     if (alignment == Alignment::kKeptInOrder) {
       kept = kept && SameText(*next, *line);
+      same_text = kept;
     } else if (alignment == Alignment::kKeptLines) {
       const TextLine* kept_line = kept_lines->Peek();
       kept = kept && kept_line != nullptr && SameText(*kept_line, *line);
@@ -116,7 +121,8 @@ void FileDiffer::Write(const std::string& path, Operation operation, const TextR
     const bool both_ended =
         line->terminator != LineTerminator::kNone && next->terminator != LineTerminator::kNone;
     if (both_ended && line->terminator != next->terminator) ends_changed = true;
-    if ((both_ended || line->terminator == next->terminator) && SameText(*next, *line)) {
+    if ((both_ended || line->terminator == next->terminator) &&
+        (same_text || SameText(*next, *line))) {
       writer.Same(*next);
     } else {
       writer.Removed(*line);

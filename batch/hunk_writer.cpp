@@ -34,25 +34,31 @@ void HunkWriter::Same(const TextLine& line) {
     ++trailing_;
     return;
   }
-  held_.push_back(line);
-  if (held_.size() <= kContext) return;
-  held_.pop_front();
-  // Too far from the open hunk's last change for the next change to join it.
+  if (held_count_ < kContext) {
+    held_[(held_first_ + held_count_++) % kContext] = line;
+    return;
+  }
+  // The oldest goes: too far from the open hunk's last change for the next change to join it.
+  held_[held_first_] = line;
+  held_first_ = (held_first_ + 1) % kContext;
   if (open_) CloseHunk();
 }
 
 void HunkWriter::StartChange() {
   if (!open_) {
     open_ = true;
-    old_start_ = old_lines_ - held_.size() + 1;
-    new_start_ = new_lines_ - held_.size() + 1;
+    old_start_ = old_lines_ - held_count_ + 1;
+    new_start_ = new_lines_ - held_count_ + 1;
     old_count_ = 0;
     new_count_ = 0;
   }
-  for (const TextLine& line : held_) WriteLine(body_, ' ', "", line);
-  old_count_ += held_.size();
-  new_count_ += held_.size();
-  held_.clear();
+  for (std::size_t i = 0; i < held_count_; ++i) {
+    WriteLine(body_, ' ', "", held_[(held_first_ + i) % kContext]);
+  }
+  old_count_ += held_count_;
+  new_count_ += held_count_;
+  held_first_ = 0;
+  held_count_ = 0;
   trailing_ = 0;
 }
 

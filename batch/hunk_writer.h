@@ -1,8 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string_view>
 
 #include "batch/decoded_lines.h"
@@ -36,7 +36,11 @@ class HunkWriter {
   const DiffStyle style_;
   std::uint64_t old_lines_ = 0;  // passed so far on each side
   std::uint64_t new_lines_ = 0;
-  std::deque<TextLine> held_;  // the latest same lines outside any hunk, at most kContext
+  // The latest same lines outside any hunk, oldest first from held_first_: a ring whose
+  // lines keep their storage from line to line.
+  std::array<TextLine, kContext> held_;
+  std::size_t held_first_ = 0;
+  std::size_t held_count_ = 0;
   bool open_ = false;
   std::uint64_t old_start_ = 0;
   std::uint64_t new_start_ = 0;
