@@ -7,6 +7,18 @@
 
 namespace quendry {
 
+namespace {
+
+// "~" and "~/..." stand for the home folder, as the dialog takes them.
+QString HomeExpanded(const QString& name) {
+  if (name == QLatin1String("~") || name.startsWith(QLatin1String("~/"))) {
+    return QDir::homePath() + name.mid(1);
+  }
+  return name;
+}
+
+}  // namespace
+
 TypedNamesFileDialog::TypedNamesFileDialog(QWidget* owner, const QString& title,
                                            const QString& filter)
     : QFileDialog(owner, title, QString(), filter) {
@@ -22,7 +34,7 @@ QStringList TypedNamesFileDialog::PickedFiles() const {
 void TypedNamesFileDialog::accept() {
   const QDir folder = directory();
   QStringList paths;
-  for (const QString& name : TypedNames()) paths << folder.absoluteFilePath(name);
+  for (const QString& name : TypedNames()) paths << folder.absoluteFilePath(HomeExpanded(name));
   const bool all_exist = std::all_of(paths.begin(), paths.end(),
                                      [](const QString& path) { return QFileInfo::exists(path); });
   if (paths.isEmpty() || all_exist) {

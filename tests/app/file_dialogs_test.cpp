@@ -158,6 +158,8 @@ void FileDialogsTest::typedNamesAreTaken_data() {
   QTest::newRow("several, one absent")
       << "\"a.xml\" \"nope.xml\" \"b.xml\""
       << QStringList{picks + "/a.xml", picks + "/nope.xml", picks + "/b.xml"};
+  QTest::newRow("absent, in the home folder")
+      << "~/nope.xml" << QStringList{QDir::homePath() + "/nope.xml"};
   QTest::newRow("existing") << "a.xml" << QStringList{picks + "/a.xml"};
   QTest::newRow("several existing")
       << "\"b.xml\" \"a.xml\"" << QStringList{picks + "/b.xml", picks + "/a.xml"};
