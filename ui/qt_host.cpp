@@ -56,6 +56,17 @@ int ShowBox(QMessageBox::Icon icon, const QString& title, const QString& text,
   return box.exec();
 }
 
+// Runs a file or folder dialog dressed like its owner, at its size (kept under size_key),
+// with the boxes it raises itself dressed the same way.
+int ExecFileDialog(QFileDialog& dialog, SettingsStore* settings, const char* size_key) {
+  MatchOwner(dialog);
+  FileDialogSize size(dialog, settings, QLatin1String(size_key));
+  const BoxesLookLikeOwner boxes(dialog);
+  const int result = dialog.exec();
+  size.Remember();
+  return result;
+}
+
 }  // namespace
 
 void QtHost::ShowMessage(const QString& text) {
@@ -92,12 +103,9 @@ std::optional<QString> QtHost::PromptText(const QString& prompt, const QString& 
 
 QStringList QtHost::ChooseOpenFiles(const QString& title, const QString& filter) {
   TypedNamesFileDialog dialog(DialogOwner(), title, filter);
-  MatchOwner(dialog);
-  FileDialogSize size(dialog, settings_, QLatin1String(setting_key::kOpenFilesDialogSize));
-  const BoxesLookLikeOwner boxes(dialog);
-  const int result = dialog.exec();
-  size.Remember();
-  if (result != QDialog::Accepted) return {};
+  if (ExecFileDialog(dialog, settings_, setting_key::kOpenFilesDialogSize) != QDialog::Accepted) {
+    return {};
+  }
   return dialog.PickedFiles();
 }
 
@@ -105,17 +113,15 @@ QString QtHost::ChooseFolder(const QString& prompt, const QString& start_folder)
   QFileDialog dialog(DialogOwner(), prompt);
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
-  MatchOwner(dialog);
   const QFileInfo start(start_folder);
   if (!start_folder.isEmpty() && start.isDir()) {
     dialog.setDirectory(start.absoluteFilePath());
     dialog.selectFile(start.absoluteFilePath());
   }
-  FileDialogSize size(dialog, settings_, QLatin1String(setting_key::kFolderDialogSize));
-  const BoxesLookLikeOwner boxes(dialog);
-  const int result = dialog.exec();
-  size.Remember();
-  if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  if (ExecFileDialog(dialog, settings_, setting_key::kFolderDialogSize) != QDialog::Accepted ||
+      dialog.selectedFiles().isEmpty()) {
+    return {};
+  }
   return QDir::cleanPath(dialog.selectedFiles().constFirst());
 }
 

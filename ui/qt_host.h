@@ -11,6 +11,7 @@ class SettingsStore;
 // The real host: Qt dialogs, the desktop services and the application's event loop.
 class QtHost final : public Host {
  public:
+  // The file dialogs open at a size that shows their columns.
   QtHost() = default;
   // The file dialogs open at the sizes the user last gave them, kept in settings.
   explicit QtHost(SettingsStore& settings) : settings_(&settings) {}
