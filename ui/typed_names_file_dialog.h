@@ -15,7 +15,6 @@ class TypedNamesFileDialog final : public QFileDialog {
   // The full paths picked or typed.
   QStringList PickedFiles() const;
 
- public slots:
   void accept() override;
 
  private:
