@@ -8,7 +8,7 @@
 set -euo pipefail
 quendry=$1
 e2e=$2
-here=$(dirname "$0")
+here=$(cd "$(dirname "$0")" && pwd)
 
 work=$(mktemp -d)
 pid=""
@@ -31,7 +31,7 @@ fail() {
   exit 1
 }
 
-source "$e2e/x_server.sh"
+source "$e2e/window_session.sh"
 start_x_display
 
 # A user of our own, with a session bus of our own for the accessibility bus to start on.
@@ -49,34 +49,6 @@ unset QT_QPA_PLATFORM
 settings=$XDG_CONFIG_HOME/Ostrafell/Quendry.conf
 mkdir "$work/picks"
 
-window_count() { xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l; }
-
-# Waits until COUNT (default 1) visible windows have a title matching PATTERN.
-wait_for_window() {
-  for _ in $(seq 100); do
-    [ "$(window_count "$1")" -ge "${2:-1}" ] && return 0
-    sleep 0.1
-  done
-  fail "no window titled $1"
-}
-
-# Waits until no more than COUNT (default 0) visible windows have a title matching PATTERN.
-wait_for_closed() {
-  for _ in $(seq 100); do
-    [ "$(window_count "$1")" -le "${2:-0}" ] && return 0
-    sleep 0.1
-  done
-  fail "$3 did not close"
-}
-
-wait_for_setting() {
-  for _ in $(seq 100); do
-    grep -qxF "$1" "$settings" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  fail "setting '$1' not stored"
-}
-
 # The newest visible window titled PATTERN other than the main window: its id in WINDOW,
 # its size in WIDTH and HEIGHT.
 newest_window() {
@@ -90,17 +62,9 @@ key() {
 }
 
 started=$(date +%s)
-(cd "$work/picks" && "$quendry" 2>"$work/quendry.err") &
-pid=$!
-wid=""
-for _ in $(seq 300); do
-  wid=$(xdotool search --onlyvisible --name '^Quendry$' 2>/dev/null | head -n 1 || true)
-  [ -n "$wid" ] && break
-  kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$work/quendry.err")"
-  sleep 0.1
-done
-[ -n "$wid" ] || fail "no window titled Quendry"
-sleep 1
+# The open-files dialog starts in the folder the program starts in.
+cd "$work/picks"
+start
 # No window manager gives the window the keyboard; the test does.
 xdotool windowfocus --sync "$wid"
 
@@ -152,7 +116,7 @@ key Tab
 key Return
 wait_for_window '^Quendry$' 2
 key Escape
-wait_for_closed '^Quendry$' 1 "the extension prompt"
+wait_for_dialog_closed "extension prompt"
 key Return
 wait_for_window '^Quendry$' 2
 key Return
@@ -172,7 +136,7 @@ key Tab Tab
 key Return
 wait_for_window '^Quendry$' 2
 key Escape
-wait_for_closed '^Quendry$' 1 "the samples question"
+wait_for_dialog_closed "samples question"
 
 kill -TERM "$pid"
 wait "$pid" 2>/dev/null || true
