@@ -25,6 +25,7 @@
 
 #include "app/file_adders.h"
 #include "app/file_list_view.h"
+#include "app/list_with_focus_mark.h"
 #include "app/one_line_validator.h"
 #include "app/plain_text_progress_bar.h"
 #include "app/program_folder.h"
@@ -47,6 +48,7 @@ constexpr char kLocationPrefix[] = "in Quendry2021/08/31.Form1.";
 constexpr char kListTooltip[] =
     "Drag and drop files here. Double-click item to remove it. Move | line to right and out of "
     "window to reveal full names.";
+constexpr char kListCaption[] = "XML File(s)";
 constexpr int kListColumnTwips = 7000;
 
 // The layout is given in twips, 15 to a pixel.
@@ -81,6 +83,9 @@ QPushButton* MakeButton(QWidget* container, const char* name, const QString& cap
                         const QRect& geometry) {
   auto* button = Make<QPushButton>(container, name, geometry);
   button->setText(caption);
+  // Return clicks the focused button, as Space does; outside a dialog this makes no button
+  // the window's default.
+  button->setAutoDefault(true);
   button->setFont(ArialBold(11.25));
   QPalette palette = button->palette();
   palette.setColor(QPalette::Button, Qt::white);
@@ -137,7 +142,7 @@ Form1::Form1(Host& host, SettingsStore& settings, QString program_folder, QWidge
 }
 
 void Form1::CreateControls() {
-  ListView1 = Make<QTreeWidget>(this, "ListView1", Twips(120, 120, 7800, 2535));
+  ListView1 = Make<ListWithFocusMark>(this, "ListView1", Twips(120, 120, 7800, 2535));
   ListView1->setColumnCount(0);
   ListView1->setRootIsDecorated(false);
   ListView1->setUniformRowHeights(true);
@@ -179,10 +184,23 @@ void Form1::CreateControls() {
   ProgressBar1->setAlignment(Qt::AlignCenter);
   ProgressBar1->setFormat(QStringLiteral("Progress Bar"));
 
+  NameForScreenReaders();
+
   for (QWidget* white : {static_cast<QWidget*>(Frame1), static_cast<QWidget*>(Frame4),
                          static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label2)}) {
     SetBackground(white, Qt::white);
   }
+}
+
+// Each control is announced by the caption a sighted user reads beside it; the labels name
+// the controls they stand before (no mnemonic: the captions have none).
+void Form1::NameForScreenReaders() {
+  Label1->setBuddy(Text1);
+  Label2->setBuddy(Combo1);
+  Text2->setAccessibleName(Frame4->title());
+  ListView1->setAccessibleName(QLatin1String(kListCaption));
+  ListView1->setAccessibleDescription(QLatin1String(kListTooltip));
+  ProgressBar1->setAccessibleName(ProgressBar1->format());
 }
 
 void Form1::SetTabOrder() {
@@ -235,7 +253,7 @@ void Form1::Form_Load() {
   trap.Run(5, [&] { setWindowIcon(ProgramIcon()); });
   trap.Run(6, [&] { SetApplicationTitle(); });
   trap.Run(7, [&] {
-    ListView1->setHeaderLabels({QStringLiteral("XML File(s)")});
+    ListView1->setHeaderLabels({QLatin1String(kListCaption)});
     ListView1->setColumnWidth(0, Px(kListColumnTwips));
   });
   trap.Run(8, [&] { Text1->setText(settings_.ReadSetting(setting_key::kText1)); });

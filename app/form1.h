@@ -88,6 +88,7 @@ class Form1 : public QWidget, public FileListWindow {
 
  private:
   void CreateControls();
+  void NameForScreenReaders();
   void SetTabOrder();
   void WatchHover();
   void ApplySkin();

@@ -18,8 +18,8 @@
 #include "engine/line_ends.h"
 #include "engine/operation.h"
 #include "filelist/path_probes.h"
-#include "fsio/output_target.h"
 #include "filelist/path_text.h"
+#include "fsio/output_target.h"
 #include "fsio/run_inputs.h"
 #include "text/text_encoding.h"
 
@@ -96,10 +96,16 @@ int StepOf(FileFailure::Stage stage) {
   return kStepOperate;
 }
 
-// Reports a file's failure under its step, naming the file it concerns.
-void ReportFailure(Trap& trap, int step, const std::string& path, const std::string& text) {
-  trap.Run(step, [&] { throw std::runtime_error(text + ": " + path); });
+// Reports a file's failure under its step, naming the file it concerns unless its text does.
+void ReportFailure(Trap& trap, const std::string& input, const std::string& output,
+                   const FileFailure& failure) {
+  std::string text = failure.text;
+  if (!failure.names_its_files) text += ": " + (failure.about_output ? output : input);
+  trap.Run(StepOf(failure.stage), [&] { throw std::runtime_error(text); });
 }
+
+// The window's reports name a file by its full path.
+std::string FullPath(const std::string& path) { return path; }
 
 }  // namespace
 
@@ -234,11 +240,10 @@ bool Form1::ProcessEntry(Trap& trap, int i, RunInputs& run_inputs, std::int16_t 
   run_inputs.Add(input);
   const TargetPlace target = [&output](FilePlace) { return OutputPlaceOf(output); };
   const EntryResult result =
-      RunEntry(*file_processor_, input, output, output, target,
+      RunEntry(*file_processor_, input, output, FullPath, target,
                {operation, std::move(condition), row_number, line_ends}, run_inputs, yield_);
   if (const std::optional<FileFailure>& failure = result.failure) {
-    ReportFailure(trap, StepOf(failure->stage), failure->about_output ? output : input,
-                  failure->text);
+    ReportFailure(trap, input, output, *failure);
   }
   return true;
 }

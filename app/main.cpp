@@ -13,8 +13,8 @@ int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   // Lets Wayland desktops match the window to its desktop entry and icon.
   QGuiApplication::setDesktopFileName(QStringLiteral("org.ostrafell.Quendry"));
-  quendry::QtHost host;
   quendry::SettingsStore settings(quendry::SettingsStore::DefaultPath());
+  quendry::QtHost host(settings);
   quendry::Form1 form(host, settings, quendry::ProgramFolder());
   const quendry::SignalCloser signal_closer(form);
   // A signal during start-up cancels what is under way (recording the sample list, a

@@ -19,8 +19,7 @@ constexpr std::size_t kBufferedPerWorker = 4;
 
 }  // namespace
 
-BatchRun::BatchRun(ResultSink& sink,
-                   const std::vector<std::unique_ptr<FileProcessor>>& processors,
+BatchRun::BatchRun(ResultSink& sink, const std::vector<std::unique_ptr<FileProcessor>>& processors,
                    std::stop_token stop)
     : sink_(sink),
       processors_(processors),
@@ -58,7 +57,9 @@ FileResult BatchRun::ProcessOne(FileProcessor& processor, const ListedFile& inpu
   } catch (const Cancelled&) {
     result.stopped = true;
   } catch (...) {
-    NoteFailure(DescribeFileFailure(std::current_exception(), MessageName(output)), input, result);
+    NoteFailure(
+        DescribeFileFailure(std::current_exception(), MessageName(input.path), MessageName(output)),
+        input, result);
   }
   return result;
 }

@@ -13,13 +13,19 @@ constexpr char kUnknownFailure[] = "unknown failure";
 
 }  // namespace
 
-FileFailure DescribeFileFailure(std::exception_ptr failure, const std::string& output_name) {
+FileFailure DescribeFileFailure(std::exception_ptr failure, const std::string& input_name,
+                                const std::string& output_name) {
   try {
     std::rethrow_exception(failure);
   } catch (const InputTargetRefused&) {
     // The entry is what failed: its target is another input of the run.
-    return {FileFailure::Stage::kWrite, false, InputTargetRefused::kReason + output_name, 0,
-            std::nullopt};
+    return {FileFailure::Stage::kWrite,
+            false,
+            "Not written: the result of " + input_name + " would replace " + output_name +
+                ", another input of this run.",
+            0,
+            std::nullopt,
+            true};
   } catch (const TextRefused& refused) {
     return {FileFailure::Stage::kRead, false, refused.what(), 0, refused.kind()};
   } catch (const FileError& error) {

@@ -21,10 +21,12 @@ struct FileFailure {
   int error_number = 0;       // the errno value behind it, or 0
   // The input is not read as text (it looks binary, or it is UTF-32).
   std::optional<TextRefused::Kind> not_text;
+  bool names_its_files = false;  // the text is a sentence naming the files it concerns
 };
 
-// Describes what one file's processing threw. output_name is the output as the report
-// names it (a refused target is named so). Not for Cancelled, which is no failure.
-FileFailure DescribeFileFailure(std::exception_ptr failure, const std::string& output_name);
+// Describes what one file's processing threw. input_name and output_name are the entry's
+// input and output as the report names them. Not for Cancelled, which is no failure.
+FileFailure DescribeFileFailure(std::exception_ptr failure, const std::string& input_name,
+                                const std::string& output_name);
 
 }  // namespace quendry

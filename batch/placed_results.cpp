@@ -20,8 +20,8 @@ void PlacedResults::Process(FileProcessor& processor, const ListedFile& input,
   const TargetPlace target = [&](FilePlace source) {
     return placement_.Prepare(input, std::move(source));
   };
-  EntryResult entry = RunEntry(processor, input.path, output, MessageName(output), target, request_,
-                               inputs_, yield);
+  EntryResult entry =
+      RunEntry(processor, input.path, output, MessageName, target, request_, inputs_, yield);
   result.outcome = std::move(entry.outcome);
   if (entry.failure) {
     NoteFailure(*entry.failure, input, result);

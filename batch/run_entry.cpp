@@ -10,7 +10,7 @@
 namespace quendry {
 
 EntryResult RunEntry(FileProcessor& processor, const std::string& input_path,
-                     const std::string& output_path, const std::string& output_name,
+                     const std::string& output_path, const ReportName& report_name,
                      const TargetPlace& target, const OperationRequest& request, RunInputs& inputs,
                      YieldHook& yield) {
   EntryResult result;
@@ -23,7 +23,8 @@ EntryResult RunEntry(FileProcessor& processor, const std::string& input_path,
   } catch (const Cancelled&) {
     throw;
   } catch (...) {
-    result.failure = DescribeFileFailure(std::current_exception(), output_name);
+    result.failure = DescribeFileFailure(std::current_exception(), report_name(input_path),
+                                         report_name(output_path));
   }
   return result;
 }

@@ -18,6 +18,9 @@ struct EntryResult {
   std::optional<FileFailure> failure;  // none when the file was processed
 };
 
+// A path as the front end's reports name it.
+using ReportName = std::function<std::string(const std::string& path)>;
+
 // Gives the place an entry's result goes to, from the input's own place (the result's in
 // place); throws FileError (write stage) when there is none.
 using TargetPlace = std::function<FilePlace(FilePlace input)>;
@@ -25,10 +28,10 @@ using TargetPlace = std::function<FilePlace(FilePlace input)>;
 // One entry of a run whose results are placed files, as both front ends run it: the input
 // opened at its place (its folder held from then on, so in place the result lands in it
 // whatever becomes of its path), the result kept from replacing any other input of
-// `inputs`, the file processed, and a failure described with the output at output_path
-// named as `output_name`. Passes on Cancelled, which is no failure.
+// `inputs`, the file processed, and a failure described with the input and the output named
+// by report_name. Passes on Cancelled, which is no failure.
 EntryResult RunEntry(FileProcessor& processor, const std::string& input_path,
-                     const std::string& output_path, const std::string& output_name,
+                     const std::string& output_path, const ReportName& report_name,
                      const TargetPlace& target, const OperationRequest& request, RunInputs& inputs,
                      YieldHook& yield);
 

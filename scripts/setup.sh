@@ -19,6 +19,7 @@ packages=(
   libicu-dev libcli11-dev libgtest-dev libgmock-dev libgit2-dev git
   clang clang-14 libclang-rt-14-dev clang-format
   xvfb xauth xdotool x11-utils libx11-dev fonts-liberation
+  dbus-daemon at-spi2-core python3-pyatspi
   weston qt6-wayland qt6ct
   dpkg-dev file desktop-file-utils appstream groff-base lintian zsh fish
 )

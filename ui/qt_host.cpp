@@ -7,17 +7,18 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontMetrics>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QSpacerItem>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <string>
 
 #include "base/error_report.h"
+#include "ui/dialog_look.h"
+#include "ui/file_dialog_size.h"
+#include "ui/settings_store.h"
+#include "ui/typed_names_file_dialog.h"
 
 namespace quendry {
 
@@ -30,9 +31,6 @@ QString FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// Room a window manager takes beside a title: its buttons and margins.
-constexpr int kTitleBarButtonsPx = 160;
-
 // The window the dialogs belong to: the active one, else the program's visible main window.
 QWidget* DialogOwner() {
   if (QWidget* active = QApplication::activeWindow()) return active;
@@ -40,42 +38,6 @@ QWidget* DialogOwner() {
     if (top->isVisible() && top->windowType() == Qt::Window) return top;
   }
   return nullptr;
-}
-
-// A dialog looks like the window it belongs to: the same font and palette, and the skin,
-// which reaches it through its owner's style sheet. Under a style sheet controls inherit no
-// font or palette, so each gets them; called once the dialog's controls exist.
-void MatchOwner(QDialog& dialog) {
-  const QWidget* owner = dialog.parentWidget();
-  if (owner == nullptr) return;
-  QList<QWidget*> controls = dialog.findChildren<QWidget*>();
-  controls.prepend(&dialog);
-  for (QWidget* control : controls) {
-    control->setFont(owner->font());
-    control->setPalette(owner->palette());
-  }
-}
-
-// Window managers drop the title of a window too narrow to show it; title bars use a bold
-// font, often a little larger than the dialog's.
-int TitleFitWidth(const QDialog& dialog) {
-  QFont title_font = dialog.font();
-  title_font.setBold(true);
-  title_font.setPointSizeF(title_font.pointSizeF() * 1.25);
-  return QFontMetrics(title_font).horizontalAdvance(dialog.windowTitle()) + kTitleBarButtonsPx;
-}
-
-// Message boxes and prompts size themselves to their contents; a spacer across the layout
-// keeps the title in view.
-void FitTitle(QDialog& dialog) {
-  auto* spacer = new QSpacerItem(TitleFitWidth(dialog), 0);
-  if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
-    grid->addItem(spacer, grid->rowCount(), 0, 1, grid->columnCount());
-  } else if (dialog.layout() != nullptr) {
-    dialog.layout()->addItem(spacer);
-  } else {
-    delete spacer;
-  }
 }
 
 // Message boxes break lines at LF only; the report's CR LF and bare CRs become line breaks.
@@ -92,6 +54,17 @@ int ShowBox(QMessageBox::Icon icon, const QString& title, const QString& text,
   MatchOwner(box);
   FitTitle(box);
   return box.exec();
+}
+
+// Runs a file or folder dialog dressed like its owner, at its size (kept under size_key),
+// with the boxes it raises itself dressed the same way.
+int ExecFileDialog(QFileDialog& dialog, SettingsStore* settings, const char* size_key) {
+  MatchOwner(dialog);
+  FileDialogSize size(dialog, settings, QLatin1String(size_key));
+  const BoxesLookLikeOwner boxes(dialog);
+  const int result = dialog.exec();
+  size.Remember();
+  return result;
 }
 
 }  // namespace
@@ -129,16 +102,15 @@ std::optional<QString> QtHost::PromptText(const QString& prompt, const QString& 
 }
 
 QStringList QtHost::ChooseOpenFiles(const QString& title, const QString& filter) {
-  QFileDialog dialog(DialogOwner(), title, QString(), filter);
-  MatchOwner(dialog);
-  dialog.setFileMode(QFileDialog::ExistingFiles);
-  if (dialog.exec() != QDialog::Accepted) return {};
-  return dialog.selectedFiles();
+  TypedNamesFileDialog dialog(DialogOwner(), title, filter);
+  if (ExecFileDialog(dialog, settings_, setting_key::kOpenFilesDialogSize) != QDialog::Accepted) {
+    return {};
+  }
+  return dialog.PickedFiles();
 }
 
 QString QtHost::ChooseFolder(const QString& prompt, const QString& start_folder) {
   QFileDialog dialog(DialogOwner(), prompt);
-  MatchOwner(dialog);
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
   const QFileInfo start(start_folder);
@@ -146,7 +118,10 @@ QString QtHost::ChooseFolder(const QString& prompt, const QString& start_folder)
     dialog.setDirectory(start.absoluteFilePath());
     dialog.selectFile(start.absoluteFilePath());
   }
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  if (ExecFileDialog(dialog, settings_, setting_key::kFolderDialogSize) != QDialog::Accepted ||
+      dialog.selectedFiles().isEmpty()) {
+    return {};
+  }
   return QDir::cleanPath(dialog.selectedFiles().constFirst());
 }
 

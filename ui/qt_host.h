@@ -6,9 +6,16 @@
 
 namespace quendry {
 
+class SettingsStore;
+
 // The real host: Qt dialogs, the desktop services and the application's event loop.
 class QtHost final : public Host {
  public:
+  // The file dialogs open at a size that shows their columns.
+  QtHost() = default;
+  // The file dialogs open at the sizes the user last gave them, kept in settings.
+  explicit QtHost(SettingsStore& settings) : settings_(&settings) {}
+
   void SetApplicationTitle(const QString& title) override { title_ = title; }
   QString ApplicationTitle() const override { return title_; }
 
@@ -24,6 +31,7 @@ class QtHost final : public Host {
   void ShowErrorReport(std::string_view location, int step, std::string_view failure_text) override;
 
  private:
+  SettingsStore* settings_ = nullptr;
   QString title_;
   QElapsedTimer since_pump_;
 };

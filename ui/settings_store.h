@@ -14,6 +14,9 @@ inline constexpr char kLastFolderDot[] = "LastFolderDot";
 inline constexpr char kLastFolder[] = "LastFolder";
 inline constexpr char kExtension[] = "Extension";
 inline constexpr char kSnapshot[] = "Snapshot";
+// The sizes the user last gave the file dialogs, as "WIDTHxHEIGHT".
+inline constexpr char kOpenFilesDialogSize[] = "OpenFilesDialogSize";
+inline constexpr char kFolderDialogSize[] = "FolderDialogSize";
 }  // namespace setting_key
 
 // Named text values kept per user under Ostrafell / Quendry. Every write reaches the file

@@ -316,9 +316,9 @@ void BatchRunTest::anotherInputIsNeverReplaced() {
 
   const auto reports = host_->ErrorReports();
   QCOMPARE(reports.size(), 1u);
-  const std::string refusal =
-      "would replace another input of this run: " + In("readme.xml").toStdString() + ": " +
-      In("sub/readme.xml").toStdString();
+  const std::string refusal = "Not written: the result of " + In("sub/readme.xml").toStdString() +
+                              " would replace " + In("readme.xml").toStdString() +
+                              ", another input of this run.";
   QCOMPARE(reports[0].text, ReportText(refusal.c_str(), 22));
   QCOMPARE(ReadBytes(In("readme.xml")), QByteArray("top\r\n"));
   QCOMPARE(ReadBytes(In("sub/readme.xml")), QByteArray("sub\n"));

@@ -14,7 +14,7 @@ namespace quendry {
 namespace {
 
 FileFailure Describe(auto thrown) {
-  return DescribeFileFailure(std::make_exception_ptr(thrown), "out/a.txt");
+  return DescribeFileFailure(std::make_exception_ptr(thrown), "in/a.txt", "out/a.txt");
 }
 
 using Stage = FileFailure::Stage;
@@ -37,12 +37,16 @@ TEST(FileFailureTest, FileErrorsKeepTheirStageAndErrorNumber) {
   EXPECT_EQ(binary.error_number, 0);
 }
 
-// A refused target is the entry's failure, named the way the caller names the output.
+// A refused target is the entry's failure, a sentence naming both files the way the caller
+// names them.
 TEST(FileFailureTest, RefusedTargetIsTheEntrysWriteFailure) {
   const FileFailure refused = Describe(InputTargetRefused("/proc/self/fd/7/a.txt"));
   EXPECT_EQ(refused.stage, Stage::kWrite);
   EXPECT_FALSE(refused.about_output);
-  EXPECT_EQ(refused.text, "would replace another input of this run: out/a.txt");
+  EXPECT_TRUE(refused.names_its_files);
+  EXPECT_EQ(refused.text,
+            "Not written: the result of in/a.txt would replace out/a.txt, another input of this "
+            "run.");
 }
 
 TEST(FileFailureTest, OtherFailuresAreTheOperationsWithPlainText) {
@@ -57,7 +61,7 @@ TEST(FileFailureTest, OtherFailuresAreTheOperationsWithPlainText) {
       {std::make_exception_ptr(42), "unknown failure"},
   };
   for (const Case& c : cases) {
-    const FileFailure failure = DescribeFileFailure(c.thrown, "out/a.txt");
+    const FileFailure failure = DescribeFileFailure(c.thrown, "in/a.txt", "out/a.txt");
     EXPECT_EQ(failure.stage, Stage::kOperate) << c.text;
     EXPECT_FALSE(failure.about_output) << c.text;
     EXPECT_EQ(failure.text, c.text);

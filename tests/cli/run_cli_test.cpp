@@ -357,9 +357,9 @@ TEST_F(RunCliTest, AnotherInputIsNeverReplacedByAResult) {
   const std::string top = temp_.Write("tree/readme.txt", "top\nzzz\n");
   const std::string sub = temp_.Write("tree/sub/readme.txt", "sub\nzzz\n");
   const std::string tree = temp_.Path("tree");
-  const std::string refused = "quendry-cli: " + sub +
-                              ": would replace another input of this run: " + tree +
-                              "/readme.txt\n";
+  const std::string refused = "quendry-cli: " + sub + ": Not written: the result of " + sub +
+                              " would replace " + tree +
+                              "/readme.txt, another input of this run.\n";
   for (const std::string jobs : {"1", "2"}) {
     SCOPED_TRACE(jobs);
     // The walk lists the top file first: it takes its own result only.
@@ -382,9 +382,10 @@ TEST_F(RunCliTest, TargetThatIsAnotherInputUnderAnotherNameIsRefused) {
   std::filesystem::create_symlink(a_, out_ + "/b.xml");
   const CliRun run = RunWith({"-q", "-o", out_, "-p", "5", a_, b_});
   EXPECT_EQ(run.status, kExitSomeFileFailed);
-  EXPECT_EQ(run.err, "quendry-cli: " + a_ + ": would replace another input of this run: " + out_ +
-                         "/a.xml\n" + "quendry-cli: " + b_ +
-                         ": would replace another input of this run: " + out_ + "/b.xml\n");
+  EXPECT_EQ(run.err, "quendry-cli: " + a_ + ": Not written: the result of " + a_ +
+                         " would replace " + out_ + "/a.xml, another input of this run.\n" +
+                         "quendry-cli: " + b_ + ": Not written: the result of " + b_ +
+                         " would replace " + out_ + "/b.xml, another input of this run.\n");
   EXPECT_EQ(ReadBytes(a_), "<a>\nOverlay one\n<b/>\n</a>\n");
   EXPECT_EQ(ReadBytes(b_), "<x>\r\n<overlay/>\r\n</x>\r\n");
 }
@@ -521,14 +522,14 @@ TEST_F(ParallelRunTest, TwoJobsGiveTheSameFilesAndMessagesAsOne) {
   const auto [one_run, one_files] = RunList("1");
   EXPECT_EQ(one_run.status, kExitSomeFileFailed);
   // out/f0.txt is an input from the start: no other entry may replace it.
-  const std::string refused = ": would replace another input of this run: out/f0.txt\n";
-  EXPECT_EQ(one_run.err, "quendry-cli: in0/f0.txt" + refused +
-                             "quendry-cli: missing2.txt: No such file or directory\n"
-                             "quendry-cli: in4/f0.txt" +
-                             refused +
-                             "quendry-cli: missing7.txt: No such file or directory\n"
-                             "quendry-cli: in8/f0.txt" +
-                             refused);
+  const auto refused = [](const std::string& input) {
+    return "quendry-cli: " + input + ": Not written: the result of " + input +
+           " would replace out/f0.txt, another input of this run.\n";
+  };
+  EXPECT_EQ(one_run.err,
+            refused("in0/f0.txt") + "quendry-cli: missing2.txt: No such file or directory\n" +
+                refused("in4/f0.txt") + "quendry-cli: missing7.txt: No such file or directory\n" +
+                refused("in8/f0.txt"));
   // in10/f2.txt, then out/f2.txt read back from it: lines 2 and 3 gone.
   EXPECT_EQ(one_files.at("f2.txt"), "10.0\n10.3\n10.4\n10.5\n");
   // Replaced by its own result twice.

@@ -26,27 +26,8 @@ fail() {
   exit 1
 }
 
-# A display number of our own, away from those just left by other runs: a server that is
-# still shutting down may remove the socket of a new one on its old number.
-start_x_server() {
-  local display=$((100 + RANDOM % 900))
-  [ -e "/tmp/.X$display-lock" ] && return 1
-  : >"$work/display"
-  Xvfb ":$display" -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
-    3>"$work/display" 2>"$work/xvfb.log" &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
-    [ -s "$work/display" ] && return 0
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill "$xvfb_pid" 2>/dev/null || true
-  xvfb_pid=""
-  return 1
-}
-for _ in $(seq 10); do start_x_server && break; done
-[ -n "$xvfb_pid" ] || fail "the X server did not start: $(cat "$work/xvfb.log" 2>/dev/null)"
-export DISPLAY=":$(head -n 1 "$work/display")"
+source "$(dirname "$0")/window_session.sh"
+start_x_display
 
 # A user of our own, so nothing reaches the real user's desktop or settings.
 export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
@@ -55,57 +36,6 @@ mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM
 settings=$XDG_CONFIG_HOME/Ostrafell/Quendry.conf
-
-# Starts the program and waits for its window. Under heavy load the X connection of a new
-# client is now and then refused although the server is up; such a launch is tried again.
-start() {
-  for attempt in 1 2 3; do
-    "$quendry" 2>"$work/quendry.err" &
-    pid=$!
-    wid=""
-    for _ in $(seq 300); do
-      wid=$(xdotool search --onlyvisible --name '^Quendry$' 2>/dev/null | head -n 1 || true)
-      [ -n "$wid" ] && break
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    if [ -n "$wid" ]; then
-      sleep 1  # let it paint
-      return 0
-    fi
-    wait "$pid" 2>/dev/null || true
-    pid=""
-    grep -q "could not connect to display" "$work/quendry.err" || break
-    echo "window_e2e: launch $attempt could not connect to the X server; trying again" >&2
-  done
-  fail "no window titled Quendry; the program said: $(cat "$work/quendry.err")"
-}
-
-wait_for_setting() {
-  for _ in $(seq 100); do
-    grep -qxF "$1" "$settings" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  fail "setting '$1' not stored in $settings"
-}
-
-# Waits until COUNT (default 1) visible windows have a title matching PATTERN.
-wait_for_window() {
-  for _ in $(seq 100); do
-    [ "$(xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l)" -ge "${2:-1}" ] && return 0
-    sleep 0.1
-  done
-  fail "no window titled $1"
-}
-
-# Waits until the window is alone again: the message box or question it had open is gone.
-wait_for_dialog_closed() {
-  for _ in $(seq 100); do
-    [ "$(xdotool search --onlyvisible --name '^Quendry$' 2>/dev/null | wc -l)" -le 1 ] && return 0
-    sleep 0.1
-  done
-  fail "the $1 did not close"
-}
 
 # First start: the window, its size, what was stored.
 start
