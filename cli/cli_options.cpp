@@ -70,9 +70,13 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
                      "3 keep-text, 4 remove-line-number, 5 remove-blank-lines")
           ->option_text("OP");
   CLI::Option* text_option =
-      app.add_option("-t,--text", condition_text,
-                     "Condition text, matched without regard to letter case (operations 0-3)")
+      app.add_option(
+             "-t,--text", condition_text,
+             "Condition text, matched without regard to letter case unless -s (operations 0-3)")
           ->option_text("TEXT");
+  bool case_sensitive = false;
+  app.add_flag("-s,--case-sensitive", case_sensitive,
+               "A letter of the condition matches only the same letter in the same case");
   CLI::Option* line_option =
       app.add_option("-n,--line", line_number_text, "Line number to remove (operation 4)")
           ->option_text("N");
@@ -176,6 +180,7 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
     throw UsageError("PATH is required");
   }
   options.walk.git_ignore = !no_ignore;
+  options.letter_case = case_sensitive ? LetterCase::kMatched : LetterCase::kIgnored;
   options.walk.extensions = ParseExtensions(extensions);
   options.operation = ParseOperationChoice(operation_text);
   options.color = ParseColorChoice(color_text);

@@ -9,6 +9,7 @@
 
 #include "cli/color_choice.h"
 #include "cli/walk_rules.h"
+#include "engine/letter_case.h"
 #include "engine/line_ends.h"
 #include "engine/operation.h"
 
@@ -22,6 +23,7 @@ struct CliOptions {
   std::optional<std::string> files_from;  // a list of further names; "-": standard input
   Operation operation = Operation::kRemoveLinesContaining;
   std::string condition;  // UTF-8
+  LetterCase letter_case = LetterCase::kIgnored;
   std::int16_t line_number = 0;
   WalkRules walk;        // for folder arguments
   std::string encoding;  // empty: QUENDRY_ENCODING, else auto

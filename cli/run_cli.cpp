@@ -210,7 +210,7 @@ int Run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
   CheckStandardInput(options, paths);
   const auto start = std::chrono::steady_clock::now();
   const OperationRequest request{options.operation, options.condition, options.line_number,
-                                 options.line_ends};
+                                 options.line_ends, options.letter_case};
   // The whole list is made before the first write, so no file this run creates becomes one
   // of its inputs, whatever the number of jobs.
   RunInputs run_inputs;

@@ -132,6 +132,7 @@ struct FileProcessor::State {
   struct CachedNeedle {
     const CodePage* code_page;
     std::string condition;
+    LetterCase letter_case;
     Needle needle;
   };
 
@@ -160,15 +161,20 @@ const Needle* FileProcessor::State::NeedleFor(const OperationRequest& request,
                                               const CodePage* code_page) {
   if (!UsesConditionText(request.operation)) return nullptr;
   const std::string& condition = request.condition;
+  const LetterCase letter_case = request.letter_case;
   for (const CachedNeedle& cached : needles) {
-    if (cached.code_page == code_page && cached.condition == condition) return &cached.needle;
+    if (cached.code_page == code_page && cached.condition == condition &&
+        cached.letter_case == letter_case) {
+      return &cached.needle;
+    }
   }
   // Keep one condition per code page: the window may change it between files.
   std::erase_if(needles, [&](const CachedNeedle& cached) { return cached.code_page == code_page; });
   return &needles
-              .emplace_back(CachedNeedle{code_page, condition,
-                                         code_page == nullptr ? Needle::ForUtf16(condition)
-                                                              : Needle(condition, *code_page)})
+              .emplace_back(CachedNeedle{code_page, condition, letter_case,
+                                         code_page == nullptr
+                                             ? Needle::ForUtf16(condition, letter_case)
+                                             : Needle(condition, *code_page, letter_case)})
               .needle;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/byte_source.h"
 #include "engine/file_place.h"
 #include "engine/input_file.h"
+#include "engine/letter_case.h"
 #include "engine/line_ends.h"
 #include "engine/operation.h"
 #include "engine/result_writer.h"
@@ -27,6 +28,7 @@ struct OperationRequest {
   std::string condition;         // the condition text, UTF-8
   std::int16_t line_number = 0;  // for kRemoveLineNumber
   LineEnds line_ends = LineEnds::kCrLf;
+  LetterCase letter_case = LetterCase::kIgnored;  // the window's is always ignored
 };
 
 struct FileOutcome {

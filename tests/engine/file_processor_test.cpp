@@ -31,8 +31,10 @@ namespace {
 // The whole-file model of the request, a file with NUL bytes taken as bytes.
 fuzz::ModelResult Model(const std::string& bytes, const OperationRequest& request,
                         std::string_view encoding, std::string_view line_ends = "crlf") {
-  return fuzz::ModelOutput(bytes, static_cast<int>(request.operation), request.condition,
-                           request.line_number, encoding, "windows-1252", true, line_ends);
+  return fuzz::ModelOutput(
+      bytes, static_cast<int>(request.operation), request.condition, request.line_number, encoding,
+      "windows-1252", true, line_ends,
+      {.more_conditions = {}, .case_sensitive = request.letter_case == LetterCase::kMatched});
 }
 
 OperationRequest Request(int operation, std::string_view condition, std::int16_t n = 0) {
@@ -280,12 +282,14 @@ TEST_F(FileProcessorTest, StreamingMatchesTheWholeFileModel) {
         std::string condition;
         for (std::size_t i = 1 + pick(2); i > 0; --i)
           condition += kNeedlePieces[pick(std::size(kNeedlePieces))];
-        const OperationRequest request =
+        OperationRequest request =
             Request(static_cast<int>(pick(6)), condition, static_cast<std::int16_t>(pick(8)) - 1);
+        if (round % 3 == 0) request.letter_case = LetterCase::kMatched;
         const fuzz::ModelResult model = Model(bytes, request, encoding);
         ASSERT_EQ(Stream(processor, bytes, request), model.output)
             << encoding << " block " << block_size << " op " << OperationText(request.operation)
-            << " condition '" << condition << "' bytes '" << bytes << "'";
+            << " condition '" << condition << "' bytes '" << bytes << "' case "
+            << (round % 3 == 0 ? "matched" : "ignored");
         ASSERT_EQ(last_outcome_.lines_read, model.lines_read) << bytes;
         ASSERT_EQ(last_outcome_.lines_removed, model.lines_removed) << bytes;
         ASSERT_EQ(last_outcome_.lines_changed, model.lines_changed)

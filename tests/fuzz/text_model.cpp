@@ -5,6 +5,7 @@
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <map>
@@ -21,6 +22,8 @@ struct Unit {
   std::size_t end;
 };
 using Units = std::vector<Unit>;
+// The conditions' units; none: the condition occurs nowhere.
+using Needles = std::vector<Units>;
 using UnitsOf = std::function<Units(const std::string&)>;
 // The line end a kept line gets, by its index in the line array.
 using LineEndOf = std::function<std::string(std::size_t)>;
@@ -82,10 +85,11 @@ class SingleBytePage {
     return std::nullopt;
   }
 
-  Units UnitsOf(const std::string& text) const {
+  Units UnitsOf(const std::string& text, bool fold) const {
     Units units;
     for (std::size_t i = 0; i < text.size(); ++i) {
-      units.push_back({fold_[static_cast<unsigned char>(text[i])], i, i + 1});
+      const auto byte = static_cast<unsigned char>(text[i]);
+      units.push_back({fold ? fold_[byte] : byte, i, i + 1});
     }
     return units;
   }
@@ -113,18 +117,23 @@ bool IsValidUtf8(std::string_view bytes) {
   return true;
 }
 
+// Left to right, at each position the longest needle there.
 std::vector<std::pair<std::size_t, std::size_t>> Occurrences(const Units& line,
-                                                             const Units& needle) {
+                                                             const Needles& needles) {
   std::vector<std::pair<std::size_t, std::size_t>> found;
-  if (needle.empty()) return found;
-  for (std::size_t i = 0; i + needle.size() <= line.size();) {
-    bool equal = true;
-    for (std::size_t k = 0; k < needle.size() && equal; ++k) {
-      equal = line[i + k].folded == needle[k].folded;
+  for (std::size_t i = 0; i < line.size();) {
+    std::size_t longest = 0;
+    for (const Units& needle : needles) {
+      if (needle.size() <= longest || i + needle.size() > line.size()) continue;
+      bool equal = true;
+      for (std::size_t k = 0; k < needle.size() && equal; ++k) {
+        equal = line[i + k].folded == needle[k].folded;
+      }
+      if (equal) longest = needle.size();
     }
-    if (equal) {
-      found.emplace_back(line[i].begin, line[i + needle.size() - 1].end);
-      i += needle.size();
+    if (longest > 0) {
+      found.emplace_back(line[i].begin, line[i + longest - 1].end);
+      i += longest;
     } else {
       ++i;
     }
@@ -132,9 +141,20 @@ std::vector<std::pair<std::size_t, std::size_t>> Occurrences(const Units& line,
   return found;
 }
 
-// The six operations over a line array, into result's output and line counts; needle
-// empty: the condition occurs nowhere.
-void Operate(const std::vector<std::string>& lines, int operation, const Units& needle,
+// The needles of some condition texts: each as units_of makes it, less the empty ones and
+// those holding a line feed, which no line holds.
+Needles NeedlesOf(const std::vector<std::string>& conditions,
+                  const std::function<std::optional<Units>(const std::string&)>& units_of) {
+  Needles needles;
+  for (const std::string& condition : conditions) {
+    if (condition.empty() || condition.find('\n') != std::string::npos) continue;
+    if (std::optional<Units> units = units_of(condition)) needles.push_back(std::move(*units));
+  }
+  return needles;
+}
+
+// The six operations over a line array, into result's output and line counts.
+void Operate(const std::vector<std::string>& lines, int operation, const Needles& needles,
              std::int16_t n, const UnitsOf& units_of, const LineEndOf& line_end,
              std::string_view prefix, ModelResult& result) {
   std::vector<std::string> kept;
@@ -144,7 +164,7 @@ void Operate(const std::vector<std::string>& lines, int operation, const Units& 
   };
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
-    const auto hits = operation <= 3 ? Occurrences(units_of(line), needle)
+    const auto hits = operation <= 3 ? Occurrences(units_of(line), needles)
                                      : std::vector<std::pair<std::size_t, std::size_t>>();
     switch (operation) {
       case 0:
@@ -223,16 +243,17 @@ class Utf16Model {
     return lines;
   }
 
-  Units UnitsOf(const std::string& line) const {
+  Units UnitsOf(const std::string& line, bool fold) const {
+    const auto folded = [fold](UChar32 c) { return fold ? u_foldCase(c, U_FOLD_CASE_DEFAULT) : c; };
     Units units;
     for (std::size_t at = 0; at < line.size();) {
       const std::uint16_t unit = UnitAt(line, at);
       if (U16_IS_LEAD(unit) && at + 4 <= line.size() && U16_IS_TRAIL(UnitAt(line, at + 2))) {
         const UChar32 c = U16_GET_SUPPLEMENTARY(unit, UnitAt(line, at + 2));
-        units.push_back({u_foldCase(c, U_FOLD_CASE_DEFAULT), at, at + 4});
+        units.push_back({folded(c), at, at + 4});
         at += 4;
       } else {
-        units.push_back({u_foldCase(unit, U_FOLD_CASE_DEFAULT), at, at + 2});
+        units.push_back({folded(unit), at, at + 2});
         at += 2;
       }
     }
@@ -307,22 +328,25 @@ LineEndOf LineEndFor(std::string_view line_ends, std::string fixed, std::vector<
 }
 
 ModelResult Utf16Output(std::string_view bytes, bool big_endian, std::size_t mark_size,
-                        int operation, const std::string& condition_text, std::int16_t n,
-                        std::string_view line_ends) {
+                        int operation, const std::vector<std::string>& conditions, bool fold,
+                        std::int16_t n, std::string_view line_ends) {
   // A last byte that completes no unit is no text; it ends any output.
   const std::string_view text = bytes.substr(mark_size);
   const std::string_view lone_byte = text.substr(text.size() & ~std::size_t{1});
   const Utf16Model model(text.substr(0, text.size() - lone_byte.size()), big_endian);
-  Units needle = Utf8Units(condition_text, true);
-  for (const Unit& unit : needle) {
-    if (unit.folded < 0) needle.clear();
-  }
+  const Needles needles = NeedlesOf(conditions, [fold](const std::string& condition) {
+    const Units units = Utf8Units(condition, fold);
+    const bool valid =
+        std::all_of(units.begin(), units.end(), [](const Unit& unit) { return unit.folded >= 0; });
+    return valid ? std::optional(units) : std::nullopt;
+  });
   const std::string lf = model.UnitBytes(0x0A);
   std::vector<std::string> ends;
   const std::vector<std::string> lines = model.Lines(&ends);
   ModelResult result;
   Operate(
-      lines, operation, needle, n, [&](const std::string& line) { return model.UnitsOf(line); },
+      lines, operation, needles, n,
+      [&](const std::string& line) { return model.UnitsOf(line, fold); },
       LineEndFor(line_ends, line_ends == "lf" ? lf : model.UnitBytes(0x0D) + lf, std::move(ends)),
       bytes.substr(0, mark_size), result);
   if (result.output) result.output->append(lone_byte);
@@ -359,21 +383,25 @@ std::vector<std::string> ModelLineEnds(std::string_view bytes) {
 
 ModelResult ModelOutput(std::string_view bytes, int operation, std::string_view condition,
                         std::int16_t n, std::string_view encoding, std::string_view legacy,
-                        bool binary_as_bytes, std::string_view line_ends) {
+                        bool binary_as_bytes, std::string_view line_ends,
+                        const ModelMatching& matching) {
   using namespace std::string_view_literals;
-  const std::string condition_text(condition);
+  std::vector<std::string> conditions{std::string(condition)};
+  conditions.insert(conditions.end(), matching.more_conditions.begin(),
+                    matching.more_conditions.end());
+  const bool fold = !matching.case_sensitive;
   const auto starts_with = [&](std::string_view start) { return bytes.starts_with(start); };
   if (starts_with("\0\0\xFE\xFF"sv) || starts_with("\xFF\xFE\0\0"sv)) {
     return Refused("UTF-32 text is not supported");
   }
   if (starts_with("\xFF\xFE"sv) || starts_with("\xFE\xFF"sv)) {
-    return Utf16Output(bytes, bytes[0] == '\xFE', 2, operation, condition_text, n, line_ends);
+    return Utf16Output(bytes, bytes[0] == '\xFE', 2, operation, conditions, fold, n, line_ends);
   }
   const std::string_view window = bytes.substr(0, kWindow);
   if (!binary_as_bytes && window.find('\0') != std::string_view::npos) {
     for (const bool big_endian : {false, true}) {
       if (ReadsAsUtf16(window, big_endian)) {
-        return Utf16Output(bytes, big_endian, 0, operation, condition_text, n, line_ends);
+        return Utf16Output(bytes, big_endian, 0, operation, conditions, fold, n, line_ends);
       }
     }
     if (ReadsAsUtf32(window, false) || ReadsAsUtf32(window, true)) {
@@ -392,33 +420,42 @@ ModelResult ModelOutput(std::string_view bytes, int operation, std::string_view 
   const LineEndOf line_end =
       LineEndFor(line_ends, line_ends == "lf" ? "\n" : "\r\n", ModelLineEnds(text));
   if (page == "utf-8") {
+    // ASCII conditions fold ASCII letters only, as 8-bit text.
     bool ascii = true;
-    for (const char c : condition) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    const UnitsOf units_of = [ascii](const std::string& line) {
-      if (!ascii) return Utf8Units(line, true);
+    for (const std::string& condition_text : conditions) {
+      for (const char c : condition_text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    }
+    const UnitsOf units_of = [ascii, fold](const std::string& line) {
+      if (!ascii) return Utf8Units(line, fold);
       Units units;
       for (std::size_t i = 0; i < line.size(); ++i) {
-        units.push_back({FoldAscii(static_cast<unsigned char>(line[i])), i, i + 1});
+        const auto byte = static_cast<unsigned char>(line[i]);
+        units.push_back({fold ? FoldAscii(byte) : byte, i, i + 1});
       }
       return units;
     };
-    Operate(lines, operation, units_of(condition_text), n, units_of, line_end, signature, result);
+    const Needles needles = NeedlesOf(conditions, [&](const std::string& condition_text) {
+      return std::optional(units_of(condition_text));
+    });
+    Operate(lines, operation, needles, n, units_of, line_end, signature, result);
     return result;
   }
 
   const SingleBytePage& code_page = PageNamed(page);
-  std::string encoded;
-  bool representable = true;
-  for (const Unit& unit : Utf8Units(condition_text, false)) {
-    const std::optional<unsigned char> byte =
-        unit.folded < 0 ? std::nullopt : code_page.ByteOf(unit.folded);
-    representable = representable && byte.has_value();
-    if (byte) encoded.push_back(static_cast<char>(*byte));
-  }
-  const Units needle = representable ? code_page.UnitsOf(encoded) : Units();
+  const Needles needles =
+      NeedlesOf(conditions, [&](const std::string& condition_text) -> std::optional<Units> {
+        std::string encoded;
+        for (const Unit& unit : Utf8Units(condition_text, false)) {
+          const std::optional<unsigned char> byte =
+              unit.folded < 0 ? std::nullopt : code_page.ByteOf(unit.folded);
+          if (!byte) return std::nullopt;
+          encoded.push_back(static_cast<char>(*byte));
+        }
+        return code_page.UnitsOf(encoded, fold);
+      });
   Operate(
-      lines, operation, needle, n, [&](const std::string& line) { return code_page.UnitsOf(line); },
-      line_end, "", result);
+      lines, operation, needles, n,
+      [&](const std::string& line) { return code_page.UnitsOf(line, fold); }, line_end, "", result);
   return result;
 }
 

@@ -18,6 +18,14 @@ struct ModelResult {
   std::size_t lines_changed = 0;  // kept, but with text cut out or left out
 };
 
+// Matching beyond the window's, the command line's: further condition texts (a line holds
+// the condition when it holds any; the leftmost occurrence counts, the longest of those
+// starting together), and letter case minded.
+struct ModelMatching {
+  std::vector<std::string> more_conditions;
+  bool case_sensitive = false;
+};
+
 // A plain whole-file model of the six operations, written apart from the engine to check
 // it: the file is split into a line array, each line is folded into a sequence of units
 // and occurrences are found by trying every position.
@@ -31,7 +39,8 @@ struct ModelResult {
 // line so, "keep" gives each the end it had in the input (none for a last line without).
 ModelResult ModelOutput(std::string_view bytes, int operation, std::string_view condition,
                         std::int16_t n, std::string_view encoding, std::string_view legacy,
-                        bool binary_as_bytes, std::string_view line_ends = "crlf");
+                        bool binary_as_bytes, std::string_view line_ends = "crlf",
+                        const ModelMatching& matching = {});
 
 // The line array: lines end at LF or CR LF, a final line end starts no further line, no
 // bytes give one empty line.
