@@ -6,8 +6,10 @@
 #include <stdexcept>
 #include <thread>
 
+#include "cli/condition_list.h"
 #include "cli/extension_choice.h"
 #include "cli/line_number.h"
+#include "cli/message_name.h"
 #include "cli/operation_choice.h"
 #include "cli/usage_error.h"
 #include "engine/operation.h"
@@ -51,7 +53,8 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
   CliOptions options;
   options.jobs = DefaultJobs();
   std::string operation_text;
-  std::string condition_text;
+  std::vector<std::string> condition_texts;
+  std::string text_from;
   std::string line_number_text;
   std::string line_ends_text;
   std::string files_from;
@@ -69,11 +72,15 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
                      "0 remove-lines-containing, 1 remove-lines-not-containing, 2 remove-text, "
                      "3 keep-text, 4 remove-line-number, 5 remove-blank-lines")
           ->option_text("OP");
-  CLI::Option* text_option =
-      app.add_option(
-             "-t,--text", condition_text,
-             "Condition text, matched without regard to letter case unless -s (operations 0-3)")
-          ->option_text("TEXT");
+  app.add_option("-t,--text", condition_texts,
+                 "Condition text, matched without regard to letter case unless -s (operations "
+                 "0-3; repeatable: a line holds the condition when it holds any)")
+      ->allow_extra_args(false)
+      ->option_text("TEXT");
+  CLI::Option* text_from_option =
+      app.add_option("--text-from", text_from,
+                     "Also a condition text for each line of FILE (empty lines ignored)")
+          ->option_text("FILE");
   bool case_sensitive = false;
   app.add_flag("-s,--case-sensitive", case_sensitive,
                "A letter of the condition matches only the same letter in the same case");
@@ -190,14 +197,24 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
     throw UsageError((line_ends_option->count() > 0 ? "--line-ends: " : "QUENDRY_LINE_ENDS: ") +
                      std::string(error.what()));
   }
-  if (text_option->count() > 0) {
+  for (const std::string& text : condition_texts) {
     try {
-      options.condition = LocaleTextToUtf8(condition_text, locale_charset);
+      options.conditions.push_back(LocaleTextToUtf8(text, locale_charset));
     } catch (const std::invalid_argument& error) {
       throw UsageError("-t: " + std::string(error.what()));
     }
   }
-  if (UsesConditionText(options.operation) && options.condition.empty()) {
+  if (text_from_option->count() > 0) {
+    const std::vector<std::string> listed = ReadConditionList(text_from, locale_charset);
+    if (listed.empty()) {
+      throw UsageError("--text-from: " + QuotedMessageName(text_from) + ": no condition text");
+    }
+    options.conditions.insert(options.conditions.end(), listed.begin(), listed.end());
+  }
+  const bool some_text_empty =
+      std::any_of(options.conditions.begin(), options.conditions.end(),
+                  [](const std::string& condition) { return condition.empty(); });
+  if (UsesConditionText(options.operation) && (options.conditions.empty() || some_text_empty)) {
     throw UsageError(std::string("-t: a non-empty condition text is required for ") +
                      std::string(OperationShortName(options.operation)));
   }

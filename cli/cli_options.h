@@ -22,7 +22,8 @@ struct CliOptions {
   bool keep_tree = false;     // a folder's files keep their paths below it in the output
   std::optional<std::string> files_from;  // a list of further names; "-": standard input
   Operation operation = Operation::kRemoveLinesContaining;
-  std::string condition;  // UTF-8
+  // UTF-8, -t's then --text-from's: a line holds the condition when it holds any.
+  std::vector<std::string> conditions;
   LetterCase letter_case = LetterCase::kIgnored;
   std::int16_t line_number = 0;
   WalkRules walk;        // for folder arguments

@@ -14,9 +14,9 @@
 #include "engine/background_writer.h"
 #include "engine/block_reader.h"
 #include "engine/byte_source.h"
+#include "engine/condition_matcher.h"
 #include "engine/input_file.h"
 #include "engine/line_operation.h"
-#include "engine/needle.h"
 #include "engine/operation.h"
 #include "engine/output_target.h"
 #include "engine/process_umask.h"
@@ -43,6 +43,12 @@ constexpr off_t kBackgroundWriteSize = off_t{4} << 20;
 bool IsAscii(std::string_view text) {
   return std::all_of(text.begin(), text.end(),
                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool ConditionsAreAscii(const OperationRequest& request) {
+  return IsAscii(request.condition) &&
+         std::all_of(request.more_conditions.begin(), request.more_conditions.end(),
+                     [](const std::string& condition) { return IsAscii(condition); });
 }
 
 // Where a piece of a block ends: after the last LF within limit bytes, or after the line
@@ -96,10 +102,10 @@ struct FileProcessor::State {
   std::string_view DetectionWindow(InputFile& input, std::string_view& first_block);
   // How one pass takes the text of a source.
   struct Reading {
-    const Needle* needle;   // the condition, for operations 0 to 3
-    bool validate;          // stop early once the source turns out not to be UTF-8
-    std::size_t mark_skip;  // bytes of the mark at the source's start (0: read before it)
-    Utf16Encoder* encoder;  // turns the kept text back into UTF-16; null for 8-bit text
+    const TextMatcher* needle;  // the condition, for operations 0 to 3
+    bool validate;              // stop early once the source turns out not to be UTF-8
+    std::size_t mark_skip;      // bytes of the mark at the source's start (0: read before it)
+    Utf16Encoder* encoder;      // turns the kept text back into UTF-16; null for 8-bit text
   };
   // One pass over the source, starting with the first_block bytes ReadFirst left in the
   // reader; the file's mark is the output's signature. Returns false, having stopped
@@ -114,7 +120,7 @@ struct FileProcessor::State {
                  bool validate, std::size_t mark_size, ResultWriter& writer,
                  const OperationRequest& request, YieldHook& yield, FileOutcome& outcome);
   // The request's condition for text in code_page (null: UTF-16 text), if it has one.
-  const Needle* NeedleFor(const OperationRequest& request, const CodePage* code_page);
+  const TextMatcher* NeedleFor(const OperationRequest& request, const CodePage* code_page);
   void Flush(ResultWriter& writer, FileOutcome& outcome);
   // The output's size so far, a signature that will start it included.
   std::uint64_t OutputSize(const FileOutcome& outcome) const;
@@ -132,8 +138,9 @@ struct FileProcessor::State {
   struct CachedNeedle {
     const CodePage* code_page;
     std::string condition;
+    std::vector<std::string> more_conditions;
     LetterCase letter_case;
-    Needle needle;
+    std::unique_ptr<TextMatcher> needle;
   };
 
   TextEncoding encoding;
@@ -157,25 +164,26 @@ struct FileProcessor::State {
   std::vector<CachedNeedle> needles;
 };
 
-const Needle* FileProcessor::State::NeedleFor(const OperationRequest& request,
-                                              const CodePage* code_page) {
+const TextMatcher* FileProcessor::State::NeedleFor(const OperationRequest& request,
+                                                   const CodePage* code_page) {
   if (!UsesConditionText(request.operation)) return nullptr;
-  const std::string& condition = request.condition;
-  const LetterCase letter_case = request.letter_case;
   for (const CachedNeedle& cached : needles) {
-    if (cached.code_page == code_page && cached.condition == condition &&
-        cached.letter_case == letter_case) {
-      return &cached.needle;
+    if (cached.code_page == code_page && cached.condition == request.condition &&
+        cached.more_conditions == request.more_conditions &&
+        cached.letter_case == request.letter_case) {
+      return cached.needle.get();
     }
   }
   // Keep one condition per code page: the window may change it between files.
   std::erase_if(needles, [&](const CachedNeedle& cached) { return cached.code_page == code_page; });
-  return &needles
-              .emplace_back(CachedNeedle{code_page, condition, letter_case,
-                                         code_page == nullptr
-                                             ? Needle::ForUtf16(condition, letter_case)
-                                             : Needle(condition, *code_page, letter_case)})
-              .needle;
+  std::vector<std::string> conditions{request.condition};
+  conditions.insert(conditions.end(), request.more_conditions.begin(),
+                    request.more_conditions.end());
+  return needles
+      .emplace_back(CachedNeedle{code_page, request.condition, request.more_conditions,
+                                 request.letter_case,
+                                 MakeConditionMatcher(conditions, request.letter_case, code_page)})
+      .needle.get();
 }
 
 void FileProcessor::State::Flush(ResultWriter& writer, FileOutcome& outcome) {
@@ -455,7 +463,7 @@ FileOutcome FileProcessor::ProcessText(InputFile& input, ResultWriter& writer,
     const bool same_in_both =
         form.mark_size == 0 &&
         (!UsesConditionText(request.operation) ||
-         (IsAscii(request.condition) && encoding.fallback().matches_ascii_like_utf8()));
+         (ConditionsAreAscii(request) && encoding.fallback().matches_ascii_like_utf8()));
     if (!encoding.is_auto()) {
       pass(encoding.fallback(), false, first_block.size());
     } else if (same_in_both && !state.decide_every_reading) {

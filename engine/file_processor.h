@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/yield_hook.h"
 #include "engine/byte_source.h"
@@ -29,6 +30,9 @@ struct OperationRequest {
   std::int16_t line_number = 0;  // for kRemoveLineNumber
   LineEnds line_ends = LineEnds::kCrLf;
   LetterCase letter_case = LetterCase::kIgnored;  // the window's is always ignored
+  // Further condition texts, the command line's: a line holds the condition when it holds
+  // any of these or the one above.
+  std::vector<std::string> more_conditions = {};
 };
 
 struct FileOutcome {

@@ -202,13 +202,13 @@ void VisitBlankLines(const char* begin, const char* end, Visit visit) {
 // its line end), left to right, with the line each lies in.
 class HitWalker {
  public:
-  HitWalker(const Needle& needle, const char* begin, const char* end)
+  HitWalker(const TextMatcher& needle, const char* begin, const char* end)
       : needle_(needle), end_(end), line_{begin, begin, begin} {}
 
   // Finds the first occurrence at or after from.
   bool Next(const char* from) {
     for (;;) {
-      const Needle::Hit candidate = needle_.Find(from, end_);
+      const TextMatcher::Hit candidate = needle_.Find(from, end_);
       if (candidate.begin == nullptr) return false;
       if (candidate.begin >= line_.next) {
         line_ = LineContaining(line_.next, candidate.begin, end_);
@@ -221,19 +221,19 @@ class HitWalker {
   }
 
   const LineSpan& line() const { return line_; }
-  const Needle::Hit& hit() const { return hit_; }
+  const TextMatcher::Hit& hit() const { return hit_; }
 
  private:
-  const Needle& needle_;
+  const TextMatcher& needle_;
   const char* end_;
   LineSpan line_;
-  Needle::Hit hit_;
+  TextMatcher::Hit hit_;
 };
 
 }  // namespace
 
-LineOperation::LineOperation(Operation operation, const Needle* needle, std::int16_t line_number,
-                             LineEnds line_ends)
+LineOperation::LineOperation(Operation operation, const TextMatcher* needle,
+                             std::int16_t line_number, LineEnds line_ends)
     : operation_(operation), needle_(needle), line_number_(line_number), line_ends_(line_ends) {}
 
 void LineOperation::AppendLines(const char* begin, const char* end, std::string& out) const {
@@ -409,8 +409,8 @@ const char* LineOperation::ApplyLinePiece(const char* begin, const char* end, st
   const char* last = end - 1;
   const char* stop = last;
   const auto settled_hit = [&](const char* from, const char* settled) {
-    const Needle::Hit hit = needle_->Find(from, end);
-    return hit.begin != nullptr && hit.begin < settled ? hit : Needle::Hit{};
+    const TextMatcher::Hit hit = needle_->Find(from, end);
+    return hit.begin != nullptr && hit.begin < settled ? hit : TextMatcher::Hit{};
   };
   switch (operation_) {
     case Operation::kRemoveLinesContaining:
@@ -428,7 +428,7 @@ const char* LineOperation::ApplyLinePiece(const char* begin, const char* end, st
       const bool keep = operation_ == Operation::kKeepText;
       const char* settled = SettledEnd(begin, end);
       const char* from = begin;
-      for (Needle::Hit hit = settled_hit(from, settled); hit.begin != nullptr;
+      for (TextMatcher::Hit hit = settled_hit(from, settled); hit.begin != nullptr;
            hit = settled_hit(from, settled)) {
         long_line_.has_hit = true;
         if (keep) {
@@ -485,7 +485,7 @@ bool LineOperation::FinishLine(const char* begin, const char* next, std::string&
     case Operation::kKeepText: {
       bool kept = seen.has_hit;
       std::uint64_t kept_bytes = seen.kept_bytes;
-      for (Needle::Hit hit = needle_->Find(line.begin, line.content_end); hit.begin != nullptr;
+      for (TextMatcher::Hit hit = needle_->Find(line.begin, line.content_end); hit.begin != nullptr;
            hit = needle_->Find(hit.end, line.content_end)) {
         out.append(hit.begin, hit.end);
         kept_bytes += static_cast<std::uint64_t>(hit.end - hit.begin);

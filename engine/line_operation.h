@@ -5,8 +5,8 @@
 
 #include "engine/line_ends.h"
 #include "engine/line_splitter.h"
-#include "engine/needle.h"
 #include "engine/operation.h"
+#include "engine/text_matcher.h"
 
 namespace quendry {
 
@@ -15,8 +15,8 @@ namespace quendry {
 // stands for CR LF). A file's last line may lack its line end.
 class LineOperation {
  public:
-  // needle: the condition for operations 0 to 3, else unused (may be null).
-  LineOperation(Operation operation, const Needle* needle, std::int16_t line_number,
+  // needle: finds the condition for operations 0 to 3, else unused (may be null).
+  LineOperation(Operation operation, const TextMatcher* needle, std::int16_t line_number,
                 LineEnds line_ends = LineEnds::kCrLf);
 
   void Apply(const char* begin, const char* end, std::string& out);
@@ -65,7 +65,7 @@ class LineOperation {
   void RemoveBlankLines(const char* begin, const char* end, std::string& out);
 
   Operation operation_;
-  const Needle* needle_;
+  const TextMatcher* needle_;
   std::int16_t line_number_;
   LineEnds line_ends_;
   std::uint64_t lines_before_ = 0;  // lines of the file that earlier runs held

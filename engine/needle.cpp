@@ -38,19 +38,6 @@ int ByteWeight(unsigned char byte) {
   return 10;
 }
 
-// Where the unit that ends at `at` starts, reading units from `first`, which starts one.
-// Only a byte that is no continuation byte can start a character, and it always starts a
-// unit.
-const unsigned char* StartOfUnitEndingAt(const unsigned char* first, const unsigned char* at,
-                                         const unsigned char* end) {
-  if (!IsContinuation(at[-1])) return at - 1;
-  for (const unsigned char* lead = at - 2; lead >= first && lead >= at - 4; --lead) {
-    if (!IsContinuation(*lead))
-      return DecodeUtf8(lead, end).length == static_cast<std::size_t>(at - lead) ? lead : at - 1;
-  }
-  return at - 1;
-}
-
 // The UTF-8 bytes of each variant of a unit that matches it.
 std::vector<std::string> VariantBytes(std::int32_t unit, LetterCase letter_case) {
   if (unit < 0) return {std::string(1, static_cast<char>(-1 - unit))};
@@ -252,7 +239,7 @@ Needle::Hit Needle::FindLinear(const unsigned char* from, const unsigned char* e
     if (matched == wanted) {
       const unsigned char* start = p;
       for (std::size_t unit_count = 0; unit_count < wanted; ++unit_count) {
-        start = StartOfUnitEndingAt(first, start, end);
+        start = StartOfUtf8UnitEndingAt(first, start, end);
       }
       return {reinterpret_cast<const char*>(start), reinterpret_cast<const char*>(p)};
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/letter_case.h"
+#include "engine/text_matcher.h"
 #include "engine/unit_search.h"
 #include "text/code_page.h"
 
@@ -16,13 +17,8 @@ namespace quendry {
 // in the bytes of one code page. A text the code page cannot write, the empty text, and a text
 // holding a line feed (no line holds one) occur nowhere. Finding takes time linear in
 // the bytes searched, whatever the condition.
-class Needle {
+class Needle : public TextMatcher {
  public:
-  struct Hit {
-    const char* begin = nullptr;  // nullptr: no occurrence
-    const char* end = nullptr;
-  };
-
   Needle(std::string_view condition_utf8, const CodePage& code_page,
          LetterCase letter_case = LetterCase::kIgnored);
 
@@ -32,10 +28,10 @@ class Needle {
                          LetterCase letter_case = LetterCase::kIgnored);
 
   // The leftmost occurrence that starts at or after from and lies wholly before end.
-  Hit Find(const char* from, const char* end) const;
+  Hit Find(const char* from, const char* end) const override;
 
   // Bytes in the longest possible occurrence; 0 when it occurs nowhere.
-  std::size_t max_length() const { return kind_ == Kind::kNowhere ? 0 : max_length_; }
+  std::size_t max_length() const override { return kind_ == Kind::kNowhere ? 0 : max_length_; }
 
  private:
   static constexpr int kMaxProbeBytes = 4;

@@ -22,7 +22,7 @@ struct ModelResult {
 // the condition when it holds any; the leftmost occurrence counts, the longest of those
 // starting together), and letter case minded.
 struct ModelMatching {
-  std::vector<std::string> more_conditions;
+  std::vector<std::string> more_conditions = {};
   bool case_sensitive = false;
 };
 

@@ -1,0 +1,22 @@
+#include "engine/condition_matcher.h"
+
+#include "engine/needle.h"
+#include "engine/needle_set.h"
+
+namespace quendry {
+
+std::unique_ptr<TextMatcher> MakeConditionMatcher(const std::vector<std::string>& conditions_utf8,
+                                                  LetterCase letter_case,
+                                                  const CodePage* code_page) {
+  if (conditions_utf8.size() == 1) {
+    const std::string& condition = conditions_utf8.front();
+    return std::make_unique<Needle>(code_page == nullptr
+                                        ? Needle::ForUtf16(condition, letter_case)
+                                        : Needle(condition, *code_page, letter_case));
+  }
+  return std::make_unique<NeedleSet>(code_page == nullptr
+                                         ? NeedleSet::ForUtf16(conditions_utf8, letter_case)
+                                         : NeedleSet(conditions_utf8, *code_page, letter_case));
+}
+
+}  // namespace quendry
