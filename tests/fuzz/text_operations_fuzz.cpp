@@ -1,6 +1,7 @@
 // The streaming engine against the whole-file model, on arbitrary bytes: every encoding,
 // every operation, block sizes that cut lines anywhere, binary files refused or taken as
-// bytes, buffers reused from file to file.
+// bytes, buffers reused from file to file, letter case ignored or minded, one condition
+// text or several.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "base/file_error.h"
 #include "engine/file_processor.h"
@@ -101,8 +103,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool binary = data[3] / kBlockSizes.size() % 2 == 1;
   const std::size_t condition_size = std::min<std::size_t>(data[4] % 8, size - 5);
   const std::size_t line_ends = data[4] / 8 % kLineEnds.size();
-  const std::string condition =
-      ConditionText({reinterpret_cast<const char*>(data + 5), condition_size});
+  const bool case_sensitive = data[4] / 24 % 2 == 1;
+  const bool several = data[4] / 48 % 2 == 1;
+  // Several: the condition's bytes, split at each comma.
+  std::vector<std::string> conditions;
+  const std::string_view raw(reinterpret_cast<const char*>(data + 5), condition_size);
+  for (std::size_t from = 0;;) {
+    const std::size_t comma = several ? raw.find(',', from) : std::string_view::npos;
+    conditions.push_back(ConditionText(raw.substr(from, comma - from)));
+    if (comma == std::string_view::npos) break;
+    from = comma + 1;
+  }
+  const std::string& condition = conditions.front();
+  const std::vector<std::string> more_conditions(conditions.begin() + 1, conditions.end());
   const std::string bytes(reinterpret_cast<const char*>(data + 5 + condition_size),
                           size - 5 - condition_size);
 
@@ -112,13 +125,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::filesystem::path output = folder / "out";
   std::ofstream(input, std::ios::binary) << bytes;
   std::filesystem::remove(output);
-  const quendry::OperationRequest request{static_cast<quendry::Operation>(operation), condition,
-                                          line_number,
-                                          quendry::ParseLineEnds(kLineEnds[line_ends])};
+  const quendry::OperationRequest request{
+      static_cast<quendry::Operation>(operation),
+      condition,
+      line_number,
+      quendry::ParseLineEnds(kLineEnds[line_ends]),
+      case_sensitive ? quendry::LetterCase::kMatched : quendry::LetterCase::kIgnored,
+      more_conditions};
   quendry::NoYield no_yield;
-  const quendry::fuzz::ModelResult model =
-      quendry::fuzz::ModelOutput(bytes, operation, condition, line_number, kEncodings[encoding],
-                                 kLegacy, binary, kLineEnds[line_ends]);
+  const quendry::fuzz::ModelResult model = quendry::fuzz::ModelOutput(
+      bytes, operation, condition, line_number, kEncodings[encoding], kLegacy, binary,
+      kLineEnds[line_ends], {.more_conditions = more_conditions, .case_sensitive = case_sensitive});
   quendry::FileOutcome outcome;
   try {
     outcome = ProcessorFor(encoding, block, binary).Process(input, output, request, no_yield);
