@@ -13,6 +13,7 @@
 #include "cli/operation_choice.h"
 #include "cli/usage_error.h"
 #include "engine/operation.h"
+#include "engine/pattern_matcher.h"
 #include "text/locale_text.h"
 
 namespace quendry {
@@ -35,6 +36,20 @@ std::optional<std::string> RepeatedOptionMessage(const CLI::App& app) {
   return std::nullopt;
 }
 
+// Texts of an option in the locale's charset, in UTF-8.
+std::vector<std::string> LocaleTexts(const std::vector<std::string>& texts,
+                                     const std::string& locale_charset, const char* option) {
+  std::vector<std::string> converted;
+  for (const std::string& text : texts) {
+    try {
+      converted.push_back(LocaleTextToUtf8(text, locale_charset));
+    } catch (const std::invalid_argument& error) {
+      throw UsageError(option + std::string(": ") + error.what());
+    }
+  }
+  return converted;
+}
+
 }  // namespace
 
 std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
@@ -55,6 +70,7 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
   std::string operation_text;
   std::vector<std::string> condition_texts;
   std::string text_from;
+  std::vector<std::string> pattern_texts;
   std::string line_number_text;
   std::string line_ends_text;
   std::string files_from;
@@ -81,6 +97,11 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
       app.add_option("--text-from", text_from,
                      "Also a condition text for each line of FILE (empty lines ignored)")
           ->option_text("FILE");
+  app.add_option("-E,--regex", pattern_texts,
+                 "Condition as a PCRE2 pattern, matched against each line without its end "
+                 "(repeatable, and with -t: a line holds the condition when any matches)")
+      ->allow_extra_args(false)
+      ->option_text("PATTERN");
   bool case_sensitive = false;
   app.add_flag("-s,--case-sensitive", case_sensitive,
                "A letter of the condition matches only the same letter in the same case");
@@ -197,13 +218,7 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
     throw UsageError((line_ends_option->count() > 0 ? "--line-ends: " : "QUENDRY_LINE_ENDS: ") +
                      std::string(error.what()));
   }
-  for (const std::string& text : condition_texts) {
-    try {
-      options.conditions.push_back(LocaleTextToUtf8(text, locale_charset));
-    } catch (const std::invalid_argument& error) {
-      throw UsageError("-t: " + std::string(error.what()));
-    }
-  }
+  options.conditions = LocaleTexts(condition_texts, locale_charset, "-t");
   if (text_from_option->count() > 0) {
     const std::vector<std::string> listed = ReadConditionList(text_from, locale_charset);
     if (listed.empty()) {
@@ -214,9 +229,23 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
   const bool some_text_empty =
       std::any_of(options.conditions.begin(), options.conditions.end(),
                   [](const std::string& condition) { return condition.empty(); });
-  if (UsesConditionText(options.operation) && (options.conditions.empty() || some_text_empty)) {
+  if (UsesConditionText(options.operation) &&
+      ((options.conditions.empty() && pattern_texts.empty()) || some_text_empty)) {
     throw UsageError(std::string("-t: a non-empty condition text is required for ") +
                      std::string(OperationShortName(options.operation)));
+  }
+  if (!pattern_texts.empty()) {
+    // Literal texts beside patterns become patterns that match just them.
+    options.syntax = ConditionSyntax::kPattern;
+    for (std::string& condition : options.conditions) condition = PatternMatcher::Quote(condition);
+    for (const std::string& pattern : LocaleTexts(pattern_texts, locale_charset, "-E")) {
+      try {
+        PatternMatcher::Check(pattern);
+      } catch (const PatternError& error) {
+        throw UsageError("-E: " + std::string(error.what()));
+      }
+      options.conditions.push_back(pattern);
+    }
   }
   if (line_option->count() > 0) {
     options.line_number = ParseLineNumber(line_number_text);

@@ -2,12 +2,16 @@
 
 #include "engine/needle.h"
 #include "engine/needle_set.h"
+#include "engine/pattern_matcher.h"
 
 namespace quendry {
 
 std::unique_ptr<TextMatcher> MakeConditionMatcher(const std::vector<std::string>& conditions_utf8,
-                                                  LetterCase letter_case,
-                                                  const CodePage* code_page) {
+                                                  ConditionSyntax syntax, LetterCase letter_case,
+                                                  bool empty_matches, const CodePage* code_page) {
+  if (syntax == ConditionSyntax::kPattern) {
+    return std::make_unique<PatternMatcher>(conditions_utf8, letter_case, empty_matches, code_page);
+  }
   if (conditions_utf8.size() == 1) {
     const std::string& condition = conditions_utf8.front();
     return std::make_unique<Needle>(code_page == nullptr

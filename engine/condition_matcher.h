@@ -10,11 +10,18 @@
 
 namespace quendry {
 
+// How a condition text is read.
+enum class ConditionSyntax {
+  kLiteral,  // the characters themselves (the window's only way)
+  kPattern,  // a PCRE2 pattern
+};
+
 // What finds some condition texts (a line holds the condition when it holds any) in text
-// of code_page, or for code_page null in text decoded from UTF-16: one text is a Needle,
-// several a NeedleSet.
+// of code_page, or for code_page null in text decoded from UTF-16: one literal text is a
+// Needle, several a NeedleSet, patterns a PatternMatcher. empty_matches: whether an empty
+// match of a pattern is an occurrence (see PatternMatcher).
 std::unique_ptr<TextMatcher> MakeConditionMatcher(const std::vector<std::string>& conditions_utf8,
-                                                  LetterCase letter_case,
-                                                  const CodePage* code_page);
+                                                  ConditionSyntax syntax, LetterCase letter_case,
+                                                  bool empty_matches, const CodePage* code_page);
 
 }  // namespace quendry

@@ -45,8 +45,9 @@ bool IsAscii(std::string_view text) {
                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+// Literal ones: a pattern finds other characters in either reading of the same bytes.
 bool ConditionsAreAscii(const OperationRequest& request) {
-  return IsAscii(request.condition) &&
+  return request.syntax == ConditionSyntax::kLiteral && IsAscii(request.condition) &&
          std::all_of(request.more_conditions.begin(), request.more_conditions.end(),
                      [](const std::string& condition) { return IsAscii(condition); });
 }
@@ -140,6 +141,8 @@ struct FileProcessor::State {
     std::string condition;
     std::vector<std::string> more_conditions;
     LetterCase letter_case;
+    ConditionSyntax syntax;
+    bool empty_matches;
     std::unique_ptr<TextMatcher> needle;
   };
 
@@ -167,10 +170,15 @@ struct FileProcessor::State {
 const TextMatcher* FileProcessor::State::NeedleFor(const OperationRequest& request,
                                                    const CodePage* code_page) {
   if (!UsesConditionText(request.operation)) return nullptr;
+  // Whether a line holds the condition hangs on any match; text is cut or kept only where
+  // some is matched.
+  const bool empty_matches = request.operation == Operation::kRemoveLinesContaining ||
+                             request.operation == Operation::kRemoveLinesNotContaining;
   for (const CachedNeedle& cached : needles) {
     if (cached.code_page == code_page && cached.condition == request.condition &&
         cached.more_conditions == request.more_conditions &&
-        cached.letter_case == request.letter_case) {
+        cached.letter_case == request.letter_case && cached.syntax == request.syntax &&
+        cached.empty_matches == empty_matches) {
       return cached.needle.get();
     }
   }
@@ -180,9 +188,11 @@ const TextMatcher* FileProcessor::State::NeedleFor(const OperationRequest& reque
   conditions.insert(conditions.end(), request.more_conditions.begin(),
                     request.more_conditions.end());
   return needles
-      .emplace_back(CachedNeedle{code_page, request.condition, request.more_conditions,
-                                 request.letter_case,
-                                 MakeConditionMatcher(conditions, request.letter_case, code_page)})
+      .emplace_back(
+          CachedNeedle{code_page, request.condition, request.more_conditions, request.letter_case,
+                       request.syntax, empty_matches,
+                       MakeConditionMatcher(conditions, request.syntax, request.letter_case,
+                                            empty_matches, code_page)})
       .needle.get();
 }
 

@@ -9,6 +9,7 @@
 
 #include "base/yield_hook.h"
 #include "engine/byte_source.h"
+#include "engine/condition_matcher.h"
 #include "engine/file_place.h"
 #include "engine/input_file.h"
 #include "engine/letter_case.h"
@@ -33,6 +34,7 @@ struct OperationRequest {
   // Further condition texts, the command line's: a line holds the condition when it holds
   // any of these or the one above.
   std::vector<std::string> more_conditions = {};
+  ConditionSyntax syntax = ConditionSyntax::kLiteral;  // the window's is always literal
 };
 
 struct FileOutcome {

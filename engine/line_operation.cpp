@@ -11,6 +11,7 @@
 #include "engine/crlf_copy.h"
 #include "engine/line_count.h"
 #include "engine/line_splitter.h"
+#include "engine/pattern_matcher.h"
 
 namespace quendry {
 namespace {
@@ -205,16 +206,20 @@ class HitWalker {
   HitWalker(const TextMatcher& needle, const char* begin, const char* end)
       : needle_(needle), end_(end), line_{begin, begin, begin} {}
 
-  // Finds the first occurrence at or after from.
+  // Finds the first occurrence at or after from: the start of a line, or a place in the
+  // line of the last one.
   bool Next(const char* from) {
     for (;;) {
-      const TextMatcher::Hit candidate = needle_.Find(from, end_);
+      if (from >= end_) return false;
+      const char* line_begin = from >= line_.begin && from < line_.next ? line_.begin : from;
+      const TextMatcher::Hit candidate = needle_.FindInLines(line_begin, from, end_);
       if (candidate.begin == nullptr) return false;
       if (candidate.begin >= line_.next) {
         line_ = LineContaining(line_.next, candidate.begin, end_);
       }
-      hit_ = candidate.end <= line_.content_end ? candidate
-                                                : needle_.Find(candidate.begin, line_.content_end);
+      hit_ = candidate.end <= line_.content_end
+                 ? candidate
+                 : needle_.FindInLines(line_.begin, candidate.begin, line_.content_end);
       if (hit_.begin != nullptr) return true;
       from = line_.next;
     }
@@ -282,6 +287,14 @@ void LineOperation::Apply(const char* begin, const char* end, std::string& out) 
       line_ends_ == LineEnds::kCrLf && copies_most_lines && FindBareLf(begin, end) == nullptr;
   run_lines_ = LinesIn(begin, end);
   lines_read_ += run_lines_;
+  try {
+    ApplyOperation(begin, end, out);
+  } catch (const PatternGaveUp& gave_up) {
+    throw PatternTooComplex(lines_read_ - run_lines_ + LinesIn(begin, gave_up.line) + 1);
+  }
+}
+
+void LineOperation::ApplyOperation(const char* begin, const char* end, std::string& out) {
   switch (operation_) {
     case Operation::kRemoveLinesContaining:
       return RemoveLinesContaining(begin, end, out);
@@ -406,6 +419,11 @@ const char* LineOperation::SettledEnd(const char* begin, const char* end) const 
 }
 
 const char* LineOperation::ApplyLinePiece(const char* begin, const char* end, std::string& out) {
+  // A condition whose occurrences have no bound in length is only found in whole lines:
+  // taking nothing, the piece grows until the line is whole.
+  if (UsesConditionText(operation_) && needle_->max_length() == TextMatcher::kUnbounded) {
+    return begin;
+  }
   const char* last = end - 1;
   const char* stop = last;
   const auto settled_hit = [&](const char* from, const char* settled) {
@@ -458,13 +476,22 @@ const char* LineOperation::ApplyLinePiece(const char* begin, const char* end, st
 }
 
 bool LineOperation::FinishLine(const char* begin, const char* next, std::string& out) {
+  try {
+    return FinishLongLine(begin, next, out);
+  } catch (const PatternGaveUp&) {
+    throw PatternTooComplex(lines_read_);
+  }
+}
+
+bool LineOperation::FinishLongLine(const char* begin, const char* next, std::string& out) {
   const LongLine seen = long_line_;
   long_line_ = {};
   all_ends_crlf_ = false;
   run_lines_ = 1;
   const LineSpan line = LineAt(begin, next);
   const auto has_hit = [&] {
-    return seen.has_hit || needle_->Find(line.begin, line.content_end).begin != nullptr;
+    return seen.has_hit ||
+           needle_->FindInLines(line.begin, line.begin, line.content_end).begin != nullptr;
   };
   ++lines_read_;
   switch (operation_) {
@@ -485,8 +512,9 @@ bool LineOperation::FinishLine(const char* begin, const char* next, std::string&
     case Operation::kKeepText: {
       bool kept = seen.has_hit;
       std::uint64_t kept_bytes = seen.kept_bytes;
-      for (TextMatcher::Hit hit = needle_->Find(line.begin, line.content_end); hit.begin != nullptr;
-           hit = needle_->Find(hit.end, line.content_end)) {
+      for (TextMatcher::Hit hit = needle_->FindInLines(line.begin, line.begin, line.content_end);
+           hit.begin != nullptr;
+           hit = needle_->FindInLines(line.begin, hit.end, line.content_end)) {
         out.append(hit.begin, hit.end);
         kept_bytes += static_cast<std::uint64_t>(hit.end - hit.begin);
         kept = true;

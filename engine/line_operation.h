@@ -38,6 +38,8 @@ class LineOperation {
   // Takes the rest of the line, up to next: after its line end, or the end of the file.
   // Returns false when the line is dropped after all: what its pieces appended is then to
   // be cut away.
+  //
+  // Apply and FinishLine throw PatternTooComplex, naming the line, when a pattern gives up.
   bool FinishLine(const char* begin, const char* next, std::string& out);
 
  private:
@@ -52,6 +54,8 @@ class LineOperation {
   // Where the bytes of a piece stop being settled: an occurrence that starts before there
   // lies whole in the piece, decoded as in the whole line, clear of its last byte.
   const char* SettledEnd(const char* begin, const char* end) const;
+  void ApplyOperation(const char* begin, const char* end, std::string& out);
+  bool FinishLongLine(const char* begin, const char* next, std::string& out);
   // Copies whole lines, each line end in the form line_ends_ asks for.
   void AppendLines(const char* begin, const char* end, std::string& out) const;
   // Ends a line whose text was appended (whole or piece by piece); line.next is past its

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 
 namespace quendry {
 
@@ -13,13 +14,25 @@ class TextMatcher {
     const char* end = nullptr;
   };
 
+  // No bound: an occurrence may be as long as its line, so only a whole line can be
+  // searched.
+  static constexpr std::size_t kUnbounded = std::numeric_limits<std::size_t>::max();
+
   virtual ~TextMatcher() = default;
 
   // The leftmost occurrence that starts at or after from and lies wholly before end; of
   // several starting there, the longest.
   virtual Hit Find(const char* from, const char* end) const = 0;
 
-  // At least the bytes of the longest possible occurrence; 0 when it occurs nowhere.
+  // The same where from lies in a line that starts at line_begin (<= from), its bytes
+  // before from there to read: a pattern's anchors and look-behind see the whole line.
+  virtual Hit FindInLines(const char* line_begin, const char* from, const char* end) const {
+    static_cast<void>(line_begin);
+    return Find(from, end);
+  }
+
+  // At least the bytes of the longest possible occurrence (kUnbounded: no bound known); 0
+  // when it occurs nowhere.
   virtual std::size_t max_length() const = 0;
 
  protected:

@@ -50,5 +50,35 @@ TEST(MatchingTest, AnyOfSeveralConditionsInOnePassInEveryEncoding) {
             "word10word1\n");
 }
 
+TEST(MatchingTest, PatternsAnchorAtTheLineEndsBesideLiteralTexts) {
+  TempFolder temp;
+  const std::string conf =
+      temp.Write("xattr.conf", "# comment\nsystem.nfs4_acl  permissions # kept\n\n   # indented\n");
+  EXPECT_EQ(RunWith({"-p", "0", "-E", "^\\s*#", conf}).out,
+            "system.nfs4_acl  permissions # kept\n\n");
+  EXPECT_EQ(RunWith({"-p", "0", "-E", "^$", "-t", "(", conf}).out,
+            "# comment\nsystem.nfs4_acl  permissions # kept\n   # indented\n");
+  const std::string log = temp.Write("log", "Overlay 12\noverlap  3\nover 4\n");
+  EXPECT_EQ(RunWith({"-p", "3", "-E", "over(lay|lap) *[0-9]+", log}).out,
+            "Overlay 12\noverlap  3\n");
+  EXPECT_EQ(RunWith({"-p", "3", "-s", "-E", "over(lay|lap) *[0-9]+", log}).out, "overlap  3\n");
+}
+
+TEST(MatchingTest, InvalidPatternIsAUsageErrorAndComplexOneFailsItsFileOnly) {
+  TempFolder temp;
+  const std::string bad = temp.Write("bad", "first\n" + std::string(40, 'a') + "b\n");
+  const std::string good = temp.Write("good", "aab\n");
+  const CliRun invalid = RunWith({"-p", "0", "-E", "a)", good});
+  EXPECT_EQ(invalid.status, kExitUsage);
+  EXPECT_EQ(invalid.err.find("quendry-cli: -E: unmatched closing parenthesis at offset 1 of 'a)'"),
+            0u)
+      << invalid.err;
+  const std::string out = temp.MakeFolder("out");
+  const CliRun run = RunWith({"-q", "-o", out, "-p", "1", "-E", "(a+)+$", "-E", "b", bad, good});
+  EXPECT_EQ(run.status, kExitSomeFileFailed);
+  EXPECT_EQ(run.err, "quendry-cli: " + bad + ": pattern too complex for line 2\n");
+  EXPECT_EQ(Snapshot(out), (std::map<std::string, std::string>{{"good", "aab\n"}}));
+}
+
 }  // namespace
 }  // namespace quendry

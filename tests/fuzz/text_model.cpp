@@ -1,5 +1,7 @@
 #include "tests/fuzz/text_model.h"
 
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
 #include <unicode/utf16.h>
@@ -27,6 +29,86 @@ using Needles = std::vector<Units>;
 using UnitsOf = std::function<Units(const std::string&)>;
 // The line end a kept line gets, by its index in the line array.
 using LineEndOf = std::function<std::string(std::size_t)>;
+
+using Hits = std::vector<std::pair<std::size_t, std::size_t>>;
+using HitsOf = std::function<Hits(const std::string&)>;
+
+// A line as UTF-8 for the patterns, with the offset in the line each byte came from (and
+// one more for the end).
+struct DecodedLine {
+  std::string text;
+  std::vector<std::size_t> source;
+};
+
+void AppendDecoded(DecodedLine& line, UChar32 c, std::size_t source) {
+  char bytes[U8_MAX_LENGTH];
+  std::int32_t length = 0;
+  U8_APPEND_UNSAFE(bytes, length, c);
+  line.text.append(bytes, static_cast<std::size_t>(length));
+  line.source.insert(line.source.end(), static_cast<std::size_t>(length), source);
+}
+
+// A pattern gave up on a line.
+struct GaveUp {};
+
+// Compiled patterns, matched one line at a time.
+class Patterns {
+ public:
+  Patterns(const std::vector<std::string>& texts, bool fold) {
+    std::uint32_t options = PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF;
+    if (fold) options |= PCRE2_CASELESS;
+    for (const std::string& text : texts) {
+      int error = 0;
+      PCRE2_SIZE offset = 0;
+      pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(),
+                                       options, &error, &offset, nullptr);
+      if (code == nullptr) throw std::invalid_argument("pattern does not compile: " + text);
+      codes_.push_back(code);
+    }
+    context_ = pcre2_match_context_create(nullptr);
+    pcre2_set_match_limit(context_, 10'000'000);
+  }
+  ~Patterns() {
+    for (pcre2_code* code : codes_) pcre2_code_free(code);
+    pcre2_match_context_free(context_);
+  }
+  Patterns(const Patterns&) = delete;
+  Patterns& operator=(const Patterns&) = delete;
+
+  // Left to right, each the leftmost match of any pattern, the longest of those starting
+  // together; only non-empty ones unless empty ones count. Throws GaveUp.
+  Hits HitsIn(const DecodedLine& line, bool empty_matches) const {
+    Hits hits;
+    const auto* subject = reinterpret_cast<PCRE2_SPTR>(line.text.data());
+    for (std::size_t at = 0; at <= line.text.size();) {
+      std::optional<std::pair<std::size_t, std::size_t>> best;
+      for (pcre2_code* code : codes_) {
+        pcre2_match_data* data = pcre2_match_data_create_from_pattern(code, nullptr);
+        const int status = pcre2_match(code, subject, line.text.size(), at,
+                                       empty_matches ? 0 : PCRE2_NOTEMPTY, data, context_);
+        const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
+        const std::pair<std::size_t, std::size_t> match{std::min(ovector[0], ovector[1]),
+                                                        ovector[1]};
+        pcre2_match_data_free(data);
+        if (status == PCRE2_ERROR_NOMATCH) continue;
+        if (status < 0) throw GaveUp();
+        if (!best || match.first < best->first ||
+            (match.first == best->first && match.second > best->second)) {
+          best = match;
+        }
+      }
+      if (!best) break;
+      hits.emplace_back(line.source[best->first], line.source[best->second]);
+      if (best->second == best->first) break;  // one is enough to tell a line holds some
+      at = best->second;
+    }
+    return hits;
+  }
+
+ private:
+  std::vector<pcre2_code*> codes_;
+  pcre2_match_context* context_ = nullptr;
+};
 
 std::int32_t FoldAscii(unsigned char byte) { return byte >= 'A' && byte <= 'Z' ? byte + 32 : byte; }
 
@@ -83,6 +165,16 @@ class SingleBytePage {
       if (code_point_[byte] == code_point) return static_cast<unsigned char>(byte);
     }
     return std::nullopt;
+  }
+
+  DecodedLine Decoded(const std::string& text) const {
+    DecodedLine line;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const std::int32_t c = code_point_[static_cast<unsigned char>(text[i])];
+      AppendDecoded(line, c < 0 ? 0xFFFD : c, i);
+    }
+    line.source.push_back(text.size());
+    return line;
   }
 
   Units UnitsOf(const std::string& text, bool fold) const {
@@ -154,9 +246,9 @@ Needles NeedlesOf(const std::vector<std::string>& conditions,
 }
 
 // The six operations over a line array, into result's output and line counts.
-void Operate(const std::vector<std::string>& lines, int operation, const Needles& needles,
-             std::int16_t n, const UnitsOf& units_of, const LineEndOf& line_end,
-             std::string_view prefix, ModelResult& result) {
+void Operate(const std::vector<std::string>& lines, int operation, const HitsOf& hits_of,
+             std::int16_t n, const LineEndOf& line_end, std::string_view prefix,
+             ModelResult& result) {
   std::vector<std::string> kept;
   const auto keep = [&](const std::string& text, std::size_t i) {
     kept.push_back(text + line_end(i));
@@ -164,14 +256,20 @@ void Operate(const std::vector<std::string>& lines, int operation, const Needles
   };
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
-    const auto hits = operation <= 3 ? Occurrences(units_of(line), needles)
-                                     : std::vector<std::pair<std::size_t, std::size_t>>();
+    Hits hits;
+    try {
+      if (operation <= 3) hits = hits_of(line);
+    } catch (const GaveUp&) {
+      result = {};
+      result.refusal = "pattern too complex for line " + std::to_string(i + 1);
+      return;
+    }
     switch (operation) {
       case 0:
-        if (line.empty() || hits.empty()) keep(line, i);
+        if (hits.empty()) keep(line, i);
         break;
       case 1:
-        if (!line.empty() && !hits.empty()) keep(line, i);
+        if (!hits.empty()) keep(line, i);
         break;
       case 2: {
         std::string cut;
@@ -186,7 +284,7 @@ void Operate(const std::vector<std::string>& lines, int operation, const Needles
       case 3: {
         std::string joined;
         for (const auto& [begin, end] : hits) joined += line.substr(begin, end - begin);
-        if (!line.empty() && !hits.empty()) keep(joined, i);
+        if (!hits.empty()) keep(joined, i);
         break;
       }
       case 4:
@@ -241,6 +339,22 @@ class Utf16Model {
       ends->emplace_back();
     }
     return lines;
+  }
+
+  DecodedLine Decoded(const std::string& line) const {
+    DecodedLine decoded;
+    for (std::size_t at = 0; at < line.size();) {
+      const std::uint16_t unit = UnitAt(line, at);
+      if (U16_IS_LEAD(unit) && at + 4 <= line.size() && U16_IS_TRAIL(UnitAt(line, at + 2))) {
+        AppendDecoded(decoded, U16_GET_SUPPLEMENTARY(unit, UnitAt(line, at + 2)), at);
+        at += 4;
+      } else {
+        AppendDecoded(decoded, unit, at);
+        at += 2;
+      }
+    }
+    decoded.source.push_back(line.size());
+    return decoded;
   }
 
   Units UnitsOf(const std::string& line, bool fold) const {
@@ -321,6 +435,22 @@ ModelResult Refused(std::string refusal) {
   return result;
 }
 
+// How a line's occurrences are found: by its units and the needles, or, when there are
+// patterns, by its decoded text.
+template <typename UnitsOfLine, typename DecodedOf>
+HitsOf HitsFor(const Patterns* patterns, int operation, const Needles& needles,
+               UnitsOfLine units_of, DecodedOf decoded_of) {
+  if (patterns == nullptr) {
+    return [&needles, units_of](const std::string& line) {
+      return Occurrences(units_of(line), needles);
+    };
+  }
+  const bool empty_matches = operation <= 1;
+  return [patterns, empty_matches, decoded_of](const std::string& line) {
+    return patterns->HitsIn(decoded_of(line), empty_matches);
+  };
+}
+
 // The line end of kept line i: `fixed`, or with keep the one it had among `ends`.
 LineEndOf LineEndFor(std::string_view line_ends, std::string fixed, std::vector<std::string> ends) {
   if (line_ends == "keep") return [ends = std::move(ends)](std::size_t i) { return ends[i]; };
@@ -329,7 +459,7 @@ LineEndOf LineEndFor(std::string_view line_ends, std::string fixed, std::vector<
 
 ModelResult Utf16Output(std::string_view bytes, bool big_endian, std::size_t mark_size,
                         int operation, const std::vector<std::string>& conditions, bool fold,
-                        std::int16_t n, std::string_view line_ends) {
+                        const Patterns* patterns, std::int16_t n, std::string_view line_ends) {
   // A last byte that completes no unit is no text; it ends any output.
   const std::string_view text = bytes.substr(mark_size);
   const std::string_view lone_byte = text.substr(text.size() & ~std::size_t{1});
@@ -345,8 +475,12 @@ ModelResult Utf16Output(std::string_view bytes, bool big_endian, std::size_t mar
   const std::vector<std::string> lines = model.Lines(&ends);
   ModelResult result;
   Operate(
-      lines, operation, needles, n,
-      [&](const std::string& line) { return model.UnitsOf(line, fold); },
+      lines, operation,
+      HitsFor(
+          patterns, operation, needles,
+          [&](const std::string& line) { return model.UnitsOf(line, fold); },
+          [&](const std::string& line) { return model.Decoded(line); }),
+      n,
       LineEndFor(line_ends, line_ends == "lf" ? lf : model.UnitBytes(0x0D) + lf, std::move(ends)),
       bytes.substr(0, mark_size), result);
   if (result.output) result.output->append(lone_byte);
@@ -390,18 +524,23 @@ ModelResult ModelOutput(std::string_view bytes, int operation, std::string_view 
   conditions.insert(conditions.end(), matching.more_conditions.begin(),
                     matching.more_conditions.end());
   const bool fold = !matching.case_sensitive;
+  std::optional<Patterns> compiled;
+  if (matching.patterns) compiled.emplace(conditions, fold);
+  const Patterns* patterns = compiled ? &*compiled : nullptr;
   const auto starts_with = [&](std::string_view start) { return bytes.starts_with(start); };
   if (starts_with("\0\0\xFE\xFF"sv) || starts_with("\xFF\xFE\0\0"sv)) {
     return Refused("UTF-32 text is not supported");
   }
   if (starts_with("\xFF\xFE"sv) || starts_with("\xFE\xFF"sv)) {
-    return Utf16Output(bytes, bytes[0] == '\xFE', 2, operation, conditions, fold, n, line_ends);
+    return Utf16Output(bytes, bytes[0] == '\xFE', 2, operation, conditions, fold, patterns, n,
+                       line_ends);
   }
   const std::string_view window = bytes.substr(0, kWindow);
   if (!binary_as_bytes && window.find('\0') != std::string_view::npos) {
     for (const bool big_endian : {false, true}) {
       if (ReadsAsUtf16(window, big_endian)) {
-        return Utf16Output(bytes, big_endian, 0, operation, conditions, fold, n, line_ends);
+        return Utf16Output(bytes, big_endian, 0, operation, conditions, fold, patterns, n,
+                           line_ends);
       }
     }
     if (ReadsAsUtf32(window, false) || ReadsAsUtf32(window, true)) {
@@ -437,7 +576,13 @@ ModelResult ModelOutput(std::string_view bytes, int operation, std::string_view 
     const Needles needles = NeedlesOf(conditions, [&](const std::string& condition_text) {
       return std::optional(units_of(condition_text));
     });
-    Operate(lines, operation, needles, n, units_of, line_end, signature, result);
+    const auto decoded_of = [](const std::string& line) {
+      DecodedLine decoded{line, {}};
+      for (std::size_t at = 0; at <= line.size(); ++at) decoded.source.push_back(at);
+      return decoded;
+    };
+    Operate(lines, operation, HitsFor(patterns, operation, needles, units_of, decoded_of), n,
+            line_end, signature, result);
     return result;
   }
 
@@ -453,9 +598,12 @@ ModelResult ModelOutput(std::string_view bytes, int operation, std::string_view 
         }
         return code_page.UnitsOf(encoded, fold);
       });
-  Operate(
-      lines, operation, needles, n,
-      [&](const std::string& line) { return code_page.UnitsOf(line, fold); }, line_end, "", result);
+  Operate(lines, operation,
+          HitsFor(
+              patterns, operation, needles,
+              [&](const std::string& line) { return code_page.UnitsOf(line, fold); },
+              [&](const std::string& line) { return code_page.Decoded(line); }),
+          n, line_end, "", result);
   return result;
 }
 

@@ -20,10 +20,14 @@ struct ModelResult {
 
 // Matching beyond the window's, the command line's: further condition texts (a line holds
 // the condition when it holds any; the leftmost occurrence counts, the longest of those
-// starting together), and letter case minded.
+// starting together), letter case minded, and conditions that are PCRE2 patterns, each
+// matched against the whole line without its end, decoded to UTF-8 (an empty match counts
+// for operations 0 and 1 only). A pattern that gives up on a line refuses the file,
+// "pattern too complex for line N".
 struct ModelMatching {
   std::vector<std::string> more_conditions = {};
   bool case_sensitive = false;
+  bool patterns = false;
 };
 
 // A plain whole-file model of the six operations, written apart from the engine to check
