@@ -1,7 +1,7 @@
 // The streaming engine against the whole-file model, on arbitrary bytes: every encoding,
 // every operation, block sizes that cut lines anywhere, binary files refused or taken as
 // bytes, buffers reused from file to file, letter case ignored or minded, one condition
-// text or several.
+// text or several, literal or PCRE2 patterns (the block path against whole-line matching).
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -23,6 +23,7 @@
 #include "engine/file_processor.h"
 #include "engine/line_ends.h"
 #include "engine/operation.h"
+#include "engine/pattern_matcher.h"
 #include "tests/fuzz/text_model.h"
 #include "tests/support/split_lines.h"
 #include "text/text_encoding.h"
@@ -105,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t line_ends = data[4] / 8 % kLineEnds.size();
   const bool case_sensitive = data[4] / 24 % 2 == 1;
   const bool several = data[4] / 48 % 2 == 1;
+  const bool patterns = data[4] / 96 % 2 == 1;
   // Several: the condition's bytes, split at each comma.
   std::vector<std::string> conditions;
   const std::string_view raw(reinterpret_cast<const char*>(data + 5), condition_size);
@@ -116,6 +118,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::string& condition = conditions.front();
   const std::vector<std::string> more_conditions(conditions.begin() + 1, conditions.end());
+  if (patterns) {
+    try {
+      for (const std::string& pattern : conditions) quendry::PatternMatcher::Check(pattern);
+    } catch (const quendry::PatternError&) {
+      return 0;
+    }
+  }
   const std::string bytes(reinterpret_cast<const char*>(data + 5 + condition_size),
                           size - 5 - condition_size);
 
@@ -131,7 +140,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       line_number,
       quendry::ParseLineEnds(kLineEnds[line_ends]),
       case_sensitive ? quendry::LetterCase::kMatched : quendry::LetterCase::kIgnored,
-      more_conditions};
+      more_conditions,
+      patterns ? quendry::ConditionSyntax::kPattern : quendry::ConditionSyntax::kLiteral};
   quendry::NoYield no_yield;
   const quendry::fuzz::ModelResult model = quendry::fuzz::ModelOutput(
       bytes, operation, condition, line_number, kEncodings[encoding], kLegacy, binary,
@@ -139,6 +149,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   quendry::FileOutcome outcome;
   try {
     outcome = ProcessorFor(encoding, block, binary).Process(input, output, request, no_yield);
+  } catch (const quendry::PatternTooComplex& failure) {
+    if (model.refusal != failure.what()) Fail("pattern too complex");
+    if (std::filesystem::exists(output)) Fail("file of a complex pattern written");
+    return 0;
   } catch (const quendry::FileError& error) {
     if (error.stage() != quendry::FileError::Stage::kRead || model.refusal != error.what()) {
       Fail("refusal");
