@@ -86,7 +86,7 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
   CLI::Option* operation_option =
       app.add_option("-p,--operation", operation_text,
                      "0 remove-lines-containing, 1 remove-lines-not-containing, 2 remove-text, "
-                     "3 keep-text, 4 remove-line-number, 5 remove-blank-lines")
+                     "3 keep-text, 4 remove-line-number, 5 remove-blank-lines, 6 replace-text")
           ->option_text("OP");
   app.add_option("-t,--text", condition_texts,
                  "Condition text, matched without regard to letter case unless -s (operations "
@@ -102,6 +102,12 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
                  "(repeatable, and with -t: a line holds the condition when any matches)")
       ->allow_extra_args(false)
       ->option_text("PATTERN");
+  std::string replacement_text;
+  CLI::Option* replace_option =
+      app.add_option("-r,--replace", replacement_text,
+                     "Text that replaces each occurrence (operation 6; with -E, $1, ${name} and "
+                     "$$ as PCRE2 fills them in)")
+          ->option_text("TEXT");
   bool case_sensitive = false;
   app.add_flag("-s,--case-sensitive", case_sensitive,
                "A letter of the condition matches only the same letter in the same case");
@@ -234,13 +240,25 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
     throw UsageError(std::string("-t: a non-empty condition text is required for ") +
                      std::string(OperationShortName(options.operation)));
   }
+  const bool replacing = options.operation == Operation::kReplaceText;
+  if (replace_option->count() > 0 && !replacing) throw UsageError("-r: only for replace-text");
+  if (replacing && replace_option->count() == 0) {
+    throw UsageError("-r: a replacement text is required for replace-text");
+  }
+  if (replacing) {
+    options.replacement = LocaleTexts({replacement_text}, locale_charset, "-r").front();
+    // Lines stay lines.
+    if (options.replacement.find_first_of("\r\n") != std::string::npos) {
+      throw UsageError("-r: a replacement text cannot hold a line end");
+    }
+  }
   if (!pattern_texts.empty()) {
     // Literal texts beside patterns become patterns that match just them.
     options.syntax = ConditionSyntax::kPattern;
     for (std::string& condition : options.conditions) condition = PatternMatcher::Quote(condition);
     for (const std::string& pattern : LocaleTexts(pattern_texts, locale_charset, "-E")) {
       try {
-        PatternMatcher::Check(pattern);
+        PatternMatcher::Check(pattern, replacing ? &options.replacement : nullptr);
       } catch (const PatternError& error) {
         throw UsageError("-E: " + std::string(error.what()));
       }

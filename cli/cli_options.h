@@ -27,6 +27,7 @@ struct CliOptions {
   // any. With some -E, all are patterns, the literal texts quoted.
   std::vector<std::string> conditions;
   ConditionSyntax syntax = ConditionSyntax::kLiteral;
+  std::string replacement;  // UTF-8, for replace-text
   LetterCase letter_case = LetterCase::kIgnored;
   std::int16_t line_number = 0;
   WalkRules walk;        // for folder arguments

@@ -218,7 +218,8 @@ int Run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
       options.conditions.empty()
           ? std::vector<std::string>()
           : std::vector<std::string>(options.conditions.begin() + 1, options.conditions.end()),
-      options.syntax};
+      options.syntax,
+      options.replacement};
   // The whole list is made before the first write, so no file this run creates becomes one
   // of its inputs, whatever the number of jobs.
   RunInputs run_inputs;

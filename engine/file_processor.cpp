@@ -45,11 +45,14 @@ bool IsAscii(std::string_view text) {
                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// Literal ones: a pattern finds other characters in either reading of the same bytes.
-bool ConditionsAreAscii(const OperationRequest& request) {
+// Whether the request's texts are literal ASCII ones (a pattern finds other characters in
+// either reading of the same bytes), and so is what replaces them (written in either
+// encoding alike).
+bool TextsAreAscii(const OperationRequest& request) {
   return request.syntax == ConditionSyntax::kLiteral && IsAscii(request.condition) &&
          std::all_of(request.more_conditions.begin(), request.more_conditions.end(),
-                     [](const std::string& condition) { return IsAscii(condition); });
+                     [](const std::string& condition) { return IsAscii(condition); }) &&
+         (request.operation != Operation::kReplaceText || IsAscii(request.replacement));
 }
 
 // Where a piece of a block ends: after the last LF within limit bytes, or after the line
@@ -143,6 +146,7 @@ struct FileProcessor::State {
     LetterCase letter_case;
     ConditionSyntax syntax;
     bool empty_matches;
+    std::string replacement;
     std::unique_ptr<TextMatcher> needle;
   };
 
@@ -178,7 +182,7 @@ const TextMatcher* FileProcessor::State::NeedleFor(const OperationRequest& reque
     if (cached.code_page == code_page && cached.condition == request.condition &&
         cached.more_conditions == request.more_conditions &&
         cached.letter_case == request.letter_case && cached.syntax == request.syntax &&
-        cached.empty_matches == empty_matches) {
+        cached.empty_matches == empty_matches && cached.replacement == request.replacement) {
       return cached.needle.get();
     }
   }
@@ -188,11 +192,12 @@ const TextMatcher* FileProcessor::State::NeedleFor(const OperationRequest& reque
   conditions.insert(conditions.end(), request.more_conditions.begin(),
                     request.more_conditions.end());
   return needles
-      .emplace_back(
-          CachedNeedle{code_page, request.condition, request.more_conditions, request.letter_case,
-                       request.syntax, empty_matches,
-                       MakeConditionMatcher(conditions, request.syntax, request.letter_case,
-                                            empty_matches, code_page)})
+      .emplace_back(CachedNeedle{
+          code_page, request.condition, request.more_conditions, request.letter_case,
+          request.syntax, empty_matches, request.replacement,
+          MakeConditionMatcher(
+              conditions, request.syntax, request.letter_case, empty_matches, code_page,
+              request.operation == Operation::kReplaceText ? &request.replacement : nullptr)})
       .needle.get();
 }
 
@@ -473,7 +478,7 @@ FileOutcome FileProcessor::ProcessText(InputFile& input, ResultWriter& writer,
     const bool same_in_both =
         form.mark_size == 0 &&
         (!UsesConditionText(request.operation) ||
-         (ConditionsAreAscii(request) && encoding.fallback().matches_ascii_like_utf8()));
+         (TextsAreAscii(request) && encoding.fallback().matches_ascii_like_utf8()));
     if (!encoding.is_auto()) {
       pass(encoding.fallback(), false, first_block.size());
     } else if (same_in_both && !state.decide_every_reading) {

@@ -35,6 +35,9 @@ struct OperationRequest {
   // any of these or the one above.
   std::vector<std::string> more_conditions = {};
   ConditionSyntax syntax = ConditionSyntax::kLiteral;  // the window's is always literal
+  // For kReplaceText, UTF-8: what replaces each occurrence, written in each file's own
+  // encoding (for patterns with $N, ${N}, $NAME, ${NAME} and $$ filled in).
+  std::string replacement = {};
 };
 
 struct FileOutcome {

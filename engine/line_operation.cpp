@@ -301,6 +301,7 @@ void LineOperation::ApplyOperation(const char* begin, const char* end, std::stri
     case Operation::kRemoveLinesNotContaining:
       return RemoveLinesNotContaining(begin, end, out);
     case Operation::kRemoveText:
+    case Operation::kReplaceText:
       return RemoveText(begin, end, out);
     case Operation::kKeepText:
       return KeepText(begin, end, out);
@@ -332,15 +333,24 @@ void LineOperation::RemoveLinesNotContaining(const char* begin, const char* end,
   lines_removed_ += run_lines_ - kept;
 }
 
+bool LineOperation::CutOccurrence(const TextMatcher::Hit& hit, std::string& out) const {
+  const std::size_t cut_at = out.size();
+  if (operation_ == Operation::kReplaceText) needle_->AppendReplacement(out);
+  const auto cut = static_cast<std::size_t>(hit.end - hit.begin);
+  return out.size() - cut_at != cut || out.compare(cut_at, cut, hit.begin, cut) != 0;
+}
+
 void LineOperation::RemoveText(const char* begin, const char* end, std::string& out) {
   HitWalker walker(*needle_, begin, end);
   const char* copied = begin;  // the input before this is dealt with
   LineSpan cut_line{nullptr, nullptr, nullptr};
+  bool cut_line_changed = false;
   const auto finish_cut_line = [&] {
     if (cut_line.begin == nullptr) return;
     out.append(copied, cut_line.content_end);
     AppendLineEnd(cut_line, out);
     copied = cut_line.next;
+    if (cut_line_changed) ++lines_changed_;
   };
   for (const char* from = begin; walker.Next(from); from = walker.hit().end) {
     if (walker.line().begin != cut_line.begin) {
@@ -348,9 +358,10 @@ void LineOperation::RemoveText(const char* begin, const char* end, std::string& 
       AppendLines(copied, walker.line().begin, out);
       copied = walker.line().begin;
       cut_line = walker.line();
-      ++lines_changed_;
+      cut_line_changed = false;
     }
     out.append(copied, walker.hit().begin);
+    cut_line_changed = CutOccurrence(walker.hit(), out) || cut_line_changed;
     copied = walker.hit().end;
   }
   finish_cut_line();
@@ -442,18 +453,21 @@ const char* LineOperation::ApplyLinePiece(const char* begin, const char* end, st
       break;
     }
     case Operation::kRemoveText:
-    case Operation::kKeepText: {
+    case Operation::kKeepText:
+    case Operation::kReplaceText: {
       const bool keep = operation_ == Operation::kKeepText;
       const char* settled = SettledEnd(begin, end);
       const char* from = begin;
       for (TextMatcher::Hit hit = settled_hit(from, settled); hit.begin != nullptr;
            hit = settled_hit(from, settled)) {
-        long_line_.has_hit = true;
         if (keep) {
+          long_line_.has_hit = true;
           out.append(hit.begin, hit.end);
           long_line_.kept_bytes += static_cast<std::uint64_t>(hit.end - hit.begin);
         } else {
           out.append(from, hit.begin);
+          // A replacement that is the occurrence itself changes nothing.
+          long_line_.has_hit = CutOccurrence(hit, out) || long_line_.has_hit;
         }
         from = hit.end;
       }
@@ -503,7 +517,8 @@ bool LineOperation::FinishLongLine(const char* begin, const char* next, std::str
       if (has_hit()) break;
       ++lines_removed_;
       return false;
-    case Operation::kRemoveText: {
+    case Operation::kRemoveText:
+    case Operation::kReplaceText: {
       const std::uint64_t changed_before = lines_changed_;
       RemoveText(begin, next, out);
       if (seen.has_hit && lines_changed_ == changed_before) ++lines_changed_;

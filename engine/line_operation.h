@@ -46,7 +46,8 @@ class LineOperation {
   // What the pieces of a long line showed so far.
   struct LongLine {
     bool consumed = false;         // some bytes of it: it is not blank
-    bool has_hit = false;          // an occurrence of the needle, or for operation 3 one written
+    bool has_hit = false;          // an occurrence of the needle, or for operation 3 one written,
+                                   // or for operation 6 one whose replacement changed the text
     std::uint64_t bytes = 0;       // of the line's text so far
     std::uint64_t kept_bytes = 0;  // of it kept by operation 3
   };
@@ -63,6 +64,10 @@ class LineOperation {
   void AppendLineEnd(const LineSpan& line, std::string& out) const;
   void RemoveLinesContaining(const char* begin, const char* end, std::string& out);
   void RemoveLinesNotContaining(const char* begin, const char* end, std::string& out);
+  // Cuts an occurrence out, appending its replacement when replacing; returns whether that
+  // changes the text.
+  bool CutOccurrence(const TextMatcher::Hit& hit, std::string& out) const;
+  // Cuts out, or replaces, every occurrence.
   void RemoveText(const char* begin, const char* end, std::string& out);
   void KeepText(const char* begin, const char* end, std::string& out);
   void RemoveLineNumber(const char* begin, const char* end, std::string& out);

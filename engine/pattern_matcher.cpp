@@ -9,6 +9,8 @@
 #include <cstring>
 #include <new>
 
+#include "engine/replacement_text.h"
+
 namespace quendry {
 namespace {
 
@@ -50,21 +52,81 @@ const char* ContentEnd(const char* line, const char* end, const char** next) {
   return lf > line && lf[-1] == '\r' ? lf - 1 : lf;
 }
 
+[[noreturn]] void ThrowBadReplacement(std::string_view what, std::string_view pattern) {
+  throw PatternError("replacement: " + std::string(what) + " of '" + std::string(pattern) + "'");
+}
+
+bool IsNameCharacter(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+}
+
+// The groups and text of a replacement for matches of code, in order: a group's number,
+// or -1 for text.
+std::vector<std::pair<int, std::string>> ReplacementParts(std::string_view replacement,
+                                                          const pcre2_code* code,
+                                                          std::string_view pattern) {
+  std::uint32_t groups = 0;
+  pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &groups);
+  std::vector<std::pair<int, std::string>> parts;
+  const auto add_text = [&](std::string_view text) {
+    if (parts.empty() || parts.back().first >= 0) parts.emplace_back(-1, std::string());
+    parts.back().second += text;
+  };
+  for (std::size_t at = 0; at < replacement.size();) {
+    const std::size_t dollar = replacement.find('$', at);
+    add_text(replacement.substr(at, dollar - at));
+    if (dollar == std::string_view::npos) break;
+    std::size_t next = dollar + 1;
+    if (next < replacement.size() && replacement[next] == '$') {
+      add_text("$");
+      at = next + 1;
+      continue;
+    }
+    const bool braced = next < replacement.size() && replacement[next] == '{';
+    if (braced) ++next;
+    std::size_t name_end = next;
+    while (name_end < replacement.size() && IsNameCharacter(replacement[name_end])) ++name_end;
+    const std::string name(replacement.substr(next, name_end - next));
+    if (name.empty() ||
+        (braced && (name_end == replacement.size() || replacement[name_end] != '}'))) {
+      ThrowBadReplacement("'$' stands for no group at offset " + std::to_string(dollar), pattern);
+    }
+    int group = 0;
+    if (std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      group = name.size() > 5 ? -1 : std::stoi(name);
+      if (group < 0 || static_cast<std::uint32_t>(group) > groups) {
+        ThrowBadReplacement("no group " + name, pattern);
+      }
+    } else {
+      group = pcre2_substring_number_from_name(code, reinterpret_cast<PCRE2_SPTR>(name.c_str()));
+      if (group < 0) ThrowBadReplacement("no group named '" + name + "'", pattern);
+    }
+    parts.emplace_back(group, std::string());
+    at = braced ? name_end + 1 : name_end;
+  }
+  return parts;
+}
+
 }  // namespace
 
 PatternMatcher::PatternMatcher(const std::vector<std::string>& patterns_utf8,
                                LetterCase letter_case, bool empty_matches,
-                               const CodePage* code_page)
+                               const CodePage* code_page, const std::string* replacement_utf8)
     : match_options_(empty_matches ? 0 : PCRE2_NOTEMPTY),
       code_page_(code_page != nullptr && !code_page->is_utf8() ? code_page : nullptr) {
   try {
     for (const std::string& pattern : patterns_utf8) {
       pcre2_code* code = Compile(pattern, CompileOptions(letter_case));
-      patterns_.push_back({code, nullptr});
+      patterns_.push_back({code, nullptr, {}});
       // Without the just-in-time compiler (or its memory) the interpreter matches alike.
       pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
       patterns_.back().match_data = pcre2_match_data_create_from_pattern(code, nullptr);
       if (patterns_.back().match_data == nullptr) throw std::bad_alloc();
+      if (replacement_utf8 == nullptr) continue;
+      for (auto& [group, text] : ReplacementParts(*replacement_utf8, code, pattern)) {
+        patterns_.back().replacement.push_back(
+            {group < 0 ? EncodedReplacement(text, code_page_) : std::string(), group});
+      }
     }
     match_context_ = pcre2_match_context_create(nullptr);
     jit_stack_ = pcre2_jit_stack_create(kJitStackStart, kJitStackMost, nullptr);
@@ -91,8 +153,35 @@ void PatternMatcher::Release() {
   match_context_ = nullptr;
 }
 
-void PatternMatcher::Check(std::string_view pattern_utf8) {
-  pcre2_code_free(Compile(pattern_utf8, CompileOptions(LetterCase::kIgnored)));
+void PatternMatcher::Check(std::string_view pattern_utf8, const std::string* replacement_utf8) {
+  pcre2_code* code = Compile(pattern_utf8, CompileOptions(LetterCase::kIgnored));
+  try {
+    if (replacement_utf8 != nullptr) ReplacementParts(*replacement_utf8, code, pattern_utf8);
+  } catch (...) {
+    pcre2_code_free(code);
+    throw;
+  }
+  pcre2_code_free(code);
+}
+
+void PatternMatcher::AppendReplacement(std::string& out) const {
+  const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(matched_->match_data);
+  for (const Piece& piece : matched_->replacement) {
+    if (piece.group < 0) {
+      out += piece.bytes;
+      continue;
+    }
+    const auto group = static_cast<std::size_t>(piece.group);
+    const PCRE2_SIZE begin = ovector[2 * group];
+    const PCRE2_SIZE end = ovector[2 * group + 1];
+    if (begin == PCRE2_UNSET || end < begin) continue;
+    // A code page's groups are copied from the line's own bytes.
+    if (code_page_ != nullptr) {
+      out.append(matched_line_ + source_offsets_[begin], matched_line_ + source_offsets_[end]);
+    } else {
+      out.append(matched_subject_ + begin, matched_subject_ + end);
+    }
+  }
 }
 
 std::string PatternMatcher::Quote(std::string_view literal_utf8) {
@@ -122,6 +211,8 @@ bool PatternMatcher::MatchInLine(const char* subject, std::size_t length, std::s
       match_begin = begin;
       match_end = stop;
       found = true;
+      matched_ = &pattern;
+      matched_subject_ = subject;
     }
   }
   return found;
@@ -160,6 +251,7 @@ TextMatcher::Hit PatternMatcher::FindInLines(const char* line_begin, const char*
           if (MatchInLine(line, length, start, begin, stop)) return {line + begin, line + stop};
         } else {
           Decode(line, content_end);
+          matched_line_ = line;
           const auto first = static_cast<std::size_t>(
               std::lower_bound(source_offsets_.begin(), source_offsets_.end(), start) -
               source_offsets_.begin());

@@ -48,15 +48,21 @@ class PatternMatcher : public TextMatcher {
   // empty_matches: whether an empty match is an occurrence (whether a line holds the
   // condition), or only non-empty ones count (cutting and keeping text).
   // code_page: the text's, or null for UTF-8 and text decoded from UTF-16.
-  // Throws PatternError naming the first pattern that cannot be compiled.
+  // replacement: what replaces a match, $$ standing for $ and $N, ${N}, $NAME and ${NAME}
+  // for a group of the pattern that matched (nothing when it took no part); or null.
+  // Throws PatternError naming the first pattern that cannot be compiled or whose groups
+  // the replacement names wrongly, ReplacementNotWritable when the code page cannot
+  // write the replacement's own text.
   PatternMatcher(const std::vector<std::string>& patterns_utf8, LetterCase letter_case,
-                 bool empty_matches, const CodePage* code_page);
+                 bool empty_matches, const CodePage* code_page,
+                 const std::string* replacement_utf8 = nullptr);
   ~PatternMatcher() override;
   PatternMatcher(const PatternMatcher&) = delete;
   PatternMatcher& operator=(const PatternMatcher&) = delete;
 
-  // Throws PatternError when the pattern cannot be compiled.
-  static void Check(std::string_view pattern_utf8);
+  // Throws PatternError when the pattern cannot be compiled, or names groups of it the
+  // replacement (when given) names wrongly.
+  static void Check(std::string_view pattern_utf8, const std::string* replacement_utf8 = nullptr);
   // A pattern that matches just the literal text.
   static std::string Quote(std::string_view literal_utf8);
 
@@ -65,11 +71,18 @@ class PatternMatcher : public TextMatcher {
   }
   Hit FindInLines(const char* line_begin, const char* from, const char* end) const override;
   std::size_t max_length() const override { return kUnbounded; }
+  void AppendReplacement(std::string& out) const override;
 
  private:
+  // A piece of the replacement: bytes, or a group's match.
+  struct Piece {
+    std::string bytes;
+    int group = -1;  // -1: the bytes
+  };
   struct Compiled {
     pcre2_real_code_8* code;
     pcre2_real_match_data_8* match_data;
+    std::vector<Piece> replacement;
   };
 
   // The leftmost-longest match in subject at or after start, as offsets; false for none.
@@ -80,6 +93,10 @@ class PatternMatcher : public TextMatcher {
   void Decode(const char* line, const char* content_end) const;
 
   std::vector<Compiled> patterns_;
+  // The last match: its pattern, the text it was matched in, and the line it came from.
+  mutable const Compiled* matched_ = nullptr;
+  mutable const char* matched_subject_ = nullptr;
+  mutable const char* matched_line_ = nullptr;
   std::uint32_t match_options_;
   const CodePage* code_page_;
   pcre2_real_match_context_8* match_context_ = nullptr;

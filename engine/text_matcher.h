@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <limits>
+#include <string>
 
 namespace quendry {
 
@@ -34,6 +35,10 @@ class TextMatcher {
   // At least the bytes of the longest possible occurrence (kUnbounded: no bound known); 0
   // when it occurs nowhere.
   virtual std::size_t max_length() const = 0;
+
+  // Appends what replaces the occurrence found last, in the text's own encoding; a matcher
+  // made with no replacement appends nothing.
+  virtual void AppendReplacement(std::string& out) const { static_cast<void>(out); }
 
  protected:
   TextMatcher() = default;

@@ -149,10 +149,15 @@ TEST(CliOptionsTest, RefusesUnusableCommandLines) {
     const char* message;
   };
   const Row rows[] = {
-      {{"-o", "d", "-p", "6", "-t", "x", "a"},
-       "-p: unknown operation '6' (use 0 to 5 or one of remove-lines-containing, "
+      {{"-o", "d", "-p", "7", "-t", "x", "a"},
+       "-p: unknown operation '7' (use 0 to 6 or one of remove-lines-containing, "
        "remove-lines-not-containing, remove-text, keep-text, remove-line-number, "
-       "remove-blank-lines)"},
+       "remove-blank-lines, replace-text)"},
+      {{"-p", "6", "-t", "x", "a"}, "-r: a replacement text is required for replace-text"},
+      {{"-p", "2", "-t", "x", "-r", "y", "a"}, "-r: only for replace-text"},
+      {{"-p", "6", "-t", "x", "-r", "a\nb", "a"}, "-r: a replacement text cannot hold a line end"},
+      {{"-p", "6", "-E", "(a)", "-r", "$2", "a"}, "-E: replacement: no group 2 of '(a)'"},
+      {{"-p", "6", "-E", "a", "-r", "${x}", "a"}, "-E: replacement: no group named 'x' of 'a'"},
       {{"-o", "d", "-p", "0", "a"},
        "-t: a non-empty condition text is required for "
        "remove-lines-containing"},

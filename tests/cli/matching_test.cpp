@@ -80,5 +80,38 @@ TEST(MatchingTest, InvalidPatternIsAUsageErrorAndComplexOneFailsItsFileOnly) {
   EXPECT_EQ(Snapshot(out), (std::map<std::string, std::string>{{"good", "aab\n"}}));
 }
 
+TEST(MatchingTest, ReplaceTextWritesTheReplacementInEachFilesEncoding) {
+  TempFolder temp;
+  const std::string utf8 = temp.Write("utf8.txt", "colour and Colour\nnone\n");
+  const std::string western = temp.Write("western.txt", "colour caf\xE9\r\n");
+  const std::string wide =
+      temp.Write("wide.txt", std::string("\xFE\xFF\0c\0o\0l\0o\0u\0r\0\n", 16));
+  const CliRun run = RunWith({"--encoding", "windows-1252", "--stats", "-p", "replace-text", "-t",
+                              "colour", "-r", "colór", utf8, western, wide});
+  EXPECT_EQ(run.status, kExitDone) << run.err;
+  EXPECT_EQ(run.out,
+            "col\xF3r and col\xF3r\nnone\n"
+            "col\xF3r caf\xE9\r\n" +
+                std::string("\xFE\xFF\0c\0o\0l\0\xF3\0r\0\n", 14));
+  EXPECT_NE(run.err.find(utf8 + ": 2 lines read, 0 removed, 1 changed"), std::string::npos);
+  const CliRun auto_read = RunWith({"-p", "6", "-t", "colour", "-r", "colór", utf8});
+  EXPECT_EQ(auto_read.out, "colór and colór\nnone\n");
+  // Groups of the pattern that matched; a character the code page lacks fails that file.
+  EXPECT_EQ(RunWith({"-p", "6", "-E", "(\\w+)@(?<host>\\w+)", "-r", "${host}: $1 $$", utf8}).out,
+            "colour and Colour\nnone\n");
+  const std::string mail = temp.Write("mail.txt", "to ann@example now\n");
+  EXPECT_EQ(RunWith({"-p", "6", "-E", "(\\w+)@(?<host>\\w+)", "-r", "${host}: $1 $$", mail}).out,
+            "to example: ann $ now\n");
+  const CliRun lacking =
+      RunWith({"--encoding", "windows-1252", "-p", "6", "-t", "colour", "-r", "Ж", western, utf8});
+  EXPECT_EQ(lacking.status, kExitSomeFileFailed);
+  EXPECT_EQ(lacking.err.find("quendry-cli: " + western +
+                             ": the replacement text's 'Ж' (U+0416) has no byte in the file's "
+                             "code page\n"),
+            0u)
+      << lacking.err;
+  EXPECT_EQ(lacking.out, "");  // UTF-8 read as windows-1252 too: both fail
+}
+
 }  // namespace
 }  // namespace quendry

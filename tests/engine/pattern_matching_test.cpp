@@ -10,6 +10,7 @@
 #include "engine/file_processor.h"
 #include "engine/operation.h"
 #include "engine/pattern_matcher.h"
+#include "engine/replacement_text.h"
 #include "tests/fuzz/text_model.h"
 #include "tests/support/temp_folder.h"
 #include "text/text_detection.h"
@@ -32,7 +33,8 @@ fuzz::ModelResult Model(const std::string& bytes, const OperationRequest& reques
                            encoding, "windows-1252", true, "keep",
                            {.more_conditions = request.more_conditions,
                             .case_sensitive = request.letter_case == LetterCase::kMatched,
-                            .patterns = true});
+                            .patterns = request.syntax == ConditionSyntax::kPattern,
+                            .replacement = request.replacement});
 }
 
 class PatternMatchingTest : public ::testing::Test {
@@ -79,6 +81,53 @@ TEST_F(PatternMatchingTest, BlocksOfAnySizeMatchAsWholeLinesDo) {
             << " patterns " << testing::PrintToString(patterns) << " bytes "
             << testing::PrintToString(bytes);
         ASSERT_EQ(outcome_.lines_removed, model.lines_removed) << testing::PrintToString(bytes);
+        ASSERT_EQ(outcome_.lines_changed, model.lines_changed) << testing::PrintToString(bytes);
+      }
+    }
+  }
+}
+
+TEST_F(PatternMatchingTest, ReplacingAgreesWithTheModelForTextsAndPatterns) {
+  static constexpr char kAlphabet[] = {'a', 'A', 'b', ' ', '\r', '\n', '\xC3', '\xA4', '\xE4'};
+  static constexpr const char* kTexts[] = {"a", "ab", "\xC3\xA4", "b\r", "A b"};
+  static constexpr const char* kPatterns[] = {"(a)(b)?", "(?<x>ä+)", "b$", "^.", "a|(b)"};
+  static constexpr const char* kReplacements[] = {"", "x", "ä", "[$0]", "$1$2", "${x}$$", "Ж"};
+  std::mt19937 random(2026121328);
+  const auto pick = [&](std::size_t size) { return static_cast<std::size_t>(random() % size); };
+  for (const char* encoding : {"utf-8", "windows-1252", "auto"}) {
+    for (const std::size_t block : {std::size_t{3}, FileProcessor::kBlockSize}) {
+      FileProcessor processor(encoding, block, BinaryFiles::kProcessAsBytes);
+      for (int round = 0; round < 200; ++round) {
+        std::string bytes;
+        for (std::size_t i = pick(60); i > 0; --i)
+          bytes.push_back(kAlphabet[pick(sizeof kAlphabet)]);
+        const bool patterns = round % 2 == 0;
+        OperationRequest request =
+            patterns ? PatternRequest(6, {kPatterns[pick(std::size(kPatterns))]})
+                     : OperationRequest{Operation::kReplaceText, kTexts[pick(std::size(kTexts))], 0,
+                                        LineEnds::kKeep};
+        if (round % 3 == 0) {
+          request.more_conditions.emplace_back(patterns ? kPatterns[pick(std::size(kPatterns))]
+                                                        : kTexts[pick(std::size(kTexts))]);
+        }
+        // Group references only where every pattern has the groups.
+        request.replacement = kReplacements[pick(patterns && round % 3 != 0 ? 7 : 3)];
+        if (request.replacement == "Ж" || !patterns) request.replacement += "\xC3\xA4";
+        std::optional<std::string> output;
+        try {
+          output = Process(processor, bytes, request);
+        } catch (const ReplacementNotWritable& failure) {
+          EXPECT_EQ(failure.what(), Model(bytes, request, encoding).refusal);
+          continue;
+        } catch (const PatternError&) {
+          continue;  // a replacement naming a group its pattern lacks
+        }
+        const fuzz::ModelResult model = Model(bytes, request, encoding);
+        ASSERT_EQ(output, model.output)
+            << encoding << " block " << block << " condition "
+            << testing::PrintToString(request.condition) << " and "
+            << testing::PrintToString(request.more_conditions) << " replacement "
+            << request.replacement << " bytes " << testing::PrintToString(bytes);
         ASSERT_EQ(outcome_.lines_changed, model.lines_changed) << testing::PrintToString(bytes);
       }
     }

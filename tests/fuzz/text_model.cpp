@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -30,7 +31,15 @@ using UnitsOf = std::function<Units(const std::string&)>;
 // The line end a kept line gets, by its index in the line array.
 using LineEndOf = std::function<std::string(std::size_t)>;
 
-using Hits = std::vector<std::pair<std::size_t, std::size_t>>;
+// An occurrence in a line, and for operation 6 the bytes that replace it.
+struct Hit {
+  std::size_t begin;
+  std::size_t end;
+  std::string replacement;
+};
+using Hits = std::vector<Hit>;
+// The bytes of a UTF-8 text in the file's encoding, as far as it has them.
+using EncodeText = std::function<std::string(const std::string&)>;
 using HitsOf = std::function<Hits(const std::string&)>;
 
 // A line as UTF-8 for the patterns, with the offset in the line each byte came from (and
@@ -76,36 +85,62 @@ class Patterns {
   Patterns& operator=(const Patterns&) = delete;
 
   // Left to right, each the leftmost match of any pattern, the longest of those starting
-  // together; only non-empty ones unless empty ones count. Throws GaveUp.
-  Hits HitsIn(const DecodedLine& line, bool empty_matches) const {
+  // together; only non-empty ones unless empty ones count. With a replacement, each hit's
+  // is PCRE2's substitution for its match. Throws GaveUp.
+  Hits HitsIn(const DecodedLine& line, bool empty_matches, const std::string* replacement,
+              const EncodeText& encode) const {
     Hits hits;
     const auto* subject = reinterpret_cast<PCRE2_SPTR>(line.text.data());
     for (std::size_t at = 0; at <= line.text.size();) {
-      std::optional<std::pair<std::size_t, std::size_t>> best;
+      std::optional<Hit> best;
       for (pcre2_code* code : codes_) {
         pcre2_match_data* data = pcre2_match_data_create_from_pattern(code, nullptr);
         const int status = pcre2_match(code, subject, line.text.size(), at,
                                        empty_matches ? 0 : PCRE2_NOTEMPTY, data, context_);
         const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
-        const std::pair<std::size_t, std::size_t> match{std::min(ovector[0], ovector[1]),
-                                                        ovector[1]};
+        Hit match{std::min(ovector[0], ovector[1]), ovector[1], {}};
+        if (status >= 0 && replacement != nullptr) {
+          match.replacement = Substitute(code, line.text, at, data, *replacement);
+        }
         pcre2_match_data_free(data);
         if (status == PCRE2_ERROR_NOMATCH) continue;
         if (status < 0) throw GaveUp();
-        if (!best || match.first < best->first ||
-            (match.first == best->first && match.second > best->second)) {
+        if (!best || match.begin < best->begin ||
+            (match.begin == best->begin && match.end > best->end)) {
           best = match;
         }
       }
       if (!best) break;
-      hits.emplace_back(line.source[best->first], line.source[best->second]);
-      if (best->second == best->first) break;  // one is enough to tell a line holds some
-      at = best->second;
+      hits.push_back({line.source[best->begin], line.source[best->end], encode(best->replacement)});
+      if (best->end == best->begin) break;  // one is enough to tell a line holds some
+      at = best->end;
     }
     return hits;
   }
 
  private:
+  // What PCRE2 puts for the match in data alone.
+  std::string Substitute(pcre2_code* code, const std::string& subject, std::size_t at,
+                         pcre2_match_data* data, const std::string& replacement) const {
+    std::string out(256, '\0');
+    for (;;) {
+      PCRE2_SIZE length = out.size();
+      const int status =
+          pcre2_substitute(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), at,
+                           PCRE2_SUBSTITUTE_MATCHED | PCRE2_SUBSTITUTE_REPLACEMENT_ONLY |
+                               PCRE2_SUBSTITUTE_UNSET_EMPTY | PCRE2_SUBSTITUTE_OVERFLOW_LENGTH,
+                           data, context_, reinterpret_cast<PCRE2_SPTR>(replacement.data()),
+                           replacement.size(), reinterpret_cast<PCRE2_UCHAR*>(out.data()), &length);
+      if (status == PCRE2_ERROR_NOMEMORY) {
+        out.resize(length);
+        continue;
+      }
+      if (status < 0) throw std::invalid_argument("replacement does not substitute");
+      out.resize(length);
+      return out;
+    }
+  }
+
   std::vector<pcre2_code*> codes_;
   pcre2_match_context* context_ = nullptr;
 };
@@ -210,9 +245,8 @@ bool IsValidUtf8(std::string_view bytes) {
 }
 
 // Left to right, at each position the longest needle there.
-std::vector<std::pair<std::size_t, std::size_t>> Occurrences(const Units& line,
-                                                             const Needles& needles) {
-  std::vector<std::pair<std::size_t, std::size_t>> found;
+Hits Occurrences(const Units& line, const Needles& needles) {
+  Hits found;
   for (std::size_t i = 0; i < line.size();) {
     std::size_t longest = 0;
     for (const Units& needle : needles) {
@@ -224,7 +258,7 @@ std::vector<std::pair<std::size_t, std::size_t>> Occurrences(const Units& line,
       if (equal) longest = needle.size();
     }
     if (longest > 0) {
-      found.emplace_back(line[i].begin, line[i + longest - 1].end);
+      found.push_back({line[i].begin, line[i + longest - 1].end, {}});
       i += longest;
     } else {
       ++i;
@@ -258,7 +292,7 @@ void Operate(const std::vector<std::string>& lines, int operation, const HitsOf&
     const std::string& line = lines[i];
     Hits hits;
     try {
-      if (operation <= 3) hits = hits_of(line);
+      if (operation <= 3 || operation == 6) hits = hits_of(line);
     } catch (const GaveUp&) {
       result = {};
       result.refusal = "pattern too complex for line " + std::to_string(i + 1);
@@ -271,26 +305,27 @@ void Operate(const std::vector<std::string>& lines, int operation, const HitsOf&
       case 1:
         if (!hits.empty()) keep(line, i);
         break;
-      case 2: {
+      case 2:
+      case 6: {
         std::string cut;
         std::size_t from = 0;
-        for (const auto& [begin, end] : hits) {
-          cut += line.substr(from, begin - from);
-          from = end;
+        for (const Hit& hit : hits) {
+          cut += line.substr(from, hit.begin - from) + hit.replacement;
+          from = hit.end;
         }
         keep(cut + line.substr(from), i);
         break;
       }
       case 3: {
         std::string joined;
-        for (const auto& [begin, end] : hits) joined += line.substr(begin, end - begin);
+        for (const Hit& hit : hits) joined += line.substr(hit.begin, hit.end - hit.begin);
         if (!hits.empty()) keep(joined, i);
         break;
       }
       case 4:
         if (n < 1 || i + 1 != static_cast<std::size_t>(n)) keep(line, i);
         break;
-      default:
+      case 5:
         if (!line.empty()) keep(line, i);
         break;
     }
@@ -439,15 +474,20 @@ ModelResult Refused(std::string refusal) {
 // patterns, by its decoded text.
 template <typename UnitsOfLine, typename DecodedOf>
 HitsOf HitsFor(const Patterns* patterns, int operation, const Needles& needles,
-               UnitsOfLine units_of, DecodedOf decoded_of) {
+               const ModelMatching& matching, const EncodeText& encode, UnitsOfLine units_of,
+               DecodedOf decoded_of) {
+  const std::string* replacement = operation == 6 ? &matching.replacement : nullptr;
   if (patterns == nullptr) {
-    return [&needles, units_of](const std::string& line) {
-      return Occurrences(units_of(line), needles);
+    const std::string bytes = replacement == nullptr ? "" : encode(*replacement);
+    return [&needles, units_of, bytes](const std::string& line) {
+      Hits hits = Occurrences(units_of(line), needles);
+      for (Hit& hit : hits) hit.replacement = bytes;
+      return hits;
     };
   }
   const bool empty_matches = operation <= 1;
-  return [patterns, empty_matches, decoded_of](const std::string& line) {
-    return patterns->HitsIn(decoded_of(line), empty_matches);
+  return [patterns, empty_matches, replacement, encode, decoded_of](const std::string& line) {
+    return patterns->HitsIn(decoded_of(line), empty_matches, replacement, encode);
   };
 }
 
@@ -459,7 +499,8 @@ LineEndOf LineEndFor(std::string_view line_ends, std::string fixed, std::vector<
 
 ModelResult Utf16Output(std::string_view bytes, bool big_endian, std::size_t mark_size,
                         int operation, const std::vector<std::string>& conditions, bool fold,
-                        const Patterns* patterns, std::int16_t n, std::string_view line_ends) {
+                        const Patterns* patterns, const ModelMatching& matching, std::int16_t n,
+                        std::string_view line_ends) {
   // A last byte that completes no unit is no text; it ends any output.
   const std::string_view text = bytes.substr(mark_size);
   const std::string_view lone_byte = text.substr(text.size() & ~std::size_t{1});
@@ -477,7 +518,23 @@ ModelResult Utf16Output(std::string_view bytes, bool big_endian, std::size_t mar
   Operate(
       lines, operation,
       HitsFor(
-          patterns, operation, needles,
+          patterns, operation, needles, matching,
+          [&](const std::string& utf8) {
+            std::string encoded;
+            const auto* units = reinterpret_cast<const std::uint8_t*>(utf8.data());
+            const auto length = static_cast<std::int32_t>(utf8.size());
+            for (std::int32_t i = 0; i < length;) {
+              UChar32 c;
+              U8_NEXT(units, i, length, c);
+              if (c < 0) continue;
+              if (c > 0xFFFF) {
+                encoded += model.UnitBytes(U16_LEAD(c)) + model.UnitBytes(U16_TRAIL(c));
+              } else {
+                encoded += model.UnitBytes(static_cast<std::uint16_t>(c));
+              }
+            }
+            return encoded;
+          },
           [&](const std::string& line) { return model.UnitsOf(line, fold); },
           [&](const std::string& line) { return model.Decoded(line); }),
       n,
@@ -532,14 +589,14 @@ ModelResult ModelOutput(std::string_view bytes, int operation, std::string_view 
     return Refused("UTF-32 text is not supported");
   }
   if (starts_with("\xFF\xFE"sv) || starts_with("\xFE\xFF"sv)) {
-    return Utf16Output(bytes, bytes[0] == '\xFE', 2, operation, conditions, fold, patterns, n,
-                       line_ends);
+    return Utf16Output(bytes, bytes[0] == '\xFE', 2, operation, conditions, fold, patterns,
+                       matching, n, line_ends);
   }
   const std::string_view window = bytes.substr(0, kWindow);
   if (!binary_as_bytes && window.find('\0') != std::string_view::npos) {
     for (const bool big_endian : {false, true}) {
       if (ReadsAsUtf16(window, big_endian)) {
-        return Utf16Output(bytes, big_endian, 0, operation, conditions, fold, patterns, n,
+        return Utf16Output(bytes, big_endian, 0, operation, conditions, fold, patterns, matching, n,
                            line_ends);
       }
     }
@@ -581,12 +638,25 @@ ModelResult ModelOutput(std::string_view bytes, int operation, std::string_view 
       for (std::size_t at = 0; at <= line.size(); ++at) decoded.source.push_back(at);
       return decoded;
     };
-    Operate(lines, operation, HitsFor(patterns, operation, needles, units_of, decoded_of), n,
+    const EncodeText as_it_stands = [](const std::string& utf8) { return utf8; };
+    Operate(lines, operation,
+            HitsFor(patterns, operation, needles, matching, as_it_stands, units_of, decoded_of), n,
             line_end, signature, result);
     return result;
   }
 
   const SingleBytePage& code_page = PageNamed(page);
+  if (operation == 6) {
+    for (const Unit& unit : Utf8Units(matching.replacement, false)) {
+      if (code_page.ByteOf(unit.folded)) continue;
+      char name[64];
+      std::snprintf(name, sizeof name, "'%s' (U+%04X)",
+                    matching.replacement.substr(unit.begin, unit.end - unit.begin).c_str(),
+                    static_cast<unsigned>(unit.folded));
+      return Refused(std::string("the replacement text's ") + name +
+                     " has no byte in the file's code page");
+    }
+  }
   const Needles needles =
       NeedlesOf(conditions, [&](const std::string& condition_text) -> std::optional<Units> {
         std::string encoded;
@@ -600,7 +670,16 @@ ModelResult ModelOutput(std::string_view bytes, int operation, std::string_view 
       });
   Operate(lines, operation,
           HitsFor(
-              patterns, operation, needles,
+              patterns, operation, needles, matching,
+              [&](const std::string& utf8) {
+                std::string encoded;
+                for (const Unit& unit : Utf8Units(utf8, false)) {
+                  const std::optional<unsigned char> byte =
+                      unit.folded < 0 ? std::nullopt : code_page.ByteOf(unit.folded);
+                  if (byte) encoded.push_back(static_cast<char>(*byte));
+                }
+                return encoded;
+              },
               [&](const std::string& line) { return code_page.UnitsOf(line, fold); },
               [&](const std::string& line) { return code_page.Decoded(line); }),
           n, line_end, "", result);

@@ -23,14 +23,17 @@ struct ModelResult {
 // starting together), letter case minded, and conditions that are PCRE2 patterns, each
 // matched against the whole line without its end, decoded to UTF-8 (an empty match counts
 // for operations 0 and 1 only). A pattern that gives up on a line refuses the file,
-// "pattern too complex for line N".
+// "pattern too complex for line N". Operation 6 replaces each occurrence by replacement,
+// for patterns as PCRE2's substitution fills it in, written in the file's encoding; a
+// character a code page cannot write refuses the file.
 struct ModelMatching {
   std::vector<std::string> more_conditions = {};
   bool case_sensitive = false;
   bool patterns = false;
+  std::string replacement = {};
 };
 
-// A plain whole-file model of the six operations, written apart from the engine to check
+// A plain whole-file model of the operations, written apart from the engine to check
 // it: the file is split into a line array, each line is folded into a sequence of units
 // and occurrences are found by trying every position.
 //
