@@ -1,7 +1,8 @@
 // The streaming engine against the whole-file model, on arbitrary bytes: every encoding,
 // every operation, block sizes that cut lines anywhere, binary files refused or taken as
 // bytes, buffers reused from file to file, letter case ignored or minded, one condition
-// text or several, literal or PCRE2 patterns (the block path against whole-line matching).
+// text or several, literal or PCRE2 patterns (the block path against whole-line matching),
+// and replacing.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 #include "engine/line_ends.h"
 #include "engine/operation.h"
 #include "engine/pattern_matcher.h"
+#include "engine/replacement_text.h"
 #include "tests/fuzz/text_model.h"
 #include "tests/support/split_lines.h"
 #include "text/text_encoding.h"
@@ -98,7 +100,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 5) return 0;
   const std::size_t encoding = data[0] % kEncodings.size();
-  const int operation = data[1] % 6;
+  const int operation = data[1] % 7;
   const auto line_number = static_cast<std::int16_t>(static_cast<std::int8_t>(data[2]));
   const std::size_t block = data[3] % kBlockSizes.size();
   const bool binary = data[3] / kBlockSizes.size() % 2 == 1;
@@ -116,11 +118,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (comma == std::string_view::npos) break;
     from = comma + 1;
   }
+  // Replacing: the last condition text is the replacement, whatever its line ends.
+  std::string replacement;
+  if (operation == 6 && conditions.size() > 1) {
+    replacement = conditions.back();
+    conditions.pop_back();
+    std::erase_if(replacement, [](char c) { return c == '\n' || c == '\r'; });
+  }
   const std::string& condition = conditions.front();
   const std::vector<std::string> more_conditions(conditions.begin() + 1, conditions.end());
   if (patterns) {
     try {
-      for (const std::string& pattern : conditions) quendry::PatternMatcher::Check(pattern);
+      for (const std::string& pattern : conditions) {
+        quendry::PatternMatcher::Check(pattern, operation == 6 ? &replacement : nullptr);
+      }
     } catch (const quendry::PatternError&) {
       return 0;
     }
@@ -141,7 +152,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       quendry::ParseLineEnds(kLineEnds[line_ends]),
       case_sensitive ? quendry::LetterCase::kMatched : quendry::LetterCase::kIgnored,
       more_conditions,
-      patterns ? quendry::ConditionSyntax::kPattern : quendry::ConditionSyntax::kLiteral};
+      patterns ? quendry::ConditionSyntax::kPattern : quendry::ConditionSyntax::kLiteral,
+      replacement};
   quendry::NoYield no_yield;
   const quendry::fuzz::ModelResult model = quendry::fuzz::ModelOutput(
       bytes, operation, condition, line_number, kEncodings[encoding], kLegacy, binary,
@@ -149,6 +161,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   quendry::FileOutcome outcome;
   try {
     outcome = ProcessorFor(encoding, block, binary).Process(input, output, request, no_yield);
+  } catch (const quendry::ReplacementNotWritable& failure) {
+    if (model.refusal != failure.what()) Fail("replacement not writable");
+    return 0;
   } catch (const quendry::PatternTooComplex& failure) {
     if (model.refusal != failure.what()) Fail("pattern too complex");
     if (std::filesystem::exists(output)) Fail("file of a complex pattern written");
