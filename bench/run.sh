@@ -28,7 +28,7 @@ scale=${BENCH_SCALE:-1}
 seed=${BENCH_SEED:-20261212}
 cores=$(nproc)
 marker=Overlay
-pattern='over(lay|lap) *[0-9]+'  # a pattern with a literal part
+pattern='over(lay|lap)[ ,]+[a-z]+'  # a pattern with a literal part
 replacement=Underlay
 marker_class='[Oo][Vv][Ee][Rr][Ll][Aa][Yy]'  # mawk has no case-blind matching
 xargs_bytes=1000000                           # one process for the whole tree at scale 1
@@ -79,7 +79,10 @@ mapfile -t check_files < <(tr '\0' '\n' <"$work/relative" | grep -E '/doc0000[0-
 # "marked" copies the marked tree there.
 names=() kinds=() ops=() tools=() preps=() cmds=()
 add_row() {
-  if [ -n "${BENCH_ROWS:-}" ] && [ "$4" != cp ] && ! [[ $1 =~ $BENCH_ROWS ]]; then return; fi
+  # Floors (cp and rg rows) always run.
+  if [ -n "${BENCH_ROWS:-}" ] && [ "$4" != cp ] && [ "$4" != rg ] && ! [[ $1 =~ $BENCH_ROWS ]]; then
+    return
+  fi
   names+=("$1") kinds+=("$2") ops+=("$3") tools+=("$4") preps+=("$5")
   shift 5
   cmds+=("$(printf '%q ' "$@")")
@@ -121,7 +124,7 @@ if [ -x "$cli" ]; then
   # part against ripgrep, and replacing, literally against cutting and sed, by a pattern
   # against ripgrep. Operations "0E" and "6E" are compared only among themselves.
   awk 'BEGIN { srand(7); print "Overlay"
-               for (i = 1; i < 1000; i++) { w = "qz"; n = 4 + int(rand() * 6)
+               for (i = 1; i < 1000; i++) { w = ""; n = 5 + int(rand() * 6)
                  for (j = 0; j < n; j++) w = w substr("bcdfghjklmnpqrstvwxz", 1 + int(rand() * 20), 1)
                  print w } }' >"$work/words"
   add_row "quendry-cli op 0 words" big 0 quendry fresh \

@@ -208,15 +208,19 @@ TextMatcher::Hit NeedleSet::FindBytes(const unsigned char* from, const unsigned 
   // Four read four parts of the text side by side; each starts with nothing matched at
   // its part's start, which finds every occurrence starting in the part.
   constexpr std::size_t kLanes = 4;
-  constexpr std::size_t kPart = 256;
+  constexpr std::size_t kMostPart = 256;
+  constexpr std::size_t kLeastPart = 16;
   const unsigned char* p = from;
-  for (; static_cast<std::size_t>(end - p) >= kLanes * kPart; p += kLanes * kPart) {
+  for (;;) {
+    // Parts as long as the text allows, up to the most: a hit ends the search early.
+    const std::size_t part = std::min(kMostPart, static_cast<std::size_t>(end - p) / kLanes);
+    if (part < kLeastPart) break;
     std::array<std::uint32_t, kLanes> offsets{};
     std::array<std::uint32_t, kLanes> hit_offsets{};
     std::array<const unsigned char*, kLanes> hit_ends{};
-    for (std::size_t at = 0; at < kPart; ++at) {
+    for (std::size_t at = 0; at < part; ++at) {
       for (std::size_t lane = 0; lane < kLanes; ++lane) {
-        const unsigned char* byte = p + lane * kPart + at;
+        const unsigned char* byte = p + lane * part + at;
         offsets[lane] = Step(offsets[lane], byte_class_[*byte]);
         if (offsets[lane] >= first_hit_offset_ && hit_ends[lane] == nullptr) [[unlikely]] {
           hit_offsets[lane] = offsets[lane];
@@ -228,7 +232,7 @@ TextMatcher::Hit NeedleSet::FindBytes(const unsigned char* from, const unsigned 
     for (std::size_t lane = 0; lane < kLanes; ++lane) {
       if (hit_ends[lane] != nullptr) return SettleBytes(hit_offsets[lane], hit_ends[lane], end);
       // An occurrence may start in the part and end past it.
-      const unsigned char* part_end = p + (lane + 1) * kPart;
+      const unsigned char* part_end = p + (lane + 1) * part;
       std::uint32_t offset = offsets[lane];
       for (const unsigned char* q = part_end; q < end && q - DepthAt(offset) < part_end;) {
         offset = Step(offset, byte_class_[*q++]);
@@ -237,6 +241,7 @@ TextMatcher::Hit NeedleSet::FindBytes(const unsigned char* from, const unsigned 
         }
       }
     }
+    p += kLanes * part;
   }
   return FindBytesInOneLane(p, end);
 }
