@@ -6,7 +6,6 @@
 #include <QProgressBar>
 #include <QTreeWidget>
 #include <cmath>
-#include <exception>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -14,12 +13,14 @@
 
 #include "app/form1.h"
 #include "base/numeric_text.h"
-#include "engine/file_failure.h"
+#include "batch/file_failure.h"
+#include "batch/run_entry.h"
 #include "engine/line_ends.h"
 #include "engine/operation.h"
-#include "engine/run_inputs.h"
 #include "filelist/path_probes.h"
+#include "fsio/output_target.h"
 #include "filelist/path_text.h"
+#include "fsio/run_inputs.h"
 #include "text/text_encoding.h"
 
 namespace quendry {
@@ -231,15 +232,13 @@ bool Form1::ProcessEntry(Trap& trap, int i, RunInputs& run_inputs, std::int16_t 
   const Operation operation = OperationFromText(Combo1->currentText().toStdString());
   std::string condition = Text1->text().toStdString();
   run_inputs.Add(input);
-  RunInputs::EntryGuard guard(run_inputs, input);
-  try {
-    file_processor_->Process(
-        input, output, {operation, std::move(condition), row_number, line_ends}, yield_, &guard);
-  } catch (const Cancelled&) {
-    throw;
-  } catch (...) {
-    const FileFailure failure = DescribeFileFailure(std::current_exception(), output);
-    ReportFailure(trap, StepOf(failure.stage), failure.about_output ? output : input, failure.text);
+  const TargetPlace target = [&output](FilePlace) { return OutputPlaceOf(output); };
+  const EntryResult result =
+      RunEntry(*file_processor_, input, output, output, target,
+               {operation, std::move(condition), row_number, line_ends}, run_inputs, yield_);
+  if (const std::optional<FileFailure>& failure = result.failure) {
+    ReportFailure(trap, StepOf(failure->stage), failure->about_output ? output : input,
+                  failure->text);
   }
   return true;
 }

@@ -9,12 +9,12 @@
 #include "cli/condition_list.h"
 #include "cli/extension_choice.h"
 #include "cli/line_number.h"
-#include "cli/message_name.h"
 #include "cli/operation_choice.h"
 #include "cli/usage_error.h"
 #include "engine/operation.h"
 #include "engine/pattern_matcher.h"
 #include "text/locale_text.h"
+#include "text/message_name.h"
 
 namespace quendry {
 namespace {

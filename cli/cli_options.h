@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "cli/color_choice.h"
-#include "cli/walk_rules.h"
 #include "engine/condition_matcher.h"
 #include "engine/letter_case.h"
 #include "engine/line_ends.h"
 #include "engine/operation.h"
+#include "filelist/walk_rules.h"
 
 namespace quendry {
 

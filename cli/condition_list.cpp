@@ -7,10 +7,10 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "cli/message_name.h"
 #include "cli/usage_error.h"
-#include "engine/unique_fd.h"
+#include "fsio/unique_fd.h"
 #include "text/locale_text.h"
+#include "text/message_name.h"
 
 namespace quendry {
 namespace {

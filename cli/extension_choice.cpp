@@ -1,7 +1,7 @@
 #include "cli/extension_choice.h"
 
-#include "cli/message_name.h"
 #include "cli/usage_error.h"
+#include "text/message_name.h"
 
 namespace quendry {
 

@@ -4,9 +4,9 @@
 #include <system_error>
 #include <vector>
 
+#include "base/signal_stop.h"
 #include "base/stop_signal_pipe.h"
 #include "cli/run_cli.h"
-#include "cli/signal_stop.h"
 #include "cli/standard_descriptors.h"
 
 namespace {

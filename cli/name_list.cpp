@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "base/file_error.h"
-#include "cli/descriptor_stream.h"
-#include "cli/message_name.h"
 #include "cli/usage_error.h"
-#include "engine/unique_fd.h"
+#include "fsio/descriptor_stream.h"
+#include "fsio/unique_fd.h"
+#include "text/message_name.h"
 
 namespace quendry {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/byte_source.h"
+#include "fsio/byte_source.h"
 
 namespace quendry {
 

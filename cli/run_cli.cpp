@@ -18,25 +18,29 @@
 #include <utility>
 
 #include "base/file_error.h"
-#include "cli/batch_run.h"
+#include "base/stop_yield.h"
+#include "batch/batch_run.h"
+#include "batch/diff_results.h"
+#include "batch/placed_results.h"
+#include "batch/standard_input.h"
+#include "batch/standard_output_results.h"
+#include "batch/diff_style.h"
+#include "batch/file_diff.h"
+#include "batch/memory_room.h"
+#include "batch/output_placement.h"
 #include "cli/cli_options.h"
-#include "cli/descriptor_stream.h"
-#include "cli/diff_style.h"
-#include "cli/file_diff.h"
-#include "cli/input_list.h"
-#include "cli/istream_source.h"
-#include "cli/memory_room.h"
-#include "cli/message_name.h"
 #include "cli/name_list.h"
-#include "cli/output_placement.h"
 #include "cli/progress_bar.h"
-#include "cli/skip_reason.h"
-#include "cli/stop_yield.h"
-#include "cli/temporary_file.h"
 #include "cli/usage_error.h"
-#include "engine/byte_source.h"
-#include "engine/run_inputs.h"
+#include "filelist/input_list.h"
+#include "filelist/skip_reason.h"
+#include "fsio/byte_source.h"
+#include "fsio/descriptor_stream.h"
+#include "fsio/istream_source.h"
+#include "fsio/run_inputs.h"
+#include "fsio/temporary_file.h"
 #include "text/locale_text.h"
+#include "text/message_name.h"
 #include "text/text_encoding.h"
 
 namespace quendry {
@@ -146,10 +150,14 @@ std::optional<OutputPlacement> PlacementFor(const CliOptions& options) {
   }
   if (options.output_folder.empty()) return std::nullopt;
   RequireFolder(options.output_folder);
-  return std::optional<OutputPlacement>(
-      std::in_place,
-      options.keep_tree ? OutputPlacement::Kind::kTree : OutputPlacement::Kind::kOutputFolder,
-      options.output_folder);
+  try {
+    return std::optional<OutputPlacement>(
+        std::in_place,
+        options.keep_tree ? OutputPlacement::Kind::kTree : OutputPlacement::Kind::kOutputFolder,
+        options.output_folder);
+  } catch (const FileError& error) {
+    throw UsageError("-o: " + QuotedMessageName(options.output_folder) + ": " + error.what());
+  }
 }
 
 bool IsTerminal(const std::ios& stream, const std::ios& standard, int fd) {
@@ -273,12 +281,17 @@ int Run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
     }
   }
   // The diff previews any placement, and writes nothing.
-  std::optional<FileDiffer> differ;
+  const FileDiffer differ(
+      DiffStyle{UsesColor(options.color, IsTerminal(out, std::cout, STDOUT_FILENO))});
+  std::unique_ptr<ResultSink> sink;
   if (options.diff) {
-    differ.emplace(DiffStyle{UsesColor(options.color, IsTerminal(out, std::cout, STDOUT_FILENO))});
+    sink = std::make_unique<DiffResults>(differ, request, standard_input);
+  } else if (placement) {
+    sink = std::make_unique<PlacedResults>(*placement, request, run_inputs);
+  } else {
+    sink = std::make_unique<StandardOutputResults>(request, standard_input);
   }
-  BatchRun batch(placement && !differ ? &*placement : nullptr, request, processors, run_inputs,
-                 stop, standard_input, differ ? &*differ : nullptr);
+  BatchRun batch(*sink, processors, stop);
   bool copies_failed = false;
   // No bar between results shown on the same terminal.
   const bool results_on_terminal = to_standard_output && IsTerminal(out, std::cout, STDOUT_FILENO);
@@ -306,7 +319,7 @@ int Run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
     if (!result.failure.empty()) {
       // Name the file the failure concerns: the output when writing failed.
       const std::string path =
-          result.output_failed && placement && !differ ? placement->PathFor(input) : input.path;
+          result.output_failed && sink->places_files() ? sink->OutputFor(input) : input.path;
       progress.PrintLine("quendry-cli: " + MessageName(path) + ": " + result.failure);
     } else if (result.skipped) {
       skipped.Add(*result.skipped);

@@ -10,20 +10,19 @@
 #include <vector>
 
 #include "base/file_error.h"
-#include "engine/atomic_file_writer.h"
-#include "engine/background_writer.h"
 #include "engine/block_reader.h"
-#include "engine/byte_source.h"
 #include "engine/condition_matcher.h"
-#include "engine/input_file.h"
 #include "engine/line_operation.h"
 #include "engine/operation.h"
-#include "engine/output_target.h"
-#include "engine/process_umask.h"
 #include "engine/replayed_start.h"
 #include "engine/text_refused.h"
-#include "engine/unchanged_check.h"
 #include "engine/utf16_source.h"
+#include "fsio/atomic_file_writer.h"
+#include "fsio/background_writer.h"
+#include "fsio/byte_source.h"
+#include "fsio/input_file.h"
+#include "fsio/process_umask.h"
+#include "fsio/unchanged_check.h"
 #include "text/byte_order_marks.h"
 #include "text/text_detection.h"
 #include "text/text_encoding.h"
@@ -103,7 +102,7 @@ struct FileProcessor::State {
   // The start of the input that decides how it is read: from the first block when that
   // holds it all, else read apart (blocks smaller than it), the first block then read
   // again.
-  std::string_view DetectionWindow(InputFile& input, std::string_view& first_block);
+  std::string_view DetectionWindow(RereadableSource& input, std::string_view& first_block);
   // How one pass takes the text of a source.
   struct Reading {
     const TextMatcher* needle;  // the condition, for operations 0 to 3
@@ -231,7 +230,7 @@ void FileProcessor::State::CutBack(ResultWriter& writer, FileOutcome& outcome, s
   }
 }
 
-std::string_view FileProcessor::State::DetectionWindow(InputFile& input,
+std::string_view FileProcessor::State::DetectionWindow(RereadableSource& input,
                                                        std::string_view& first_block) {
   if (first_block.size() >= kDetectionSize || first_block.size() < reader.capacity()) {
     return first_block.substr(0, kDetectionSize);
@@ -402,18 +401,6 @@ void FileProcessor::LeaveUnchangedFiles(bool on) { state_->leave_unchanged = on;
 
 void FileProcessor::DecideEveryReading(bool on) { state_->decide_every_reading = on; }
 
-FileOutcome FileProcessor::Process(const std::string& input_path, const std::string& output_path,
-                                   const OperationRequest& request, YieldHook& yield,
-                                   TargetGuard* guard) {
-  // Both folders are opened with the input: whatever becomes of their paths while it is
-  // read, the result lands where they were.
-  const FilePlace source = PlaceOf(input_path, FileError::Stage::kRead);
-  InputFile input(source);
-  OutputTarget target = OpenTargetFolder(output_path);
-  return Process(input, {std::move(target.folder), std::move(target.name)}, output_path, request,
-                 yield, guard);
-}
-
 FileOutcome FileProcessor::Process(InputFile& input, FilePlace output,
                                    const std::string& output_path, const OperationRequest& request,
                                    YieldHook& yield, TargetGuard* guard) {
@@ -446,12 +433,12 @@ FileOutcome FileProcessor::ProcessToWriter(InputFile& input, bool in_place,
                    unchanged ? &*unchanged : nullptr);
 }
 
-FileOutcome FileProcessor::ProcessInto(InputFile& input, ResultWriter& writer,
+FileOutcome FileProcessor::ProcessInto(RereadableSource& input, ResultWriter& writer,
                                        const OperationRequest& request, YieldHook& yield) {
   return ProcessText(input, writer, request, yield, false);
 }
 
-FileOutcome FileProcessor::ProcessText(InputFile& input, ResultWriter& writer,
+FileOutcome FileProcessor::ProcessText(RereadableSource& input, ResultWriter& writer,
                                        const OperationRequest& request, YieldHook& yield,
                                        bool checked_in_place) {
   State& state = *state_;

@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "base/yield_hook.h"
-#include "engine/byte_source.h"
 #include "engine/condition_matcher.h"
-#include "engine/file_place.h"
-#include "engine/input_file.h"
 #include "engine/letter_case.h"
 #include "engine/line_ends.h"
 #include "engine/operation.h"
-#include "engine/result_writer.h"
-#include "engine/target_guard.h"
+#include "fsio/byte_source.h"
+#include "fsio/file_place.h"
+#include "fsio/input_file.h"
+#include "fsio/result_writer.h"
+#include "fsio/target_guard.h"
 #include "text/text_detection.h"
 #include "text/text_reading.h"
 
@@ -84,6 +84,9 @@ class FileProcessor {
   // page is reported for such a file.
   void DecideEveryReading(bool on);
 
+  // Processes an open input into the target at a place found beforehand: nothing is
+  // looked up by path, so the result lands in that folder whatever becomes of its path.
+  // output_path names the target to the guard.
   // A new output gets the input's permission bits less the umask (as when the processor
   // was made). When the output is the input itself, a file that keeps no line is emptied;
   // anywhere else nothing is made for it. Where files are left alone when unchanged (see
@@ -93,21 +96,15 @@ class FileProcessor {
   // hook or the guard throws; the target is then unchanged and no temporary file is left.
   // Yields about once per block, and for operations 0 to 3 at least every 4096 lines.
   // The guard, when given, is asked just before a result replaces an existing file.
-  FileOutcome Process(const std::string& input_path, const std::string& output_path,
-                      const OperationRequest& request, YieldHook& yield,
-                      TargetGuard* guard = nullptr);
-
-  // The same for an open input into the target at a place found beforehand: nothing is
-  // looked up by path, so the result lands in that folder whatever becomes of its path.
-  // output_path names the target to the guard.
   FileOutcome Process(InputFile& input, FilePlace output, const std::string& output_path,
                       const OperationRequest& request, YieldHook& yield,
                       TargetGuard* guard = nullptr);
 
-  // The same for an open input into any writer, which is left to the caller to finish
-  // (the outcome's written flag says whether it was started); nothing is put in place.
-  FileOutcome ProcessInto(InputFile& input, ResultWriter& writer, const OperationRequest& request,
-                          YieldHook& yield);
+  // The same for an input read from its start into any writer, which is left to the
+  // caller to finish (the outcome's written flag says whether it was started); nothing is
+  // put in place.
+  FileOutcome ProcessInto(RereadableSource& input, ResultWriter& writer,
+                          const OperationRequest& request, YieldHook& yield);
 
   // The same for a source read once as its bytes arrive, such as a pipe. Its reading is
   // decided by the first block it hands over (at most kDetectionSize bytes, fewer when it
@@ -120,8 +117,8 @@ class FileProcessor {
 
  private:
   // ProcessInto; checked_in_place: the writer checks the result against the input itself.
-  FileOutcome ProcessText(InputFile& input, ResultWriter& writer, const OperationRequest& request,
-                          YieldHook& yield, bool checked_in_place);
+  FileOutcome ProcessText(RereadableSource& input, ResultWriter& writer,
+                          const OperationRequest& request, YieldHook& yield, bool checked_in_place);
 
   struct State;
   // in_place: the output is the input itself.

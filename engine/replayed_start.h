@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "engine/byte_source.h"
+#include "fsio/byte_source.h"
 
 namespace quendry {
 

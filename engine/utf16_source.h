@@ -5,7 +5,7 @@
 #include <memory>
 #include <string_view>
 
-#include "engine/byte_source.h"
+#include "fsio/byte_source.h"
 #include "text/utf16_bytes.h"
 
 namespace quendry {

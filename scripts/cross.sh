@@ -6,7 +6,9 @@ cd "$(dirname "$0")/.."
 
 test_binaries=(
   tests/text/text_tests
+  tests/fsio/fsio_tests
   tests/engine/engine_tests
+  tests/batch/batch_tests
   tests/cli/cli_unit_tests
   tests/cli/cli_run_tests
   tests/cli/cli_mode_tests

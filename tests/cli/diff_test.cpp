@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -188,6 +190,37 @@ TEST(DiffTest, LinesLongerThanMemoryHoldsAreComparedAndShownWhole) {
             Header(path, "") + "@@ -1,5 +1,5 @@\n" + before + "+" + line + "\n" + after);
   EXPECT_EQ(RunWith(Concat(args, {"-p", "0"})).out,
             Header(path, "") + "@@ -1,5 +1,4 @@\n" + before + after);
+}
+
+// The bytes this process has read so far by any means, or none where the system does not
+// say.
+std::optional<std::uint64_t> BytesReadSoFar() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  std::uint64_t value = 0;
+  while (io >> key >> value) {
+    if (key == "rchar:") return value;
+  }
+  return std::nullopt;
+}
+
+TEST(DiffTest, ReadsEachInputOnce) {
+  // windows-1252 text whose one byte that is not UTF-8 comes last, so its reading is known
+  // only at its end: the run reads it through twice, and the diff reads it a third time.
+  // Only the result read back from its temporary file may add to the one reading here.
+  TempFolder temp;
+  std::string input;
+  while (input.size() < (std::size_t{1} << 20)) input += "plain line of text\n";
+  input += "caf\xE9 DEBUG\n";
+  const std::string path = temp.Write("late.txt", input);
+  const std::optional<std::uint64_t> before = BytesReadSoFar();
+  if (!before) GTEST_SKIP() << "the system does not count the bytes a process reads";
+  const CliRun run = RunWith({"-q", "--diff", "-j", "1", "-p", "0", "-t", "debug", path});
+  const std::uint64_t read = *BytesReadSoFar() - *before;
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("-caf\xC3\xA9 DEBUG\n"), std::string::npos);
+  const std::uint64_t result_size = input.size() - std::string("caf\xE9 DEBUG\n").size();
+  EXPECT_LT(read, input.size() + result_size + (std::uint64_t{64} << 10));
 }
 
 }  // namespace

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/input_list.h"
 #include "cli/run_cli.h"
+#include "filelist/input_list.h"
 #include "tests/cli/cli_run.h"
 #include "tests/support/temp_folder.h"
 

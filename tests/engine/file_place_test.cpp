@@ -1,5 +1,5 @@
 // Reaching a file through links others made, and writing where the input was found.
-#include "engine/file_place.h"
+#include "fsio/file_place.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,9 +15,10 @@
 #include "base/file_error.h"
 #include "base/yield_hook.h"
 #include "engine/file_processor.h"
-#include "engine/input_file.h"
 #include "engine/operation.h"
-#include "engine/unique_fd.h"
+#include "fsio/input_file.h"
+#include "fsio/unique_fd.h"
+#include "tests/support/process_paths.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/yield_call.h"
 
@@ -121,7 +122,7 @@ TEST(FolderSwapTest, ResultLandsInTheFolderTheInputWasFoundIn) {
     });
 
     FileProcessor processor;
-    processor.Process(input, output, {Operation::kRemoveLinesContaining, "drop", 0}, swap);
+    ProcessPaths(processor, input, output, {Operation::kRemoveLinesContaining, "drop", 0}, swap);
 
     EXPECT_TRUE(swapped_yet);
     EXPECT_EQ(ReadBytes(elsewhere), "elsewhere\n");

@@ -17,8 +17,9 @@
 #include "base/file_error.h"
 #include "engine/line_ends.h"
 #include "engine/operation.h"
-#include "engine/target_guard.h"
+#include "fsio/target_guard.h"
 #include "tests/fuzz/text_model.h"
+#include "tests/support/process_paths.h"
 #include "tests/support/temp_folder.h"
 #include "text/byte_order_marks.h"
 #include "text/text_detection.h"
@@ -62,7 +63,7 @@ class FileProcessorTest : public ::testing::Test {
     const std::string input = folder_.Write("in.txt", bytes);
     const std::string output = folder_.Path("out.txt");
     NoYield no_yield;
-    const FileOutcome outcome = processor.Process(input, output, request, no_yield);
+    const FileOutcome outcome = ProcessPaths(processor, input, output, request, no_yield);
     last_outcome_ = outcome;
     EXPECT_EQ(outcome.bytes_read, bytes.size());
     std::optional<std::string> result;
@@ -418,7 +419,7 @@ TEST_F(FileProcessorTest, ReplacesAnInputFileByItsResult) {
   const std::string path = folder_.Write("same.txt", "keep\ndrop\n");
   FileProcessor processor;
   NoYield no_yield;
-  processor.Process(path, path, Request(0, "DROP"), no_yield);
+  ProcessPaths(processor, path, path, Request(0, "DROP"), no_yield);
   EXPECT_EQ(ReadBytes(path), "keep\r\n");
   EXPECT_EQ(folder_.EntryCount(), 1);
 }
@@ -441,7 +442,7 @@ TEST_F(FileProcessorTest, NewOutputTakesTheInputsPermissionsLessTheUmask) {
     SCOPED_TRACE(input_mode);
     const std::string input = folder_.Write("in.txt", "line\n");
     chmod(input.c_str(), input_mode);
-    processor.Process(input, output, Request(5, ""), no_yield);
+    ProcessPaths(processor, input, output, Request(5, ""), no_yield);
     EXPECT_EQ(PermissionsOf(output), output_mode);
     unlink(output.c_str());
   }
@@ -458,12 +459,12 @@ TEST_F(FileProcessorTest, FileThatKeepsNoLineIsEmptiedInPlaceOnly) {
     const std::string older = folder_.Write("out/secrets.txt", "older\r\n");
 
     // Elsewhere no output is made and an older one is left alone.
-    EXPECT_FALSE(processor.Process(path, older, Request(0, "pw"), no_yield).written);
+    EXPECT_FALSE(ProcessPaths(processor, path, older, Request(0, "pw"), no_yield).written);
     EXPECT_EQ(ReadBytes(older), "older\r\n");
     EXPECT_EQ(ReadBytes(path), secrets);
 
     // In place the result replaces the file: nothing.
-    const FileOutcome outcome = processor.Process(path, path, Request(0, "PW"), no_yield);
+    const FileOutcome outcome = ProcessPaths(processor, path, path, Request(0, "PW"), no_yield);
     EXPECT_TRUE(outcome.written);
     EXPECT_EQ(outcome.bytes_written, 0u);
     EXPECT_EQ(ReadBytes(path), "");
@@ -476,8 +477,8 @@ TEST_F(FileProcessorTest, ReadFailureNamesTheSystemError) {
   FileProcessor processor;
   NoYield no_yield;
   try {
-    processor.Process(folder_.Path("missing.txt"), folder_.Path("out.txt"), Request(0, "x"),
-                      no_yield);
+    ProcessPaths(processor, folder_.Path("missing.txt"), folder_.Path("out.txt"), Request(0, "x"),
+                 no_yield);
     ADD_FAILURE();
   } catch (const FileError& error) {
     EXPECT_EQ(error.stage(), FileError::Stage::kRead);
@@ -505,7 +506,7 @@ TEST_F(FileProcessorTest, YieldsEveryFewThousandLinesForOperationsOnText) {
   FileProcessor processor;
   for (int operation = 0; operation < 6; ++operation) {
     CountingYield yield;
-    processor.Process(input, folder_.Path("out.txt"), Request(operation, "b", 2), yield);
+    ProcessPaths(processor, input, folder_.Path("out.txt"), Request(operation, "b", 2), yield);
     EXPECT_GE(yield.count, operation <= 3 ? 40000 / 4096 : 1) << operation;
   }
 }
@@ -517,7 +518,7 @@ TEST_F(FileProcessorTest, AbandonedRunLeavesTheTargetAsItWas) {
   const std::string output = folder_.Write("out.txt", "old");
   FileProcessor processor;
   CountingYield yield(/*throw_at=*/400);
-  EXPECT_THROW(processor.Process(input, output, Request(0, "x"), yield), std::runtime_error);
+  EXPECT_THROW(ProcessPaths(processor, input, output, Request(0, "x"), yield), std::runtime_error);
   EXPECT_EQ(ReadBytes(output), "old");
   EXPECT_EQ(folder_.EntryCount(), 2);
 }
@@ -564,7 +565,7 @@ TEST_F(FileProcessorTest, FailedOrStoppedBackgroundWritesLeaveNoTrace) {
   setrlimit(RLIMIT_FSIZE, &limited);
   NoYield no_yield;
   try {
-    processor.Process(input, output, Request(5, ""), no_yield);
+    ProcessPaths(processor, input, output, Request(5, ""), no_yield);
     ADD_FAILURE() << "no failure";
   } catch (const FileError& error) {
     EXPECT_EQ(error.stage(), FileError::Stage::kWrite);
@@ -577,7 +578,8 @@ TEST_F(FileProcessorTest, FailedOrStoppedBackgroundWritesLeaveNoTrace) {
 
   // Stopped with writes queued.
   CountingYield yield(/*throw_at=*/600);
-  EXPECT_THROW(processor.Process(input, output, Request(0, "zzz"), yield), std::runtime_error);
+  EXPECT_THROW(ProcessPaths(processor, input, output, Request(0, "zzz"), yield),
+               std::runtime_error);
   EXPECT_EQ(ReadBytes(output), "old");
   EXPECT_EQ(folder_.EntryCount(), 2);
 }
@@ -607,13 +609,14 @@ TEST_F(FileProcessorTest, GuardIsAskedBeforeAnyResultIsPutInPlace) {
     FileProcessor processor;
     NoYield no_yield;
     RecordingGuard refusing(true);
-    EXPECT_THROW(processor.Process(input, output, Request(5, ""), no_yield, &refusing), FileError);
+    EXPECT_THROW(ProcessPaths(processor, input, output, Request(5, ""), no_yield, &refusing),
+                 FileError);
     EXPECT_EQ(refusing.calls, std::vector<std::string>{"before " + output});
     EXPECT_EQ(ReadBytes(output), "old");
     EXPECT_EQ(folder_.EntryCount(), 2);
 
     RecordingGuard allowing(false);
-    processor.Process(input, output, Request(5, ""), no_yield, &allowing);
+    ProcessPaths(processor, input, output, Request(5, ""), no_yield, &allowing);
     EXPECT_EQ(allowing.calls, (std::vector<std::string>{"before " + output, "after " + output}));
     EXPECT_NE(ReadBytes(output), "old");
     folder_.Write("out.txt", "old");
@@ -626,7 +629,7 @@ TEST_F(FileProcessorTest, GuardIsNotAskedAboutANewFile) {
   FileProcessor processor;
   NoYield no_yield;
   RecordingGuard refusing(true);
-  processor.Process(input, output, Request(5, ""), no_yield, &refusing);
+  ProcessPaths(processor, input, output, Request(5, ""), no_yield, &refusing);
   EXPECT_EQ(refusing.calls, std::vector<std::string>{"after " + output});
   EXPECT_EQ(ReadBytes(output), "kept\r\n");
 }

@@ -12,6 +12,7 @@
 #include "engine/pattern_matcher.h"
 #include "engine/replacement_text.h"
 #include "tests/fuzz/text_model.h"
+#include "tests/support/process_paths.h"
 #include "tests/support/temp_folder.h"
 #include "text/text_detection.h"
 
@@ -46,7 +47,7 @@ class PatternMatchingTest : public ::testing::Test {
     const std::string output = folder_.Path("out.txt");
     unlink(output.c_str());
     NoYield no_yield;
-    outcome_ = processor.Process(input, output, request, no_yield);
+    outcome_ = ProcessPaths(processor, input, output, request, no_yield);
     return outcome_.written ? std::optional(ReadBytes(output)) : std::nullopt;
   }
 

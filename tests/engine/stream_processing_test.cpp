@@ -10,9 +10,9 @@
 
 #include "base/file_error.h"
 #include "base/yield_hook.h"
-#include "engine/byte_source.h"
 #include "engine/file_processor.h"
-#include "engine/result_writer.h"
+#include "fsio/byte_source.h"
+#include "fsio/result_writer.h"
 
 namespace quendry {
 namespace {

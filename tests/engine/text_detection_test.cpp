@@ -9,6 +9,7 @@
 #include "engine/file_processor.h"
 #include "engine/operation.h"
 #include "tests/engine/wide_text.h"
+#include "tests/support/process_paths.h"
 #include "tests/support/temp_folder.h"
 
 namespace quendry {
@@ -95,7 +96,7 @@ class FileKindTest : public ::testing::Test {
       const OperationRequest request{static_cast<Operation>(operation), std::string(condition), 0};
       std::string got;
       try {
-        processor.Process(input, output, request, no_yield);
+        ProcessPaths(processor, input, output, request, no_yield);
         got = ReadBytes(output);
       } catch (const FileError& error) {
         EXPECT_EQ(error.stage(), FileError::Stage::kRead);

@@ -1,4 +1,4 @@
-#include "engine/unchanged_check.h"
+#include "fsio/unchanged_check.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,6 +13,7 @@
 #include "engine/file_processor.h"
 #include "engine/line_ends.h"
 #include "tests/fuzz/text_model.h"
+#include "tests/support/process_paths.h"
 #include "tests/support/temp_folder.h"
 
 namespace quendry {
@@ -80,7 +81,7 @@ TEST(UnchangedCheckTest, InPlaceAFileIsRewrittenExactlyWhenItsResultDiffers) {
             const std::string expected = no_text ? text : model.value_or("");
             folder.Write("f.txt", text);
             const FileStamp before = StampOf(path);
-            const FileOutcome outcome = processor.Process(path, path, request, no_yield);
+            const FileOutcome outcome = ProcessPaths(processor, path, path, request, no_yield);
             const std::string context = std::string(line_ends) + " " + std::string(condition) +
                                         " operation " + std::to_string(operation) + " block " +
                                         std::to_string(block_size) + " '" + text + "'";
@@ -108,12 +109,12 @@ TEST(UnchangedCheckTest, ALargeFileWrittenFromAThreadOfItsOwnIsLeftOrRewrittenAs
 
   folder.Write("big.txt", text);
   const FileStamp before = StampOf(path);
-  EXPECT_TRUE(processor.Process(path, path, request, no_yield).unchanged);
+  EXPECT_TRUE(ProcessPaths(processor, path, path, request, no_yield).unchanged);
   EXPECT_TRUE(SameStamp(StampOf(path), before));
 
   // Only the very end differs: everything that matched reaches the new file too.
   folder.Write("big.txt", text + "the last\n");
-  EXPECT_FALSE(processor.Process(path, path, request, no_yield).unchanged);
+  EXPECT_FALSE(ProcessPaths(processor, path, path, request, no_yield).unchanged);
   EXPECT_TRUE(ReadBytes(path) == text);
 }
 
@@ -125,12 +126,12 @@ TEST(UnchangedCheckTest, OffOrIntoAnotherFileEveryResultIsWritten) {
   const OperationRequest request{Operation::kRemoveBlankLines, "", 0, LineEnds::kKeep};
   FileProcessor leaving;
   leaving.LeaveUnchangedFiles(true);
-  EXPECT_FALSE(leaving.Process(input, output, request, no_yield).unchanged);
+  EXPECT_FALSE(ProcessPaths(leaving, input, output, request, no_yield).unchanged);
   EXPECT_EQ(ReadBytes(output), "same\n");
 
   FileProcessor rewriting;
   const FileStamp before = StampOf(input);
-  EXPECT_FALSE(rewriting.Process(input, input, request, no_yield).unchanged);
+  EXPECT_FALSE(ProcessPaths(rewriting, input, input, request, no_yield).unchanged);
   EXPECT_NE(StampOf(input).inode, before.inode);
 }
 

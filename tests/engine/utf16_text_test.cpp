@@ -11,6 +11,7 @@
 #include "engine/operation.h"
 #include "tests/engine/wide_text.h"
 #include "tests/fuzz/text_model.h"
+#include "tests/support/process_paths.h"
 #include "tests/support/temp_folder.h"
 
 namespace quendry {
@@ -38,7 +39,7 @@ class Utf16TextTest : public ::testing::TestWithParam<bool> {
     NoYield no_yield;
     const OperationRequest request{static_cast<Operation>(operation), std::string(condition), n,
                                    line_ends};
-    const FileOutcome outcome = processor.Process(input, output, request, no_yield);
+    const FileOutcome outcome = ProcessPaths(processor, input, output, request, no_yield);
     last_outcome_ = outcome;
     EXPECT_EQ(outcome.bytes_read, input_bytes.size());
     if (!outcome.written) return std::nullopt;
@@ -245,7 +246,7 @@ TEST_P(Utf16TextTest, TinyBlocksMatchTheWholeFileModel) {
                                      ParseLineEnds(line_ends),
                                      case_sensitive ? LetterCase::kMatched : LetterCase::kIgnored,
                                      more_conditions};
-      const FileOutcome outcome = processor.Process(input, output, request, no_yield);
+      const FileOutcome outcome = ProcessPaths(processor, input, output, request, no_yield);
       ASSERT_EQ(
           outcome.written ? std::optional(ReadBytes(output)) : std::nullopt,
           fuzz::ModelOutput(bytes, operation, condition, line_number, "auto", "windows-1252", false,

@@ -27,6 +27,7 @@
 #include "engine/pattern_matcher.h"
 #include "engine/replacement_text.h"
 #include "tests/fuzz/text_model.h"
+#include "tests/support/process_paths.h"
 #include "tests/support/split_lines.h"
 #include "text/text_encoding.h"
 #include "text/utf8.h"
@@ -155,12 +156,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       patterns ? quendry::ConditionSyntax::kPattern : quendry::ConditionSyntax::kLiteral,
       replacement};
   quendry::NoYield no_yield;
-  const quendry::fuzz::ModelResult model = quendry::fuzz::ModelOutput(
-      bytes, operation, condition, line_number, kEncodings[encoding], kLegacy, binary,
-      kLineEnds[line_ends], {.more_conditions = more_conditions, .case_sensitive = case_sensitive});
+  const quendry::fuzz::ModelResult model =
+      quendry::fuzz::ModelOutput(bytes, operation, condition, line_number, kEncodings[encoding],
+                                 kLegacy, binary, kLineEnds[line_ends],
+                                 {.more_conditions = more_conditions,
+                                  .case_sensitive = case_sensitive,
+                                  .patterns = patterns,
+                                  .replacement = replacement});
   quendry::FileOutcome outcome;
   try {
-    outcome = ProcessorFor(encoding, block, binary).Process(input, output, request, no_yield);
+    outcome = quendry::ProcessPaths(ProcessorFor(encoding, block, binary), input, output, request,
+                                    no_yield);
   } catch (const quendry::ReplacementNotWritable& failure) {
     if (model.refusal != failure.what()) Fail("replacement not writable");
     return 0;

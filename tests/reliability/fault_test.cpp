@@ -26,6 +26,7 @@
 #include "engine/file_processor.h"
 #include "engine/operation.h"
 #include "tests/reliability/cli_process.h"
+#include "tests/support/process_paths.h"
 #include "tests/support/sanitized.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/yield_call.h"
@@ -58,7 +59,7 @@ std::string ProcessFailure(FileProcessor& processor, const std::string& input,
                            const std::string& output, YieldHook& yield) {
   const OperationRequest request{Operation::kRemoveBlankLines, "x", 0};
   try {
-    processor.Process(input, output, request, yield);
+    ProcessPaths(processor, input, output, request, yield);
   } catch (const FileError& error) {
     return error.what();
   }

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/long_path.h"
 #include "cli/run_cli.h"
+#include "fsio/long_path.h"
 #include "tests/reliability/cli_process.h"
 #include "tests/support/sanitized.h"
 #include "tests/support/temp_folder.h"

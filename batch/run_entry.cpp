@@ -1,0 +1,31 @@
+#include "batch/run_entry.h"
+
+#include <exception>
+#include <utility>
+
+#include "base/cancelled.h"
+#include "base/file_error.h"
+#include "fsio/input_file.h"
+
+namespace quendry {
+
+EntryResult RunEntry(FileProcessor& processor, const std::string& input_path,
+                     const std::string& output_path, const std::string& output_name,
+                     const TargetPlace& target, const OperationRequest& request, RunInputs& inputs,
+                     YieldHook& yield) {
+  EntryResult result;
+  try {
+    FilePlace source = PlaceOf(input_path, FileError::Stage::kRead);
+    InputFile file(source);
+    RunInputs::EntryGuard guard(inputs, input_path, file.identity());
+    result.outcome =
+        processor.Process(file, target(std::move(source)), output_path, request, yield, &guard);
+  } catch (const Cancelled&) {
+    throw;
+  } catch (...) {
+    result.failure = DescribeFileFailure(std::current_exception(), output_name);
+  }
+  return result;
+}
+
+}  // namespace quendry

@@ -1,0 +1,235 @@
+#include "fsio/atomic_file_writer.h"
+
+#include <fcntl.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <random>
+#include <utility>
+
+#include "base/file_error.h"
+#include "fsio/descriptor_path.h"
+#include "fsio/kept_access.h"
+
+namespace quendry {
+namespace {
+
+constexpr int kMaxNameAttempts = 100;
+constexpr std::size_t kCopyPiece = std::size_t{1} << 30;
+constexpr mode_t kPermissionBits = 0777;
+// Nobody else may read a result before it is complete and has its final access.
+constexpr mode_t kPrivateMode = 0600;
+
+[[noreturn]] void ThrowWriteError(int error_number) {
+  throw FileError::FromErrno(FileError::Stage::kWrite, error_number);
+}
+
+std::string RandomSuffix() {
+  static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  thread_local std::mt19937_64 random{std::random_device{}()};
+  std::string suffix(6, ' ');
+  for (char& c : suffix) c = kChars[random() % (sizeof kChars - 1)];
+  return suffix;
+}
+
+std::string TemporaryName() { return ".quendry-" + RandomSuffix() + ".tmp"; }
+
+// An unnamed file is named through /proc; without it every temporary file gets a name.
+bool CanNameUnnamedFiles() {
+  static const bool can = access("/proc/self/fd", X_OK) == 0;
+  return can;
+}
+
+// Names an unnamed file. Linking the descriptor itself skips the look-up through /proc
+// but needs a privilege most users lack; once refused, only /proc is used.
+int LinkDescriptor(int fd, int folder_fd, const std::string& name) {
+  static std::atomic<bool> direct_allowed{true};
+  if (direct_allowed.load(std::memory_order_relaxed)) {
+    if (linkat(fd, "", folder_fd, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    if (errno != EPERM && errno != ENOENT) return errno;
+    direct_allowed.store(false, std::memory_order_relaxed);
+  }
+  const std::string descriptor = DescriptorPath(fd);
+  return linkat(AT_FDCWD, descriptor.c_str(), folder_fd, name.c_str(), AT_SYMLINK_FOLLOW) == 0
+             ? 0
+             : errno;
+}
+
+}  // namespace
+
+AtomicFileWriter::AtomicFileWriter(std::string target_path, mode_t new_file_mode,
+                                   mode_t source_mode)
+    : target_path_(std::move(target_path)),
+      new_file_mode_(new_file_mode & kPermissionBits),
+      source_mode_(source_mode & kPermissionBits) {}
+
+AtomicFileWriter::AtomicFileWriter(FilePlace target, std::string target_path, mode_t new_file_mode,
+                                   mode_t source_mode)
+    : AtomicFileWriter(std::move(target_path), new_file_mode, source_mode) {
+  place_ = std::move(target);
+}
+
+AtomicFileWriter::~AtomicFileWriter() { Abandon(); }
+
+void AtomicFileWriter::Start() {
+  if (fd_ >= 0) return;
+  warning_.clear();
+  // The folder is looked up once: whatever its path becomes, every attempt lands there.
+  if (!place_.folder.valid()) place_ = OutputPlaceOf(target_path_);
+  target_ = TargetAt(place_);
+  // An unnamed file needs no clean-up: a crash or a kill leaves nothing behind. Nobody
+  // sees it before it is named, so what the target is matters only then.
+  int created = CreateUnnamedTemporary();
+  if (created == EOPNOTSUPP) {
+    LookUpTarget(target_);
+    created = CreateNamedTemporary();
+  }
+  if (created != 0) ThrowWriteError(created);
+}
+
+int AtomicFileWriter::CreateUnnamedTemporary() {
+  if (!CanNameUnnamedFiles()) return EOPNOTSUPP;
+  fd_ = openat(target_.folder.get(), ".", O_RDWR | O_TMPFILE | O_CLOEXEC, kPrivateMode);
+  if (fd_ >= 0) return 0;
+  // What the system says of a folder removed since it was opened.
+  struct stat folder {};
+  if (errno == EPERM && fstat(target_.folder.get(), &folder) == 0 && folder.st_nlink == 0) {
+    return ENOENT;
+  }
+  return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? EOPNOTSUPP : errno;
+}
+
+int AtomicFileWriter::CreateNamedTemporary() {
+  for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
+    std::string candidate = TemporaryName();
+    fd_ = openat(target_.folder.get(), candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
+                 kPrivateMode);
+    if (fd_ >= 0) {
+      temp_name_ = std::move(candidate);
+      return 0;
+    }
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
+}
+
+void AtomicFileWriter::Write(const char* data, std::size_t size) {
+  Start();
+  while (size > 0) {
+    const ssize_t written = write(fd_, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      const int error_number = errno;
+      Abandon();
+      ThrowWriteError(error_number);
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+}
+
+int AtomicFileWriter::NameTemporary() {
+  for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
+    std::string candidate = TemporaryName();
+    const int named = LinkDescriptor(fd_, target_.folder.get(), candidate);
+    if (named == 0) {
+      temp_name_ = std::move(candidate);
+      return 0;
+    }
+    if (named != EEXIST) return named;
+  }
+  return EEXIST;
+}
+
+int AtomicFileWriter::FinishAndName(TargetGuard* guard, bool& named_as_target) {
+  if (!target_.exists()) {
+    if (fchmod(fd_, new_file_mode_) != 0) return errno;
+    if (temp_name_.empty()) {
+      const int linked = LinkDescriptor(fd_, target_.folder.get(), target_.name);
+      named_as_target = linked == 0;
+      if (linked != EEXIST) return linked;
+      // A file holds the name: it is looked at, and replaced as any existing target is.
+      LookUpTarget(target_);
+    }
+    // A named temporary file replaces a target that appeared meanwhile all the same.
+  }
+  if (target_.exists()) {
+    if (guard != nullptr) guard->BeforeReplacing(target_path_, target_.status);
+    warning_ = KeepAccess(target_, fd_, source_mode_);
+  }
+  // What replaces a file is on disk before its name is, so that a crash leaves either
+  // the old file or the new one whole. A name exists only from here to the rename.
+  if (fdatasync(fd_) != 0) return errno;
+  if (!temp_name_.empty()) return 0;
+  const int named = NameTemporary();
+  // A link of the user's own led to another file system, where this file has no name.
+  return named == EXDEV ? CopyToTargetFolder() : named;
+}
+
+int AtomicFileWriter::CopyToTargetFolder() {
+  // Temporary files are opened for reading too, so the bytes can be read back from here.
+  const UniqueFd written(fd_);
+  fd_ = -1;
+  int created = CreateUnnamedTemporary();
+  if (created == EOPNOTSUPP) created = CreateNamedTemporary();
+  if (created != 0) return created;
+  for (off_t offset = 0;;) {
+    const ssize_t sent = sendfile(fd_, written.get(), &offset, kCopyPiece);
+    if (sent == 0) break;
+    if (sent < 0 && errno != EINTR) return errno;
+  }
+  warning_ = KeepAccess(target_, fd_, source_mode_);
+  if (fdatasync(fd_) != 0) return errno;
+  return temp_name_.empty() ? NameTemporary() : 0;
+}
+
+void AtomicFileWriter::Commit(TargetGuard* guard) {
+  if (fd_ < 0) return;
+  bool named_as_target = false;
+  int error_number = 0;
+  try {
+    error_number = FinishAndName(guard, named_as_target);
+  } catch (...) {
+    Abandon();
+    throw;
+  }
+  if (close(fd_) != 0 && error_number == 0) error_number = errno;
+  fd_ = -1;
+  const int folder = target_.folder.get();
+  if (error_number == 0 && !named_as_target &&
+      renameat(folder, temp_name_.c_str(), folder, target_.name.c_str()) != 0) {
+    error_number = errno;
+  }
+  if (error_number != 0) {
+    // A new target that failed is taken away again; there was nothing before it.
+    if (named_as_target) unlinkat(folder, target_.name.c_str(), 0);
+    if (!temp_name_.empty()) unlinkat(folder, temp_name_.c_str(), 0);
+  }
+  temp_name_.clear();
+  target_ = OutputTarget();
+  if (error_number != 0) ThrowWriteError(error_number);
+}
+
+void AtomicFileWriter::CutBackTo(std::uint64_t size) {
+  if (fd_ < 0) return;
+  const auto length = static_cast<off_t>(size);
+  if (ftruncate(fd_, length) != 0 || lseek(fd_, length, SEEK_SET) != length) {
+    const int error_number = errno;
+    Abandon();
+    ThrowWriteError(error_number);
+  }
+}
+
+void AtomicFileWriter::Abandon() {
+  if (fd_ < 0) return;
+  close(fd_);
+  fd_ = -1;
+  if (!temp_name_.empty()) unlinkat(target_.folder.get(), temp_name_.c_str(), 0);
+  temp_name_.clear();
+  target_ = OutputTarget();
+}
+
+}  // namespace quendry

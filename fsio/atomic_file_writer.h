@@ -1,0 +1,87 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "fsio/file_place.h"
+#include "fsio/output_target.h"
+#include "fsio/result_writer.h"
+#include "fsio/target_guard.h"
+
+namespace quendry {
+
+// Replaces one file by new contents all at once: the bytes go to an unnamed temporary
+// file, private to this user, beside the target (a named one where the file system has
+// no unnamed files). Commit gives it its final access and names it as the target, or
+// renames it over an existing target. Until then, and after any failure, the target is as
+// it was and no temporary file remains. A replaced target keeps its owner, group and
+// extended attributes, and its mode less every permission bit the source of the result
+// lacks; a symbolic link as the target is followed only when it is the user's own (see
+// OutputTarget). Failures throw FileError (write stage).
+// An unnamed file is named as the target only while no file holds that name; the target
+// is looked at (and refused, or its access kept) only when one does.
+class AtomicFileWriter final : public ResultWriter {
+ public:
+  // new_file_mode: the permission bits a target that does not exist yet gets.
+  // source_mode: the permission bits of what the result comes from, none of which a
+  // replaced target gains.
+  // The target's folder is opened from its path at the first Start.
+  AtomicFileWriter(std::string target_path, mode_t new_file_mode, mode_t source_mode = 0777);
+  // The target at a place found beforehand; target_path only names it to the guard.
+  AtomicFileWriter(FilePlace target, std::string target_path, mode_t new_file_mode,
+                   mode_t source_mode);
+  ~AtomicFileWriter() override;
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+  // Creates the temporary file unless a Write already did, so that a Commit without any
+  // Write empties the target. Where the temporary file gets a name, refuses a target that
+  // may not be replaced before creating it.
+  void Start() override;
+
+  // Starts when needed.
+  void Write(const char* data, std::size_t size) override;
+
+  // True once the temporary file was created.
+  bool started() const override { return fd_ >= 0; }
+
+  // Puts the written bytes in place of the target, asking the guard first when that
+  // replaces an existing file. Without a Start, does nothing.
+  void Commit(TargetGuard* guard = nullptr);
+
+  // Drops everything written so far; the next Write starts afresh.
+  void Abandon() override;
+
+  // Cuts what was written back to its first `size` bytes; later writes follow them.
+  void CutBackTo(std::uint64_t size) override;
+
+  // After a Commit: what of the replaced target's access could not be kept, or "".
+  const std::string& warning() const { return warning_; }
+
+ private:
+  // Finishes the temporary file and names it: as the target itself when that is new
+  // (setting `named_as_target`), else, once the guard allows the replacement, with a
+  // temporary name. Returns an errno value or 0.
+  int FinishAndName(TargetGuard* guard, bool& named_as_target);
+  // Each returns an errno value or 0. EOPNOTSUPP: the file system has no unnamed files.
+  int CreateUnnamedTemporary();
+  int CreateNamedTemporary();
+  int NameTemporary();
+  // Moves the finished bytes to a new temporary file in the target's folder, with the
+  // target's access, and names it there.
+  int CopyToTargetFolder();
+
+  std::string target_path_;
+  mode_t new_file_mode_;
+  mode_t source_mode_;
+  FilePlace place_;  // the target's folder, once opened, and name
+  OutputTarget target_;
+  std::string temp_name_;  // empty while the temporary file has no name
+  int fd_ = -1;
+  std::string warning_;
+};
+
+}  // namespace quendry
