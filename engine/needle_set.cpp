@@ -203,45 +203,65 @@ TextMatcher::Hit NeedleSet::FindBytesInOneLane(const unsigned char* from,
   return {};
 }
 
+TextMatcher::Hit NeedleSet::FinishPart(std::uint32_t offset, const unsigned char* p,
+                                       const unsigned char* part_end,
+                                       const unsigned char* end) const {
+  // On to the part's end: an occurrence that ends in it starts in it.
+  while (p < part_end) {
+    offset = Step(offset, byte_class_[*p++]);
+    if (offset >= first_hit_offset_) return SettleBytes(offset, p, end);
+  }
+  // Past it, while some occurrence may yet start in it.
+  while (p < end && p - DepthAt(offset) < part_end) {
+    offset = Step(offset, byte_class_[*p++]);
+    if (offset >= first_hit_offset_ && p - LongestEndingAt(offset) < part_end) {
+      return SettleBytes(offset, p, end);
+    }
+  }
+  return {};
+}
+
 TextMatcher::Hit NeedleSet::FindBytes(const unsigned char* from, const unsigned char* end) const {
   // Each move waits for the one before, so one automaton reads a byte per table load.
-  // Four read four parts of the text side by side; each starts with nothing matched at
-  // its part's start, which finds every occurrence starting in the part.
-  constexpr std::size_t kLanes = 4;
+  // Four read four parts of the text side by side, their states in registers; each starts
+  // with nothing matched at its part's start, which finds every occurrence starting in
+  // the part.
   constexpr std::size_t kMostPart = 256;
   constexpr std::size_t kLeastPart = 16;
+  const std::uint32_t hit_from = first_hit_offset_;
   const unsigned char* p = from;
   for (;;) {
     // Parts as long as the text allows, up to the most: a hit ends the search early.
-    const std::size_t part = std::min(kMostPart, static_cast<std::size_t>(end - p) / kLanes);
+    const std::size_t part = std::min(kMostPart, static_cast<std::size_t>(end - p) / 4);
     if (part < kLeastPart) break;
-    std::array<std::uint32_t, kLanes> offsets{};
-    std::array<std::uint32_t, kLanes> hit_offsets{};
-    std::array<const unsigned char*, kLanes> hit_ends{};
-    for (std::size_t at = 0; at < part; ++at) {
-      for (std::size_t lane = 0; lane < kLanes; ++lane) {
-        const unsigned char* byte = p + lane * part + at;
-        offsets[lane] = Step(offsets[lane], byte_class_[*byte]);
-        if (offsets[lane] >= first_hit_offset_ && hit_ends[lane] == nullptr) [[unlikely]] {
-          hit_offsets[lane] = offsets[lane];
-          hit_ends[lane] = byte + 1;
-        }
+    const unsigned char* const starts[4] = {p, p + part, p + 2 * part, p + 3 * part};
+    std::uint32_t offsets[4] = {0, 0, 0, 0};
+    std::uint32_t o0 = 0, o1 = 0, o2 = 0, o3 = 0;
+    std::size_t at = 0;
+    for (; at < part; ++at) {
+      o0 = Step(o0, byte_class_[starts[0][at]]);
+      o1 = Step(o1, byte_class_[starts[1][at]]);
+      o2 = Step(o2, byte_class_[starts[2][at]]);
+      o3 = Step(o3, byte_class_[starts[3][at]]);
+      if ((o0 >= hit_from) | (o1 >= hit_from) | (o2 >= hit_from) | (o3 >= hit_from)) [[unlikely]] {
+        ++at;
+        break;
       }
     }
-    // The leftmost part with an occurrence starting in it holds the answer.
-    for (std::size_t lane = 0; lane < kLanes; ++lane) {
-      if (hit_ends[lane] != nullptr) return SettleBytes(hit_offsets[lane], hit_ends[lane], end);
-      // An occurrence may start in the part and end past it.
-      const unsigned char* part_end = p + (lane + 1) * part;
-      std::uint32_t offset = offsets[lane];
-      for (const unsigned char* q = part_end; q < end && q - DepthAt(offset) < part_end;) {
-        offset = Step(offset, byte_class_[*q++]);
-        if (offset >= first_hit_offset_ && q - LongestEndingAt(offset) < part_end) {
-          return SettleBytes(offset, q, end);
-        }
-      }
+    offsets[0] = o0;
+    offsets[1] = o1;
+    offsets[2] = o2;
+    offsets[3] = o3;
+    // The leftmost part with an occurrence starting in it holds the answer; parts before
+    // one that stopped early read on alone.
+    for (std::size_t lane = 0; lane < 4; ++lane) {
+      const unsigned char* part_end = starts[lane] + part;
+      const Hit hit = offsets[lane] >= hit_from
+                          ? SettleBytes(offsets[lane], starts[lane] + at, end)
+                          : FinishPart(offsets[lane], starts[lane] + at, part_end, end);
+      if (hit.begin != nullptr) return hit;
     }
-    p += kLanes * part;
+    p += 4 * part;
   }
   return FindBytesInOneLane(p, end);
 }

@@ -53,6 +53,10 @@ class NeedleSet : public TextMatcher {
   // occurrences that start no later than that one, the longest of those starting together.
   Hit SettleBytes(std::uint32_t offset, const unsigned char* p, const unsigned char* end) const;
   Hit FindBytesInOneLane(const unsigned char* from, const unsigned char* end) const;
+  // Reading on alone from p in the state at offset, which has no needle ending there: the
+  // occurrence that starts before part_end, if any.
+  Hit FinishPart(std::uint32_t offset, const unsigned char* p, const unsigned char* part_end,
+                 const unsigned char* end) const;
   Hit FindBytes(const unsigned char* from, const unsigned char* end) const;
   Hit FindCodePoints(const unsigned char* from, const unsigned char* end) const;
 
