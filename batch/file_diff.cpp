@@ -70,6 +70,7 @@ enum class Alignment {
 Alignment AlignmentFor(Operation operation) {
   switch (operation) {
     case Operation::kRemoveText:
+    case Operation::kReplaceText:
       return Alignment::kOneForOne;
     case Operation::kKeepText:
       return Alignment::kKeptLines;

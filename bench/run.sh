@@ -8,6 +8,8 @@
 #   BENCH_SEED    corpus seed (default 20261212); another seed gives an independent corpus
 #   BENCH_BUILD   build folder (default build/ci)
 #   QUENDRY_CLI   the program under test (default $BENCH_BUILD/cli/quendry-cli)
+#   BENCH_ROWS    an extended regular expression: only the rows whose name it matches run,
+#                 with the floors (default: every row)
 #
 # The corpus is generated once per scale and seed and kept under bench/out/; everything
 # else a run writes there is removed when it ends.
@@ -26,6 +28,8 @@ scale=${BENCH_SCALE:-1}
 seed=${BENCH_SEED:-20261212}
 cores=$(nproc)
 marker=Overlay
+pattern='over(lay|lap)[ ,]+[a-z]+'  # a pattern with a literal part
+replacement=Underlay
 marker_class='[Oo][Vv][Ee][Rr][Ll][Aa][Yy]'  # mawk has no case-blind matching
 xargs_bytes=1000000                           # one process for the whole tree at scale 1
 export LC_ALL=C                               # byte semantics for every tool
@@ -75,6 +79,10 @@ mapfile -t check_files < <(tr '\0' '\n' <"$work/relative" | grep -E '/doc0000[0-
 # "marked" copies the marked tree there.
 names=() kinds=() ops=() tools=() preps=() cmds=()
 add_row() {
+  # Floors (cp and rg rows) always run.
+  if [ -n "${BENCH_ROWS:-}" ] && [ "$4" != cp ] && [ "$4" != rg ] && ! [[ $1 =~ $BENCH_ROWS ]]; then
+    return
+  fi
   names+=("$1") kinds+=("$2") ops+=("$3") tools+=("$4") preps+=("$5")
   shift 5
   cmds+=("$(printf '%q ' "$@")")
@@ -111,6 +119,22 @@ if [ -x "$cli" ]; then
       done
     done
   done
+  # Matching beyond one literal text, on the big file: a thousand words (none of them in
+  # the corpus but the marker, so the output is operation 0's), a pattern with a literal
+  # part against ripgrep, and replacing, literally against cutting and sed, by a pattern
+  # against ripgrep. Operations "0E" and "6E" are compared only among themselves.
+  awk 'BEGIN { srand(7); print "Overlay"
+               for (i = 1; i < 1000; i++) { w = ""; n = 5 + int(rand() * 6)
+                 for (j = 0; j < n; j++) w = w substr("bcdfghjklmnpqrstvwxz", 1 + int(rand() * 20), 1)
+                 print w } }' >"$work/words"
+  add_row "quendry-cli op 0 words" big 0 quendry fresh \
+    "$cli" -q -j 1 --line-ends crlf -p 0 --text-from "$work/words" -o "$o" "$big"
+  add_row "quendry-cli op 0 -E" big 0E quendry fresh \
+    "$cli" -q -j 1 --line-ends crlf -p 0 -E "$pattern" -o "$o" "$big"
+  add_row "quendry-cli op 6" big 6 quendry fresh \
+    "$cli" -q -j 1 --line-ends crlf -p 6 -t "$marker" -r "$replacement" -o "$o" "$big"
+  add_row "quendry-cli op 6 -E" big 6E quendry fresh \
+    "$cli" -q -j 1 --line-ends crlf -p 6 -E "$pattern" -r "$replacement" -o "$o" "$big"
   # The big file as a stream: through a pipe into standard input, results on standard output.
   add_row "quendry-cli pipe op 0" big 0 quendry fresh \
     bash -c 'cat -- "$3" | "$1" -q --line-ends crlf -p 0 -t "$2" >"$4/big.xml"' pipe_one "$cli" \
@@ -138,6 +162,18 @@ if [ -x "$window_bench" ]; then
   # own figures (the longest event-loop gap), shown after the table.
   add_row "window run op 0" tree 0 quendry fresh "$window_bench" -p 0 -t "$marker" -o "$o" "$tree"
 fi
+
+# ripgrep on the big file with the pattern rows' pattern (its own tool name: the "rg" rows
+# are floors).
+if command -v rg >/dev/null; then
+  add_row "rg -v -i -e PATTERN" big 0E ripgrep fresh \
+    bash -c 'rg -v -i -e "$1" -- "$2" >"$3/big.xml" || [ $? -eq 1 ]' rg_pattern "$pattern" "$big" "$o"
+  add_row "rg --passthru -r" big 6E ripgrep fresh \
+    bash -c 'rg --passthru -i -r "$2" -e "$1" -- "$3" >"$4/big.xml"' rg_replace "$pattern" \
+    "$replacement" "$big" "$o"
+fi
+add_row "sed op 6" big 6 sed fresh \
+  bash -c 'sed -e "s/$1/$2/gI" -- "$3" >"$4/big.xml"' sed_replace "$marker" "$replacement" "$big" "$o"
 
 # awk: one process writes one output per input, named after FILENAME.
 awk_head='FNR == 1 { if (o != "") close(o); n = FILENAME; sub(/.*\//, "", n); o = dir "/" n } '
@@ -306,7 +342,7 @@ if [ -n "$mismatches" ]; then
   done <<<"$mismatches"
   failed=1
 else
-  echo "Outputs agree: $(wc -l <"$work/digests") digests over ops 0, 2, 5 (${#check_files[@]} tree files, big.xml and big-lf.xml)."
+  echo "Outputs agree: $(wc -l <"$work/digests") digests over every operation (${#check_files[@]} tree files, big.xml and big-lf.xml)."
 fi
 if awk '$5 != 0 { bad = 1 } END { exit !bad }' "$work/results"; then failed=1; fi
 exit "${failed:-0}"

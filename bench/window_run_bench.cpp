@@ -75,7 +75,8 @@ int Run(const CliOptions& options, const QTemporaryDir& user) {
   form.findChild<QComboBox*>("Combo1")->setCurrentIndex(static_cast<int>(options.operation));
   // The window wants a condition text for every operation; 4 and 5 ignore it.
   form.findChild<QLineEdit*>("Text1")->setText(
-      options.condition.empty() ? QStringLiteral("-") : QString::fromStdString(options.condition));
+      options.conditions.empty() ? QStringLiteral("-")
+                                 : QString::fromStdString(options.conditions.front()));
   form.findChild<QLineEdit*>("Text2")->setText(QString::fromStdString(options.output_folder));
   for (std::size_t i = 0; i < listed.files.size(); ++i) {
     new QTreeWidgetItem(form.findChild<QTreeWidget*>("ListView1"),

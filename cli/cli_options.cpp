@@ -6,12 +6,15 @@
 #include <stdexcept>
 #include <thread>
 
+#include "cli/condition_list.h"
 #include "cli/extension_choice.h"
 #include "cli/line_number.h"
 #include "cli/operation_choice.h"
 #include "cli/usage_error.h"
 #include "engine/operation.h"
+#include "engine/pattern_matcher.h"
 #include "text/locale_text.h"
+#include "text/message_name.h"
 
 namespace quendry {
 namespace {
@@ -33,6 +36,20 @@ std::optional<std::string> RepeatedOptionMessage(const CLI::App& app) {
   return std::nullopt;
 }
 
+// Texts of an option in the locale's charset, in UTF-8.
+std::vector<std::string> LocaleTexts(const std::vector<std::string>& texts,
+                                     const std::string& locale_charset, const char* option) {
+  std::vector<std::string> converted;
+  for (const std::string& text : texts) {
+    try {
+      converted.push_back(LocaleTextToUtf8(text, locale_charset));
+    } catch (const std::invalid_argument& error) {
+      throw UsageError(option + std::string(": ") + error.what());
+    }
+  }
+  return converted;
+}
+
 }  // namespace
 
 std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
@@ -51,7 +68,9 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
   CliOptions options;
   options.jobs = DefaultJobs();
   std::string operation_text;
-  std::string condition_text;
+  std::vector<std::string> condition_texts;
+  std::string text_from;
+  std::vector<std::string> pattern_texts;
   std::string line_number_text;
   std::string line_ends_text;
   std::string files_from;
@@ -67,12 +86,31 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
   CLI::Option* operation_option =
       app.add_option("-p,--operation", operation_text,
                      "0 remove-lines-containing, 1 remove-lines-not-containing, 2 remove-text, "
-                     "3 keep-text, 4 remove-line-number, 5 remove-blank-lines")
+                     "3 keep-text, 4 remove-line-number, 5 remove-blank-lines, 6 replace-text")
           ->option_text("OP");
-  CLI::Option* text_option =
-      app.add_option("-t,--text", condition_text,
-                     "Condition text, matched without regard to letter case (operations 0-3)")
+  app.add_option("-t,--text", condition_texts,
+                 "Condition text, matched without regard to letter case unless -s (operations "
+                 "0-3; repeatable: a line holds the condition when it holds any)")
+      ->allow_extra_args(false)
+      ->option_text("TEXT");
+  CLI::Option* text_from_option =
+      app.add_option("--text-from", text_from,
+                     "Also a condition text for each line of FILE (empty lines ignored)")
+          ->option_text("FILE");
+  app.add_option("-E,--regex", pattern_texts,
+                 "Condition as a PCRE2 pattern, matched against each line without its end "
+                 "(repeatable, and with -t: a line holds the condition when any matches)")
+      ->allow_extra_args(false)
+      ->option_text("PATTERN");
+  std::string replacement_text;
+  CLI::Option* replace_option =
+      app.add_option("-r,--replace", replacement_text,
+                     "Text that replaces each occurrence (operation 6; with -E, $1, ${name} and "
+                     "$$ as PCRE2 fills them in)")
           ->option_text("TEXT");
+  bool case_sensitive = false;
+  app.add_flag("-s,--case-sensitive", case_sensitive,
+               "A letter of the condition matches only the same letter in the same case");
   CLI::Option* line_option =
       app.add_option("-n,--line", line_number_text, "Line number to remove (operation 4)")
           ->option_text("N");
@@ -176,6 +214,7 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
     throw UsageError("PATH is required");
   }
   options.walk.git_ignore = !no_ignore;
+  options.letter_case = case_sensitive ? LetterCase::kMatched : LetterCase::kIgnored;
   options.walk.extensions = ParseExtensions(extensions);
   options.operation = ParseOperationChoice(operation_text);
   options.color = ParseColorChoice(color_text);
@@ -185,16 +224,46 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
     throw UsageError((line_ends_option->count() > 0 ? "--line-ends: " : "QUENDRY_LINE_ENDS: ") +
                      std::string(error.what()));
   }
-  if (text_option->count() > 0) {
-    try {
-      options.condition = LocaleTextToUtf8(condition_text, locale_charset);
-    } catch (const std::invalid_argument& error) {
-      throw UsageError("-t: " + std::string(error.what()));
+  options.conditions = LocaleTexts(condition_texts, locale_charset, "-t");
+  if (text_from_option->count() > 0) {
+    const std::vector<std::string> listed = ReadConditionList(text_from, locale_charset);
+    if (listed.empty()) {
+      throw UsageError("--text-from: " + QuotedMessageName(text_from) + ": no condition text");
     }
+    options.conditions.insert(options.conditions.end(), listed.begin(), listed.end());
   }
-  if (UsesConditionText(options.operation) && options.condition.empty()) {
+  const bool some_text_empty =
+      std::any_of(options.conditions.begin(), options.conditions.end(),
+                  [](const std::string& condition) { return condition.empty(); });
+  if (UsesConditionText(options.operation) &&
+      ((options.conditions.empty() && pattern_texts.empty()) || some_text_empty)) {
     throw UsageError(std::string("-t: a non-empty condition text is required for ") +
                      std::string(OperationShortName(options.operation)));
+  }
+  const bool replacing = options.operation == Operation::kReplaceText;
+  if (replace_option->count() > 0 && !replacing) throw UsageError("-r: only for replace-text");
+  if (replacing && replace_option->count() == 0) {
+    throw UsageError("-r: a replacement text is required for replace-text");
+  }
+  if (replacing) {
+    options.replacement = LocaleTexts({replacement_text}, locale_charset, "-r").front();
+    // Lines stay lines.
+    if (options.replacement.find_first_of("\r\n") != std::string::npos) {
+      throw UsageError("-r: a replacement text cannot hold a line end");
+    }
+  }
+  if (!pattern_texts.empty()) {
+    // Literal texts beside patterns become patterns that match just them.
+    options.syntax = ConditionSyntax::kPattern;
+    for (std::string& condition : options.conditions) condition = PatternMatcher::Quote(condition);
+    for (const std::string& pattern : LocaleTexts(pattern_texts, locale_charset, "-E")) {
+      try {
+        PatternMatcher::Check(pattern, replacing ? &options.replacement : nullptr);
+      } catch (const PatternError& error) {
+        throw UsageError("-E: " + std::string(error.what()));
+      }
+      options.conditions.push_back(pattern);
+    }
   }
   if (line_option->count() > 0) {
     options.line_number = ParseLineNumber(line_number_text);

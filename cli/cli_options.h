@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "cli/color_choice.h"
+#include "engine/condition_matcher.h"
+#include "engine/letter_case.h"
 #include "engine/line_ends.h"
 #include "engine/operation.h"
 #include "filelist/walk_rules.h"
@@ -21,7 +23,12 @@ struct CliOptions {
   bool keep_tree = false;     // a folder's files keep their paths below it in the output
   std::optional<std::string> files_from;  // a list of further names; "-": standard input
   Operation operation = Operation::kRemoveLinesContaining;
-  std::string condition;  // UTF-8
+  // UTF-8, -t's then --text-from's then -E's: a line holds the condition when it holds
+  // any. With some -E, all are patterns, the literal texts quoted.
+  std::vector<std::string> conditions;
+  ConditionSyntax syntax = ConditionSyntax::kLiteral;
+  std::string replacement;  // UTF-8, for replace-text
+  LetterCase letter_case = LetterCase::kIgnored;
   std::int16_t line_number = 0;
   WalkRules walk;        // for folder arguments
   std::string encoding;  // empty: QUENDRY_ENCODING, else auto

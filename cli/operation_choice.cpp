@@ -9,10 +9,10 @@
 namespace quendry {
 namespace {
 
-// In the order of kOperationTexts.
-constexpr std::array<std::string_view, 6> kShortNames = {
-    "remove-lines-containing", "remove-lines-not-containing", "remove-text", "keep-text",
-    "remove-line-number",      "remove-blank-lines",
+// In the order of the operations' numbers.
+constexpr std::array<std::string_view, 7> kShortNames = {
+    "remove-lines-containing", "remove-lines-not-containing", "remove-text",  "keep-text",
+    "remove-line-number",      "remove-blank-lines",          "replace-text",
 };
 
 }  // namespace
@@ -28,7 +28,7 @@ Operation ParseOperationChoice(std::string_view text) {
     if (!names.empty()) names += ", ";
     names += name;
   }
-  throw UsageError("-p: unknown operation '" + std::string(text) + "' (use 0 to 5 or one of " +
+  throw UsageError("-p: unknown operation '" + std::string(text) + "' (use 0 to 6 or one of " +
                    names + ")");
 }
 

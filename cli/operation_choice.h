@@ -6,7 +6,7 @@
 
 namespace quendry {
 
-// The operation named on the command line: its number 0 to 5 or its short name, such as
+// The operation named on the command line: its number 0 to 6 or its short name, such as
 // "remove-lines-containing". Throws UsageError for anything else.
 Operation ParseOperationChoice(std::string_view text);
 

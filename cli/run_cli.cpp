@@ -217,8 +217,17 @@ int Run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
   const std::vector<std::string> paths = InputPaths(options, in, standard_input_bytes, stop);
   CheckStandardInput(options, paths);
   const auto start = std::chrono::steady_clock::now();
-  const OperationRequest request{options.operation, options.condition, options.line_number,
-                                 options.line_ends};
+  const OperationRequest request{
+      options.operation,
+      options.conditions.empty() ? std::string() : options.conditions.front(),
+      options.line_number,
+      options.line_ends,
+      options.letter_case,
+      options.conditions.empty()
+          ? std::vector<std::string>()
+          : std::vector<std::string>(options.conditions.begin() + 1, options.conditions.end()),
+      options.syntax,
+      options.replacement};
   // The whole list is made before the first write, so no file this run creates becomes one
   // of its inputs, whatever the number of jobs.
   RunInputs run_inputs;

@@ -11,8 +11,8 @@
 
 #include "base/file_error.h"
 #include "engine/block_reader.h"
+#include "engine/condition_matcher.h"
 #include "engine/line_operation.h"
-#include "engine/needle.h"
 #include "engine/operation.h"
 #include "engine/replayed_start.h"
 #include "engine/text_refused.h"
@@ -42,6 +42,16 @@ constexpr off_t kBackgroundWriteSize = off_t{4} << 20;
 bool IsAscii(std::string_view text) {
   return std::all_of(text.begin(), text.end(),
                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Whether the request's texts are literal ASCII ones (a pattern finds other characters in
+// either reading of the same bytes), and so is what replaces them (written in either
+// encoding alike).
+bool TextsAreAscii(const OperationRequest& request) {
+  return request.syntax == ConditionSyntax::kLiteral && IsAscii(request.condition) &&
+         std::all_of(request.more_conditions.begin(), request.more_conditions.end(),
+                     [](const std::string& condition) { return IsAscii(condition); }) &&
+         (request.operation != Operation::kReplaceText || IsAscii(request.replacement));
 }
 
 // Where a piece of a block ends: after the last LF within limit bytes, or after the line
@@ -95,10 +105,10 @@ struct FileProcessor::State {
   std::string_view DetectionWindow(RereadableSource& input, std::string_view& first_block);
   // How one pass takes the text of a source.
   struct Reading {
-    const Needle* needle;   // the condition, for operations 0 to 3
-    bool validate;          // stop early once the source turns out not to be UTF-8
-    std::size_t mark_skip;  // bytes of the mark at the source's start (0: read before it)
-    Utf16Encoder* encoder;  // turns the kept text back into UTF-16; null for 8-bit text
+    const TextMatcher* needle;  // the condition, for operations 0 to 3
+    bool validate;              // stop early once the source turns out not to be UTF-8
+    std::size_t mark_skip;      // bytes of the mark at the source's start (0: read before it)
+    Utf16Encoder* encoder;      // turns the kept text back into UTF-16; null for 8-bit text
   };
   // One pass over the source, starting with the first_block bytes ReadFirst left in the
   // reader; the file's mark is the output's signature. Returns false, having stopped
@@ -113,7 +123,7 @@ struct FileProcessor::State {
                  bool validate, std::size_t mark_size, ResultWriter& writer,
                  const OperationRequest& request, YieldHook& yield, FileOutcome& outcome);
   // The request's condition for text in code_page (null: UTF-16 text), if it has one.
-  const Needle* NeedleFor(const OperationRequest& request, const CodePage* code_page);
+  const TextMatcher* NeedleFor(const OperationRequest& request, const CodePage* code_page);
   void Flush(ResultWriter& writer, FileOutcome& outcome);
   // The output's size so far, a signature that will start it included.
   std::uint64_t OutputSize(const FileOutcome& outcome) const;
@@ -131,7 +141,12 @@ struct FileProcessor::State {
   struct CachedNeedle {
     const CodePage* code_page;
     std::string condition;
-    Needle needle;
+    std::vector<std::string> more_conditions;
+    LetterCase letter_case;
+    ConditionSyntax syntax;
+    bool empty_matches;
+    std::string replacement;
+    std::unique_ptr<TextMatcher> needle;
   };
 
   TextEncoding encoding;
@@ -155,20 +170,34 @@ struct FileProcessor::State {
   std::vector<CachedNeedle> needles;
 };
 
-const Needle* FileProcessor::State::NeedleFor(const OperationRequest& request,
-                                              const CodePage* code_page) {
+const TextMatcher* FileProcessor::State::NeedleFor(const OperationRequest& request,
+                                                   const CodePage* code_page) {
   if (!UsesConditionText(request.operation)) return nullptr;
-  const std::string& condition = request.condition;
+  // Whether a line holds the condition hangs on any match; text is cut or kept only where
+  // some is matched.
+  const bool empty_matches = request.operation == Operation::kRemoveLinesContaining ||
+                             request.operation == Operation::kRemoveLinesNotContaining;
   for (const CachedNeedle& cached : needles) {
-    if (cached.code_page == code_page && cached.condition == condition) return &cached.needle;
+    if (cached.code_page == code_page && cached.condition == request.condition &&
+        cached.more_conditions == request.more_conditions &&
+        cached.letter_case == request.letter_case && cached.syntax == request.syntax &&
+        cached.empty_matches == empty_matches && cached.replacement == request.replacement) {
+      return cached.needle.get();
+    }
   }
   // Keep one condition per code page: the window may change it between files.
   std::erase_if(needles, [&](const CachedNeedle& cached) { return cached.code_page == code_page; });
-  return &needles
-              .emplace_back(CachedNeedle{code_page, condition,
-                                         code_page == nullptr ? Needle::ForUtf16(condition)
-                                                              : Needle(condition, *code_page)})
-              .needle;
+  std::vector<std::string> conditions{request.condition};
+  conditions.insert(conditions.end(), request.more_conditions.begin(),
+                    request.more_conditions.end());
+  return needles
+      .emplace_back(CachedNeedle{
+          code_page, request.condition, request.more_conditions, request.letter_case,
+          request.syntax, empty_matches, request.replacement,
+          MakeConditionMatcher(
+              conditions, request.syntax, request.letter_case, empty_matches, code_page,
+              request.operation == Operation::kReplaceText ? &request.replacement : nullptr)})
+      .needle.get();
 }
 
 void FileProcessor::State::Flush(ResultWriter& writer, FileOutcome& outcome) {
@@ -436,7 +465,7 @@ FileOutcome FileProcessor::ProcessText(RereadableSource& input, ResultWriter& wr
     const bool same_in_both =
         form.mark_size == 0 &&
         (!UsesConditionText(request.operation) ||
-         (IsAscii(request.condition) && encoding.fallback().matches_ascii_like_utf8()));
+         (TextsAreAscii(request) && encoding.fallback().matches_ascii_like_utf8()));
     if (!encoding.is_auto()) {
       pass(encoding.fallback(), false, first_block.size());
     } else if (same_in_both && !state.decide_every_reading) {

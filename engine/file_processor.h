@@ -5,8 +5,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/yield_hook.h"
+#include "engine/condition_matcher.h"
+#include "engine/letter_case.h"
 #include "engine/line_ends.h"
 #include "engine/operation.h"
 #include "fsio/byte_source.h"
@@ -27,6 +30,14 @@ struct OperationRequest {
   std::string condition;         // the condition text, UTF-8
   std::int16_t line_number = 0;  // for kRemoveLineNumber
   LineEnds line_ends = LineEnds::kCrLf;
+  LetterCase letter_case = LetterCase::kIgnored;  // the window's is always ignored
+  // Further condition texts, the command line's: a line holds the condition when it holds
+  // any of these or the one above.
+  std::vector<std::string> more_conditions = {};
+  ConditionSyntax syntax = ConditionSyntax::kLiteral;  // the window's is always literal
+  // For kReplaceText, UTF-8: what replaces each occurrence, written in each file's own
+  // encoding (for patterns with $N, ${N}, $NAME, ${NAME} and $$ filled in).
+  std::string replacement = {};
 };
 
 struct FileOutcome {

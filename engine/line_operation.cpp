@@ -11,6 +11,7 @@
 #include "engine/crlf_copy.h"
 #include "engine/line_count.h"
 #include "engine/line_splitter.h"
+#include "engine/pattern_matcher.h"
 
 namespace quendry {
 namespace {
@@ -202,38 +203,42 @@ void VisitBlankLines(const char* begin, const char* end, Visit visit) {
 // its line end), left to right, with the line each lies in.
 class HitWalker {
  public:
-  HitWalker(const Needle& needle, const char* begin, const char* end)
+  HitWalker(const TextMatcher& needle, const char* begin, const char* end)
       : needle_(needle), end_(end), line_{begin, begin, begin} {}
 
-  // Finds the first occurrence at or after from.
+  // Finds the first occurrence at or after from: the start of a line, or a place in the
+  // line of the last one.
   bool Next(const char* from) {
     for (;;) {
-      const Needle::Hit candidate = needle_.Find(from, end_);
+      if (from >= end_) return false;
+      const char* line_begin = from >= line_.begin && from < line_.next ? line_.begin : from;
+      const TextMatcher::Hit candidate = needle_.FindInLines(line_begin, from, end_);
       if (candidate.begin == nullptr) return false;
       if (candidate.begin >= line_.next) {
         line_ = LineContaining(line_.next, candidate.begin, end_);
       }
-      hit_ = candidate.end <= line_.content_end ? candidate
-                                                : needle_.Find(candidate.begin, line_.content_end);
+      hit_ = candidate.end <= line_.content_end
+                 ? candidate
+                 : needle_.FindInLines(line_.begin, candidate.begin, line_.content_end);
       if (hit_.begin != nullptr) return true;
       from = line_.next;
     }
   }
 
   const LineSpan& line() const { return line_; }
-  const Needle::Hit& hit() const { return hit_; }
+  const TextMatcher::Hit& hit() const { return hit_; }
 
  private:
-  const Needle& needle_;
+  const TextMatcher& needle_;
   const char* end_;
   LineSpan line_;
-  Needle::Hit hit_;
+  TextMatcher::Hit hit_;
 };
 
 }  // namespace
 
-LineOperation::LineOperation(Operation operation, const Needle* needle, std::int16_t line_number,
-                             LineEnds line_ends)
+LineOperation::LineOperation(Operation operation, const TextMatcher* needle,
+                             std::int16_t line_number, LineEnds line_ends)
     : operation_(operation), needle_(needle), line_number_(line_number), line_ends_(line_ends) {}
 
 void LineOperation::AppendLines(const char* begin, const char* end, std::string& out) const {
@@ -282,12 +287,21 @@ void LineOperation::Apply(const char* begin, const char* end, std::string& out) 
       line_ends_ == LineEnds::kCrLf && copies_most_lines && FindBareLf(begin, end) == nullptr;
   run_lines_ = LinesIn(begin, end);
   lines_read_ += run_lines_;
+  try {
+    ApplyOperation(begin, end, out);
+  } catch (const PatternGaveUp& gave_up) {
+    throw PatternTooComplex(lines_read_ - run_lines_ + LinesIn(begin, gave_up.line) + 1);
+  }
+}
+
+void LineOperation::ApplyOperation(const char* begin, const char* end, std::string& out) {
   switch (operation_) {
     case Operation::kRemoveLinesContaining:
       return RemoveLinesContaining(begin, end, out);
     case Operation::kRemoveLinesNotContaining:
       return RemoveLinesNotContaining(begin, end, out);
     case Operation::kRemoveText:
+    case Operation::kReplaceText:
       return RemoveText(begin, end, out);
     case Operation::kKeepText:
       return KeepText(begin, end, out);
@@ -319,15 +333,24 @@ void LineOperation::RemoveLinesNotContaining(const char* begin, const char* end,
   lines_removed_ += run_lines_ - kept;
 }
 
+bool LineOperation::CutOccurrence(const TextMatcher::Hit& hit, std::string& out) const {
+  const std::size_t cut_at = out.size();
+  if (operation_ == Operation::kReplaceText) needle_->AppendReplacement(out);
+  const auto cut = static_cast<std::size_t>(hit.end - hit.begin);
+  return out.size() - cut_at != cut || out.compare(cut_at, cut, hit.begin, cut) != 0;
+}
+
 void LineOperation::RemoveText(const char* begin, const char* end, std::string& out) {
   HitWalker walker(*needle_, begin, end);
   const char* copied = begin;  // the input before this is dealt with
   LineSpan cut_line{nullptr, nullptr, nullptr};
+  bool cut_line_changed = false;
   const auto finish_cut_line = [&] {
     if (cut_line.begin == nullptr) return;
     out.append(copied, cut_line.content_end);
     AppendLineEnd(cut_line, out);
     copied = cut_line.next;
+    if (cut_line_changed) ++lines_changed_;
   };
   for (const char* from = begin; walker.Next(from); from = walker.hit().end) {
     if (walker.line().begin != cut_line.begin) {
@@ -335,9 +358,10 @@ void LineOperation::RemoveText(const char* begin, const char* end, std::string& 
       AppendLines(copied, walker.line().begin, out);
       copied = walker.line().begin;
       cut_line = walker.line();
-      ++lines_changed_;
+      cut_line_changed = false;
     }
     out.append(copied, walker.hit().begin);
+    cut_line_changed = CutOccurrence(walker.hit(), out) || cut_line_changed;
     copied = walker.hit().end;
   }
   finish_cut_line();
@@ -406,11 +430,16 @@ const char* LineOperation::SettledEnd(const char* begin, const char* end) const 
 }
 
 const char* LineOperation::ApplyLinePiece(const char* begin, const char* end, std::string& out) {
+  // A condition whose occurrences have no bound in length is only found in whole lines:
+  // taking nothing, the piece grows until the line is whole.
+  if (UsesConditionText(operation_) && needle_->max_length() == TextMatcher::kUnbounded) {
+    return begin;
+  }
   const char* last = end - 1;
   const char* stop = last;
   const auto settled_hit = [&](const char* from, const char* settled) {
-    const Needle::Hit hit = needle_->Find(from, end);
-    return hit.begin != nullptr && hit.begin < settled ? hit : Needle::Hit{};
+    const TextMatcher::Hit hit = needle_->Find(from, end);
+    return hit.begin != nullptr && hit.begin < settled ? hit : TextMatcher::Hit{};
   };
   switch (operation_) {
     case Operation::kRemoveLinesContaining:
@@ -424,18 +453,21 @@ const char* LineOperation::ApplyLinePiece(const char* begin, const char* end, st
       break;
     }
     case Operation::kRemoveText:
-    case Operation::kKeepText: {
+    case Operation::kKeepText:
+    case Operation::kReplaceText: {
       const bool keep = operation_ == Operation::kKeepText;
       const char* settled = SettledEnd(begin, end);
       const char* from = begin;
-      for (Needle::Hit hit = settled_hit(from, settled); hit.begin != nullptr;
+      for (TextMatcher::Hit hit = settled_hit(from, settled); hit.begin != nullptr;
            hit = settled_hit(from, settled)) {
-        long_line_.has_hit = true;
         if (keep) {
+          long_line_.has_hit = true;
           out.append(hit.begin, hit.end);
           long_line_.kept_bytes += static_cast<std::uint64_t>(hit.end - hit.begin);
         } else {
           out.append(from, hit.begin);
+          // A replacement that is the occurrence itself changes nothing.
+          long_line_.has_hit = CutOccurrence(hit, out) || long_line_.has_hit;
         }
         from = hit.end;
       }
@@ -458,13 +490,22 @@ const char* LineOperation::ApplyLinePiece(const char* begin, const char* end, st
 }
 
 bool LineOperation::FinishLine(const char* begin, const char* next, std::string& out) {
+  try {
+    return FinishLongLine(begin, next, out);
+  } catch (const PatternGaveUp&) {
+    throw PatternTooComplex(lines_read_);
+  }
+}
+
+bool LineOperation::FinishLongLine(const char* begin, const char* next, std::string& out) {
   const LongLine seen = long_line_;
   long_line_ = {};
   all_ends_crlf_ = false;
   run_lines_ = 1;
   const LineSpan line = LineAt(begin, next);
   const auto has_hit = [&] {
-    return seen.has_hit || needle_->Find(line.begin, line.content_end).begin != nullptr;
+    return seen.has_hit ||
+           needle_->FindInLines(line.begin, line.begin, line.content_end).begin != nullptr;
   };
   ++lines_read_;
   switch (operation_) {
@@ -476,7 +517,8 @@ bool LineOperation::FinishLine(const char* begin, const char* next, std::string&
       if (has_hit()) break;
       ++lines_removed_;
       return false;
-    case Operation::kRemoveText: {
+    case Operation::kRemoveText:
+    case Operation::kReplaceText: {
       const std::uint64_t changed_before = lines_changed_;
       RemoveText(begin, next, out);
       if (seen.has_hit && lines_changed_ == changed_before) ++lines_changed_;
@@ -485,8 +527,9 @@ bool LineOperation::FinishLine(const char* begin, const char* next, std::string&
     case Operation::kKeepText: {
       bool kept = seen.has_hit;
       std::uint64_t kept_bytes = seen.kept_bytes;
-      for (Needle::Hit hit = needle_->Find(line.begin, line.content_end); hit.begin != nullptr;
-           hit = needle_->Find(hit.end, line.content_end)) {
+      for (TextMatcher::Hit hit = needle_->FindInLines(line.begin, line.begin, line.content_end);
+           hit.begin != nullptr;
+           hit = needle_->FindInLines(line.begin, hit.end, line.content_end)) {
         out.append(hit.begin, hit.end);
         kept_bytes += static_cast<std::uint64_t>(hit.end - hit.begin);
         kept = true;

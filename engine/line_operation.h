@@ -5,8 +5,8 @@
 
 #include "engine/line_ends.h"
 #include "engine/line_splitter.h"
-#include "engine/needle.h"
 #include "engine/operation.h"
+#include "engine/text_matcher.h"
 
 namespace quendry {
 
@@ -15,8 +15,8 @@ namespace quendry {
 // stands for CR LF). A file's last line may lack its line end.
 class LineOperation {
  public:
-  // needle: the condition for operations 0 to 3, else unused (may be null).
-  LineOperation(Operation operation, const Needle* needle, std::int16_t line_number,
+  // needle: finds the condition for operations 0 to 3, else unused (may be null).
+  LineOperation(Operation operation, const TextMatcher* needle, std::int16_t line_number,
                 LineEnds line_ends = LineEnds::kCrLf);
 
   void Apply(const char* begin, const char* end, std::string& out);
@@ -38,13 +38,16 @@ class LineOperation {
   // Takes the rest of the line, up to next: after its line end, or the end of the file.
   // Returns false when the line is dropped after all: what its pieces appended is then to
   // be cut away.
+  //
+  // Apply and FinishLine throw PatternTooComplex, naming the line, when a pattern gives up.
   bool FinishLine(const char* begin, const char* next, std::string& out);
 
  private:
   // What the pieces of a long line showed so far.
   struct LongLine {
     bool consumed = false;         // some bytes of it: it is not blank
-    bool has_hit = false;          // an occurrence of the needle, or for operation 3 one written
+    bool has_hit = false;          // an occurrence of the needle, or for operation 3 one written,
+                                   // or for operation 6 one whose replacement changed the text
     std::uint64_t bytes = 0;       // of the line's text so far
     std::uint64_t kept_bytes = 0;  // of it kept by operation 3
   };
@@ -52,6 +55,8 @@ class LineOperation {
   // Where the bytes of a piece stop being settled: an occurrence that starts before there
   // lies whole in the piece, decoded as in the whole line, clear of its last byte.
   const char* SettledEnd(const char* begin, const char* end) const;
+  void ApplyOperation(const char* begin, const char* end, std::string& out);
+  bool FinishLongLine(const char* begin, const char* next, std::string& out);
   // Copies whole lines, each line end in the form line_ends_ asks for.
   void AppendLines(const char* begin, const char* end, std::string& out) const;
   // Ends a line whose text was appended (whole or piece by piece); line.next is past its
@@ -59,13 +64,17 @@ class LineOperation {
   void AppendLineEnd(const LineSpan& line, std::string& out) const;
   void RemoveLinesContaining(const char* begin, const char* end, std::string& out);
   void RemoveLinesNotContaining(const char* begin, const char* end, std::string& out);
+  // Cuts an occurrence out, appending its replacement when replacing; returns whether that
+  // changes the text.
+  bool CutOccurrence(const TextMatcher::Hit& hit, std::string& out) const;
+  // Cuts out, or replaces, every occurrence.
   void RemoveText(const char* begin, const char* end, std::string& out);
   void KeepText(const char* begin, const char* end, std::string& out);
   void RemoveLineNumber(const char* begin, const char* end, std::string& out);
   void RemoveBlankLines(const char* begin, const char* end, std::string& out);
 
   Operation operation_;
-  const Needle* needle_;
+  const TextMatcher* needle_;
   std::int16_t line_number_;
   LineEnds line_ends_;
   std::uint64_t lines_before_ = 0;  // lines of the file that earlier runs held

@@ -3,7 +3,6 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
-#include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
@@ -39,33 +38,13 @@ int ByteWeight(unsigned char byte) {
   return 10;
 }
 
-std::int32_t FoldUnit(const Utf8Unit& unit, const unsigned char* at) {
-  if (unit.code_point < 0) return -1 - *at;
-  if (unit.code_point < 0x80) {
-    return unit.code_point >= 'A' && unit.code_point <= 'Z' ? unit.code_point + ('a' - 'A')
-                                                            : unit.code_point;
-  }
-  return u_foldCase(unit.code_point, U_FOLD_CASE_DEFAULT);
-}
-
-// Where the unit that ends at `at` starts, reading units from `first`, which starts one.
-// Only a byte that is no continuation byte can start a character, and it always starts a
-// unit.
-const unsigned char* StartOfUnitEndingAt(const unsigned char* first, const unsigned char* at,
-                                         const unsigned char* end) {
-  if (!IsContinuation(at[-1])) return at - 1;
-  for (const unsigned char* lead = at - 2; lead >= first && lead >= at - 4; --lead) {
-    if (!IsContinuation(*lead))
-      return DecodeUtf8(lead, end).length == static_cast<std::size_t>(at - lead) ? lead : at - 1;
-  }
-  return at - 1;
-}
-
-// The UTF-8 bytes of each case variant of a unit.
-std::vector<std::string> VariantBytes(std::int32_t unit) {
+// The UTF-8 bytes of each variant of a unit that matches it.
+std::vector<std::string> VariantBytes(std::int32_t unit, LetterCase letter_case) {
   if (unit < 0) return {std::string(1, static_cast<char>(-1 - unit))};
   std::vector<std::string> variants;
-  for (const std::int32_t code_point : CaseVariants(unit)) {
+  const std::vector<std::int32_t> code_points =
+      letter_case == LetterCase::kIgnored ? CaseVariants(unit) : std::vector<std::int32_t>{unit};
+  for (const std::int32_t code_point : code_points) {
     char bytes[U8_MAX_LENGTH];
     int length = 0;
     U8_APPEND_UNSAFE(bytes, length, code_point);
@@ -76,20 +55,22 @@ std::vector<std::string> VariantBytes(std::int32_t unit) {
 
 }  // namespace
 
-Needle::Needle(std::string_view condition_utf8, const CodePage& code_page) {
+Needle::Needle(std::string_view condition_utf8, const CodePage& code_page, LetterCase letter_case)
+    : letter_case_(letter_case) {
   if (condition_utf8.empty()) return;
   const bool ascii = std::all_of(condition_utf8.begin(), condition_utf8.end(),
                                  [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   if (code_page.is_utf8() && !ascii) {
     PrepareCodePoints(condition_utf8);
   } else if (const std::optional<std::string> encoded = code_page.Encode(condition_utf8)) {
-    PrepareBytes(*encoded, code_page.fold_table());
+    PrepareBytes(*encoded, FoldTableFor(code_page, letter_case));
   }
   RefuseLineFeed();
 }
 
-Needle Needle::ForUtf16(std::string_view condition_utf8) {
+Needle Needle::ForUtf16(std::string_view condition_utf8, LetterCase letter_case) {
   Needle needle;
+  needle.letter_case_ = letter_case;
   if (condition_utf8.empty() ||
       !IsValidUtf8(condition_utf8.data(), condition_utf8.data() + condition_utf8.size())) {
     return needle;
@@ -138,11 +119,11 @@ void Needle::PrepareCodePoints(std::string_view utf8) {
   bool offsets_known = true;
   while (p < end) {
     const Utf8Unit unit = DecodeUtf8(p, end);
-    const std::int32_t folded = FoldUnit(unit, p);
+    const std::int32_t folded = FoldedUnit(unit, p, letter_case_);
     units.push_back(folded);
     p += unit.length;
 
-    const std::vector<std::string> variants = VariantBytes(folded);
+    const std::vector<std::string> variants = VariantBytes(folded, letter_case_);
     std::size_t shortest = variants.front().size();
     std::size_t longest = shortest;
     for (const std::string& variant : variants) {
@@ -223,7 +204,7 @@ const unsigned char* Needle::MatchAt(const unsigned char* start, const unsigned 
     ++work;
     if (p == end) return nullptr;
     const Utf8Unit unit = DecodeUtf8(p, end);
-    if (FoldUnit(unit, p) != wanted) return nullptr;
+    if (FoldedUnit(unit, p, letter_case_) != wanted) return nullptr;
     p += unit.length;
   }
   return p;
@@ -253,12 +234,12 @@ Needle::Hit Needle::FindLinear(const unsigned char* from, const unsigned char* e
   const unsigned char* const first = p;
   while (p < end) {
     const Utf8Unit unit = DecodeUtf8(p, end);
-    matched = search_.Advance(matched, FoldUnit(unit, p));
+    matched = search_.Advance(matched, FoldedUnit(unit, p, letter_case_));
     p += unit.length;
     if (matched == wanted) {
       const unsigned char* start = p;
       for (std::size_t unit_count = 0; unit_count < wanted; ++unit_count) {
-        start = StartOfUnitEndingAt(first, start, end);
+        start = StartOfUtf8UnitEndingAt(first, start, end);
       }
       return {reinterpret_cast<const char*>(start), reinterpret_cast<const char*>(p)};
     }

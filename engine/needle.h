@@ -6,33 +6,32 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/letter_case.h"
+#include "engine/text_matcher.h"
 #include "engine/unit_search.h"
 #include "text/code_page.h"
 
 namespace quendry {
 
-// A condition text prepared for finding it, without regard to letter case, in the bytes
-// of one code page. A text the code page cannot write, the empty text, and a text
+// A condition text prepared for finding it, without regard to letter case unless asked,
+// in the bytes of one code page. A text the code page cannot write, the empty text, and a text
 // holding a line feed (no line holds one) occur nowhere. Finding takes time linear in
 // the bytes searched, whatever the condition.
-class Needle {
+class Needle : public TextMatcher {
  public:
-  struct Hit {
-    const char* begin = nullptr;  // nullptr: no occurrence
-    const char* end = nullptr;
-  };
-
-  Needle(std::string_view condition_utf8, const CodePage& code_page);
+  Needle(std::string_view condition_utf8, const CodePage& code_page,
+         LetterCase letter_case = LetterCase::kIgnored);
 
   // For text decoded from UTF-16 (text/utf16_bytes.h): every character folds as a code
   // point, ASCII ones too, and a condition that is not valid UTF-8 occurs nowhere.
-  static Needle ForUtf16(std::string_view condition_utf8);
+  static Needle ForUtf16(std::string_view condition_utf8,
+                         LetterCase letter_case = LetterCase::kIgnored);
 
   // The leftmost occurrence that starts at or after from and lies wholly before end.
-  Hit Find(const char* from, const char* end) const;
+  Hit Find(const char* from, const char* end) const override;
 
   // Bytes in the longest possible occurrence; 0 when it occurs nowhere.
-  std::size_t max_length() const { return kind_ == Kind::kNowhere ? 0 : max_length_; }
+  std::size_t max_length() const override { return kind_ == Kind::kNowhere ? 0 : max_length_; }
 
  private:
   static constexpr int kMaxProbeBytes = 4;
@@ -75,6 +74,7 @@ class Needle {
   Hit FindLinear(const unsigned char* from, const unsigned char* end) const;
 
   Kind kind_ = Kind::kNowhere;
+  LetterCase letter_case_ = LetterCase::kIgnored;
   const FoldTable* fold_table_ = nullptr;
   std::string folded_bytes_;  // kBytes
   // Folded units: bytes for kBytes; characters for kCodePoints, a lone byte b as -1 - b.

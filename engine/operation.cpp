@@ -12,6 +12,7 @@ Operation OperationFromText(std::string_view text) {
 }
 
 std::string_view OperationText(Operation operation) {
+  if (operation == Operation::kReplaceText) return "Replace those characters";
   return kOperationTexts[static_cast<std::size_t>(operation)];
 }
 

@@ -5,7 +5,8 @@
 
 namespace quendry {
 
-// The six removal operations, in the order the operation chooser lists them.
+// The six removal operations, in the order the operation chooser lists them, and the
+// command line's seventh.
 enum class Operation {
   kRemoveLinesContaining = 0,
   kRemoveLinesNotContaining = 1,
@@ -13,6 +14,7 @@ enum class Operation {
   kKeepText = 3,
   kRemoveLineNumber = 4,
   kRemoveBlankLines = 5,
+  kReplaceText = 6,  // each occurrence replaced by a text; never in the window
 };
 
 inline constexpr std::array<std::string_view, 6> kOperationTexts = {
@@ -25,11 +27,12 @@ inline constexpr std::array<std::string_view, 6> kOperationTexts = {
 };
 
 // Exact comparison with the six texts; any other text acts as the first operation.
+// Replacing has no text there.
 Operation OperationFromText(std::string_view text);
 
 std::string_view OperationText(Operation operation);
 
-// Whether the operation matches a condition text (the first four do).
+// Whether the operation matches a condition text (all but 4 and 5 do).
 bool UsesConditionText(Operation operation);
 
 }  // namespace quendry

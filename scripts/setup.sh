@@ -6,8 +6,8 @@
 set -euo pipefail
 
 cross_architectures=(arm64 s390x)
-# libgit2 with every library it loads, for the cli tests run under qemu-user.
-target_packages=(libicu-dev libicu72 libgtest-dev libgmock-dev
+# PCRE2, and libgit2 with every library it loads, for the tests run under qemu-user.
+target_packages=(libicu-dev libicu72 libgtest-dev libgmock-dev libpcre2-dev
   libgit2-dev libgit2-1.5 libhttp-parser2.9 libmbedcrypto7 libmbedtls14 libmbedx509-1
   libpcre2-8-0 libssh2-1 zlib1g libssl3 libgssapi-krb5-2 libkrb5-3 libk5crypto3
   libkrb5support0 libcom-err2 libkeyutils1)
@@ -16,7 +16,7 @@ target_packages_of_any_architecture=(libcli11-dev)
 packages=(
   build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev libgl-dev
-  libicu-dev libcli11-dev libgtest-dev libgmock-dev libgit2-dev git
+  libicu-dev libcli11-dev libgtest-dev libgmock-dev libgit2-dev libpcre2-dev git
   clang clang-14 libclang-rt-14-dev clang-format
   xvfb xauth xdotool x11-utils libx11-dev fonts-liberation
   dbus-daemon at-spi2-core python3-pyatspi

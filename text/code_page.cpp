@@ -95,6 +95,7 @@ const CodePage& CodePage::Utf8() {
 void CodePage::BuildSingleByteTables(std::string_view icu_name) {
   const IcuConverter converter = OpenConverter(std::string(icu_name));
   const std::array<std::int32_t, 256> code_points = CodePointsOfBytes(converter.get());
+  code_points_ = code_points;
   // Lines end at the byte LF, and the condition's ASCII letters are matched as ASCII bytes.
   // Control characters other than line ends and tabs may differ (the DOS code pages).
   for (std::size_t byte = 0; byte < 0x80; ++byte) {

@@ -32,6 +32,10 @@ class CodePage {
   // byte here. UTF-8 text is taken as it stands.
   std::optional<std::string> Encode(std::string_view utf8) const;
 
+  // The character a byte of a single-byte code page stands for, or -1 when it stands for
+  // none. Not for UTF-8.
+  std::int32_t CodePointOf(unsigned char byte) const { return code_points_[byte]; }
+
   // Whether an ASCII condition text finds exactly the same occurrences here as in UTF-8
   // text: ASCII stays ASCII and no other byte folds into it.
   bool matches_ascii_like_utf8() const { return matches_ascii_like_utf8_; }
@@ -46,6 +50,7 @@ class CodePage {
   bool is_utf8_;
   FoldTable fold_table_;
   std::vector<std::pair<std::int32_t, unsigned char>> byte_of_code_point_;  // sorted
+  std::array<std::int32_t, 256> code_points_{};
   bool matches_ascii_like_utf8_ = true;
 };
 

@@ -17,6 +17,18 @@ bool IsAscii16(const unsigned char* p) {
 
 }  // namespace
 
+const unsigned char* StartOfUtf8UnitEndingAt(const unsigned char* first, const unsigned char* at,
+                                             const unsigned char* end) {
+  // Only a byte that is no continuation byte can start a character, and it always starts
+  // a unit.
+  if (!IsContinuation(at[-1])) return at - 1;
+  for (const unsigned char* lead = at - 2; lead >= first && lead >= at - 4; --lead) {
+    if (!IsContinuation(*lead))
+      return DecodeUtf8(lead, end).length == static_cast<std::size_t>(at - lead) ? lead : at - 1;
+  }
+  return at - 1;
+}
+
 Utf8Unit DecodeUtf8(const unsigned char* p, const unsigned char* end) {
   constexpr Utf8Unit kInvalid{-1, 1};
   const unsigned char lead = p[0];

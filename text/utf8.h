@@ -25,6 +25,11 @@ inline Utf8Unit DecodeUtf8(std::string_view text, std::size_t pos) {
   return DecodeUtf8(begin + pos, begin + text.size());
 }
 
+// Where the unit that ends at `at` starts, reading units from `first`, which starts one
+// (first < at <= end).
+const unsigned char* StartOfUtf8UnitEndingAt(const unsigned char* first, const unsigned char* at,
+                                             const unsigned char* end);
+
 // Whether the bytes are well-formed UTF-8.
 bool IsValidUtf8(const char* begin, const char* end);
 

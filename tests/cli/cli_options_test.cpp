@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "cli/usage_error.h"
+#include "tests/support/temp_folder.h"
 
 namespace quendry {
 namespace {
@@ -36,7 +37,7 @@ TEST(CliOptionsTest, ReadsEveryOption) {
              "windows-1252", "-j", "3", "--dry-run", "-q", "--binary", "a.xml", "b.xml"});
   EXPECT_EQ(options.output_folder, "out");
   EXPECT_EQ(options.operation, Operation::kRemoveText);
-  EXPECT_EQ(options.condition, "Overlay");
+  EXPECT_EQ(options.conditions, (Args{"Overlay"}));
   EXPECT_EQ(options.walk.extensions, (Args{"xml"}));
   EXPECT_EQ(options.encoding, "windows-1252");
   EXPECT_EQ(options.jobs, 3u);
@@ -121,8 +122,25 @@ TEST(CliOptionsTest, OperationByNumberOrName) {
 }
 
 TEST(CliOptionsTest, ConditionTextMayLookLikeAnOption) {
-  EXPECT_EQ(Parse({"-o", "d", "-p", "0", "-t", "-->", "a"}).condition, "-->");
-  EXPECT_EQ(Parse({"-o", "d", "-p", "0", "-t", "-q", "a"}).condition, "-q");
+  EXPECT_EQ(Parse({"-o", "d", "-p", "0", "-t", "-->", "a"}).conditions, (Args{"-->"}));
+  EXPECT_EQ(Parse({"-o", "d", "-p", "0", "-t", "-q", "a"}).conditions, (Args{"-q"}));
+}
+
+TEST(CliOptionsTest, ConditionTextsFromEveryTextOptionThenTheList) {
+  TempFolder temp;
+  const std::string list = temp.Write("words.txt", "alpha\r\n\n\xC3\x84pfel\nlast\r");
+  const CliOptions options =
+      Parse({"-p", "2", "-t", "x", "--text-from", list, "-t", "y", "-s", "a"});
+  EXPECT_EQ(options.conditions, (Args{"x", "y", "alpha", "\xC3\x84pfel", "last\r"}));
+  EXPECT_EQ(options.letter_case, LetterCase::kMatched);
+  EXPECT_EQ(Parse({"-p", "0", "--text-from", list, "a"}).letter_case, LetterCase::kIgnored);
+  const std::string blank = temp.Write("blank.txt", "\n\r\n");
+  EXPECT_EQ(UsageMessage({"-p", "0", "--text-from", blank, "a"}),
+            "--text-from: '" + blank + "': no condition text");
+  EXPECT_EQ(UsageMessage({"-p", "0", "--text-from", temp.Path("missing"), "a"}),
+            "--text-from: '" + temp.Path("missing") + "': No such file or directory");
+  EXPECT_EQ(UsageMessage({"-p", "0", "-t", "x", "-t", "", "a"}),
+            "-t: a non-empty condition text is required for remove-lines-containing");
 }
 
 TEST(CliOptionsTest, RefusesUnusableCommandLines) {
@@ -131,10 +149,15 @@ TEST(CliOptionsTest, RefusesUnusableCommandLines) {
     const char* message;
   };
   const Row rows[] = {
-      {{"-o", "d", "-p", "6", "-t", "x", "a"},
-       "-p: unknown operation '6' (use 0 to 5 or one of remove-lines-containing, "
+      {{"-o", "d", "-p", "7", "-t", "x", "a"},
+       "-p: unknown operation '7' (use 0 to 6 or one of remove-lines-containing, "
        "remove-lines-not-containing, remove-text, keep-text, remove-line-number, "
-       "remove-blank-lines)"},
+       "remove-blank-lines, replace-text)"},
+      {{"-p", "6", "-t", "x", "a"}, "-r: a replacement text is required for replace-text"},
+      {{"-p", "2", "-t", "x", "-r", "y", "a"}, "-r: only for replace-text"},
+      {{"-p", "6", "-t", "x", "-r", "a\nb", "a"}, "-r: a replacement text cannot hold a line end"},
+      {{"-p", "6", "-E", "(a)", "-r", "$2", "a"}, "-E: replacement: no group 2 of '(a)'"},
+      {{"-p", "6", "-E", "a", "-r", "${x}", "a"}, "-E: replacement: no group named 'x' of 'a'"},
       {{"-o", "d", "-p", "0", "a"},
        "-t: a non-empty condition text is required for "
        "remove-lines-containing"},
@@ -169,7 +192,7 @@ TEST(CliOptionsTest, RefusesUnusableCommandLines) {
 TEST(CliOptionsTest, ConditionTextIsConvertedFromTheLocaleEncoding) {
   std::ostringstream out;
   const Args args = {"-o", "d", "-p", "0", "-t", "\xC4pfel", "a"};
-  EXPECT_EQ(ParseCliOptions(args, "ISO-8859-1", out)->condition, "\xC3\x84pfel");
+  EXPECT_EQ(ParseCliOptions(args, "ISO-8859-1", out)->conditions, (Args{"\xC3\x84pfel"}));
   EXPECT_THROW(ParseCliOptions(args, "UTF-8", out), UsageError);
 }
 

@@ -44,9 +44,9 @@ TEST_F(RunCliTest, UsageErrorsExitWithTwoAndWriteNothing) {
        "-o: '" + file_as_folder + "' is not an existing folder"},
       {{"-o", "", "-p", "0", "-t", "x", a_}, "-o: '' is not an existing folder"},
       {{"-o", out_, "-p", "seven", "-t", "x", a_},
-       "-p: unknown operation 'seven' (use 0 to 5 or one of remove-lines-containing, "
+       "-p: unknown operation 'seven' (use 0 to 6 or one of remove-lines-containing, "
        "remove-lines-not-containing, remove-text, keep-text, remove-line-number, "
-       "remove-blank-lines)"},
+       "remove-blank-lines, replace-text)"},
       {{"-o", out_, "-p", "1", a_},
        "-t: a non-empty condition text is required for remove-lines-not-containing"},
       {{"-o", out_, "-p", "4", "-n", "x", a_}, "-n: 'x' is not a number"},

@@ -62,6 +62,27 @@ TEST(CaseFoldingTest, OccurrencesAreFoundWithoutRegardToCase) {
   }
 }
 
+TEST(CaseFoldingTest, CaseMatchedFindsEachLetterInItsOwnCaseOnly) {
+  const Case kCases[] = {
+      {"windows-1252", "ä", "x\xC4y\xE4", "\xE4"},
+      {"windows-1252", "Item", "<ITEM/><Item/><item/>", "Item"},
+      {"windows-1251", "Ж", "\xC6\xE6\xC5", "\xC6"},
+      {"utf-8", "Ж", "\xD0\x96\xD0\xB6\xD0\x95", "\xD0\x96"},
+      {"utf-8", "straße", "STRASSE STRAẞE straße", "straße"},
+      {"utf-8", "k", "\xE2\x84\xAAKk", "k"},
+      {"utf-8", "DEBUG", "#include \"qdebug.h\" DEBUG", "DEBUG"},
+  };
+  for (const Case& c : kCases) {
+    const Needle needle(c.condition, CodePage::Named(c.code_page), LetterCase::kMatched);
+    EXPECT_EQ(RemoveCharactersExcept(c.line, needle), c.kept)
+        << c.code_page << " '" << c.condition << "' in '" << c.line << "'";
+  }
+  const std::string utf16_line = "\xD0\x96\xD0\xB6Kk";
+  EXPECT_EQ(RemoveCharactersExcept(utf16_line, Needle::ForUtf16("ж", LetterCase::kMatched)),
+            "\xD0\xB6");
+  EXPECT_EQ(RemoveCharactersExcept(utf16_line, Needle::ForUtf16("K", LetterCase::kMatched)), "K");
+}
+
 TEST(CaseFoldingTest, InvalidUtf8MatchesOnlyItself) {
   const CodePage& utf8 = CodePage::Utf8();
   // The lone byte E4 is not "ä" (C3 A4) and not part of a valid character.

@@ -33,7 +33,9 @@ namespace {
 fuzz::ModelResult Model(const std::string& bytes, const OperationRequest& request,
                         std::string_view encoding, std::string_view line_ends = "crlf") {
   return fuzz::ModelOutput(bytes, static_cast<int>(request.operation), request.condition,
-                           request.line_number, encoding, "windows-1252", true, line_ends);
+                           request.line_number, encoding, "windows-1252", true, line_ends,
+                           {.more_conditions = request.more_conditions,
+                            .case_sensitive = request.letter_case == LetterCase::kMatched});
 }
 
 OperationRequest Request(int operation, std::string_view condition, std::int16_t n = 0) {
@@ -281,12 +283,20 @@ TEST_F(FileProcessorTest, StreamingMatchesTheWholeFileModel) {
         std::string condition;
         for (std::size_t i = 1 + pick(2); i > 0; --i)
           condition += kNeedlePieces[pick(std::size(kNeedlePieces))];
-        const OperationRequest request =
+        OperationRequest request =
             Request(static_cast<int>(pick(6)), condition, static_cast<std::int16_t>(pick(8)) - 1);
+        if (round % 3 == 0) request.letter_case = LetterCase::kMatched;
+        for (std::size_t more = round % 4 == 1 ? 1 + pick(3) : 0; more > 0; --more) {
+          request.more_conditions.emplace_back(kNeedlePieces[pick(std::size(kNeedlePieces))]);
+          if (pick(2) == 0) request.more_conditions.back() += condition;
+        }
         const fuzz::ModelResult model = Model(bytes, request, encoding);
         ASSERT_EQ(Stream(processor, bytes, request), model.output)
             << encoding << " block " << block_size << " op " << OperationText(request.operation)
-            << " condition '" << condition << "' bytes '" << bytes << "'";
+            << " condition '" << condition << "' and '"
+            << testing::PrintToString(request.more_conditions) << "', bytes "
+            << testing::PrintToString(bytes) << "' case "
+            << (round % 3 == 0 ? "matched" : "ignored");
         ASSERT_EQ(last_outcome_.lines_read, model.lines_read) << bytes;
         ASSERT_EQ(last_outcome_.lines_removed, model.lines_removed) << bytes;
         ASSERT_EQ(last_outcome_.lines_changed, model.lines_changed)

@@ -235,15 +235,27 @@ TEST_P(Utf16TextTest, TinyBlocksMatchTheWholeFileModel) {
       const std::string output = folder_.Path("out.txt");
       std::remove(output.c_str());
       NoYield no_yield;
-      const OperationRequest request{static_cast<Operation>(operation), condition, line_number,
-                                     ParseLineEnds(line_ends)};
+      const bool case_sensitive = round % 3 == 0;
+      std::vector<std::string> more_conditions;
+      for (std::size_t more = round % 4 == 2 ? 1 + pick(3) : 0; more > 0; --more) {
+        more_conditions.emplace_back(kConditionPieces[pick(std::size(kConditionPieces))]);
+      }
+      const OperationRequest request{static_cast<Operation>(operation),
+                                     condition,
+                                     line_number,
+                                     ParseLineEnds(line_ends),
+                                     case_sensitive ? LetterCase::kMatched : LetterCase::kIgnored,
+                                     more_conditions};
       const FileOutcome outcome = ProcessPaths(processor, input, output, request, no_yield);
-      ASSERT_EQ(outcome.written ? std::optional(ReadBytes(output)) : std::nullopt,
-                fuzz::ModelOutput(bytes, operation, condition, line_number, "auto", "windows-1252",
-                                  false, line_ends)
-                    .output)
+      ASSERT_EQ(
+          outcome.written ? std::optional(ReadBytes(output)) : std::nullopt,
+          fuzz::ModelOutput(bytes, operation, condition, line_number, "auto", "windows-1252", false,
+                            line_ends,
+                            {.more_conditions = more_conditions, .case_sensitive = case_sensitive})
+              .output)
           << "block " << block_size << " operation " << operation << " " << line_ends
-          << " condition '" << condition << "' round " << round;
+          << " condition '" << condition << "' and " << testing::PrintToString(more_conditions)
+          << " round " << round << " case sensitive " << case_sensitive;
       ASSERT_EQ(outcome.bytes_read, bytes.size());
     }
   }

@@ -1,11 +1,15 @@
 #include "tests/fuzz/text_model.h"
 
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -21,9 +25,125 @@ struct Unit {
   std::size_t end;
 };
 using Units = std::vector<Unit>;
+// The conditions' units; none: the condition occurs nowhere.
+using Needles = std::vector<Units>;
 using UnitsOf = std::function<Units(const std::string&)>;
 // The line end a kept line gets, by its index in the line array.
 using LineEndOf = std::function<std::string(std::size_t)>;
+
+// An occurrence in a line, and for operation 6 the bytes that replace it.
+struct Hit {
+  std::size_t begin;
+  std::size_t end;
+  std::string replacement;
+};
+using Hits = std::vector<Hit>;
+// The bytes of a UTF-8 text in the file's encoding, as far as it has them.
+using EncodeText = std::function<std::string(const std::string&)>;
+using HitsOf = std::function<Hits(const std::string&)>;
+
+// A line as UTF-8 for the patterns, with the offset in the line each byte came from (and
+// one more for the end).
+struct DecodedLine {
+  std::string text;
+  std::vector<std::size_t> source;
+};
+
+void AppendDecoded(DecodedLine& line, UChar32 c, std::size_t source) {
+  char bytes[U8_MAX_LENGTH];
+  std::int32_t length = 0;
+  U8_APPEND_UNSAFE(bytes, length, c);
+  line.text.append(bytes, static_cast<std::size_t>(length));
+  line.source.insert(line.source.end(), static_cast<std::size_t>(length), source);
+}
+
+// A pattern gave up on a line.
+struct GaveUp {};
+
+// Compiled patterns, matched one line at a time.
+class Patterns {
+ public:
+  Patterns(const std::vector<std::string>& texts, bool fold) {
+    std::uint32_t options = PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF;
+    if (fold) options |= PCRE2_CASELESS;
+    for (const std::string& text : texts) {
+      int error = 0;
+      PCRE2_SIZE offset = 0;
+      pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(),
+                                       options, &error, &offset, nullptr);
+      if (code == nullptr) throw std::invalid_argument("pattern does not compile: " + text);
+      codes_.push_back(code);
+    }
+    context_ = pcre2_match_context_create(nullptr);
+    pcre2_set_match_limit(context_, 10'000'000);
+  }
+  ~Patterns() {
+    for (pcre2_code* code : codes_) pcre2_code_free(code);
+    pcre2_match_context_free(context_);
+  }
+  Patterns(const Patterns&) = delete;
+  Patterns& operator=(const Patterns&) = delete;
+
+  // Left to right, each the leftmost match of any pattern, the longest of those starting
+  // together; only non-empty ones unless empty ones count. With a replacement, each hit's
+  // is PCRE2's substitution for its match. Throws GaveUp.
+  Hits HitsIn(const DecodedLine& line, bool empty_matches, const std::string* replacement,
+              const EncodeText& encode) const {
+    Hits hits;
+    const auto* subject = reinterpret_cast<PCRE2_SPTR>(line.text.data());
+    for (std::size_t at = 0; at <= line.text.size();) {
+      std::optional<Hit> best;
+      for (pcre2_code* code : codes_) {
+        pcre2_match_data* data = pcre2_match_data_create_from_pattern(code, nullptr);
+        const int status = pcre2_match(code, subject, line.text.size(), at,
+                                       empty_matches ? 0 : PCRE2_NOTEMPTY, data, context_);
+        const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
+        Hit match{std::min(ovector[0], ovector[1]), ovector[1], {}};
+        if (status >= 0 && replacement != nullptr) {
+          match.replacement = Substitute(code, line.text, at, data, *replacement);
+        }
+        pcre2_match_data_free(data);
+        if (status == PCRE2_ERROR_NOMATCH) continue;
+        if (status < 0) throw GaveUp();
+        if (!best || match.begin < best->begin ||
+            (match.begin == best->begin && match.end > best->end)) {
+          best = match;
+        }
+      }
+      if (!best) break;
+      hits.push_back({line.source[best->begin], line.source[best->end], encode(best->replacement)});
+      if (best->end == best->begin) break;  // one is enough to tell a line holds some
+      at = best->end;
+    }
+    return hits;
+  }
+
+ private:
+  // What PCRE2 puts for the match in data alone.
+  std::string Substitute(pcre2_code* code, const std::string& subject, std::size_t at,
+                         pcre2_match_data* data, const std::string& replacement) const {
+    std::string out(256, '\0');
+    for (;;) {
+      PCRE2_SIZE length = out.size();
+      const int status =
+          pcre2_substitute(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), at,
+                           PCRE2_SUBSTITUTE_MATCHED | PCRE2_SUBSTITUTE_REPLACEMENT_ONLY |
+                               PCRE2_SUBSTITUTE_UNSET_EMPTY | PCRE2_SUBSTITUTE_OVERFLOW_LENGTH,
+                           data, context_, reinterpret_cast<PCRE2_SPTR>(replacement.data()),
+                           replacement.size(), reinterpret_cast<PCRE2_UCHAR*>(out.data()), &length);
+      if (status == PCRE2_ERROR_NOMEMORY) {
+        out.resize(length);
+        continue;
+      }
+      if (status < 0) throw std::invalid_argument("replacement does not substitute");
+      out.resize(length);
+      return out;
+    }
+  }
+
+  std::vector<pcre2_code*> codes_;
+  pcre2_match_context* context_ = nullptr;
+};
 
 std::int32_t FoldAscii(unsigned char byte) { return byte >= 'A' && byte <= 'Z' ? byte + 32 : byte; }
 
@@ -82,10 +202,21 @@ class SingleBytePage {
     return std::nullopt;
   }
 
-  Units UnitsOf(const std::string& text) const {
+  DecodedLine Decoded(const std::string& text) const {
+    DecodedLine line;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const std::int32_t c = code_point_[static_cast<unsigned char>(text[i])];
+      AppendDecoded(line, c < 0 ? 0xFFFD : c, i);
+    }
+    line.source.push_back(text.size());
+    return line;
+  }
+
+  Units UnitsOf(const std::string& text, bool fold) const {
     Units units;
     for (std::size_t i = 0; i < text.size(); ++i) {
-      units.push_back({fold_[static_cast<unsigned char>(text[i])], i, i + 1});
+      const auto byte = static_cast<unsigned char>(text[i]);
+      units.push_back({fold ? fold_[byte] : byte, i, i + 1});
     }
     return units;
   }
@@ -113,18 +244,22 @@ bool IsValidUtf8(std::string_view bytes) {
   return true;
 }
 
-std::vector<std::pair<std::size_t, std::size_t>> Occurrences(const Units& line,
-                                                             const Units& needle) {
-  std::vector<std::pair<std::size_t, std::size_t>> found;
-  if (needle.empty()) return found;
-  for (std::size_t i = 0; i + needle.size() <= line.size();) {
-    bool equal = true;
-    for (std::size_t k = 0; k < needle.size() && equal; ++k) {
-      equal = line[i + k].folded == needle[k].folded;
+// Left to right, at each position the longest needle there.
+Hits Occurrences(const Units& line, const Needles& needles) {
+  Hits found;
+  for (std::size_t i = 0; i < line.size();) {
+    std::size_t longest = 0;
+    for (const Units& needle : needles) {
+      if (needle.size() <= longest || i + needle.size() > line.size()) continue;
+      bool equal = true;
+      for (std::size_t k = 0; k < needle.size() && equal; ++k) {
+        equal = line[i + k].folded == needle[k].folded;
+      }
+      if (equal) longest = needle.size();
     }
-    if (equal) {
-      found.emplace_back(line[i].begin, line[i + needle.size() - 1].end);
-      i += needle.size();
+    if (longest > 0) {
+      found.push_back({line[i].begin, line[i + longest - 1].end, {}});
+      i += longest;
     } else {
       ++i;
     }
@@ -132,11 +267,22 @@ std::vector<std::pair<std::size_t, std::size_t>> Occurrences(const Units& line,
   return found;
 }
 
-// The six operations over a line array, into result's output and line counts; needle
-// empty: the condition occurs nowhere.
-void Operate(const std::vector<std::string>& lines, int operation, const Units& needle,
-             std::int16_t n, const UnitsOf& units_of, const LineEndOf& line_end,
-             std::string_view prefix, ModelResult& result) {
+// The needles of some condition texts: each as units_of makes it, less the empty ones and
+// those holding a line feed, which no line holds.
+Needles NeedlesOf(const std::vector<std::string>& conditions,
+                  const std::function<std::optional<Units>(const std::string&)>& units_of) {
+  Needles needles;
+  for (const std::string& condition : conditions) {
+    if (condition.empty() || condition.find('\n') != std::string::npos) continue;
+    if (std::optional<Units> units = units_of(condition)) needles.push_back(std::move(*units));
+  }
+  return needles;
+}
+
+// The six operations over a line array, into result's output and line counts.
+void Operate(const std::vector<std::string>& lines, int operation, const HitsOf& hits_of,
+             std::int16_t n, const LineEndOf& line_end, std::string_view prefix,
+             ModelResult& result) {
   std::vector<std::string> kept;
   const auto keep = [&](const std::string& text, std::size_t i) {
     kept.push_back(text + line_end(i));
@@ -144,35 +290,42 @@ void Operate(const std::vector<std::string>& lines, int operation, const Units& 
   };
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
-    const auto hits = operation <= 3 ? Occurrences(units_of(line), needle)
-                                     : std::vector<std::pair<std::size_t, std::size_t>>();
+    Hits hits;
+    try {
+      if (operation <= 3 || operation == 6) hits = hits_of(line);
+    } catch (const GaveUp&) {
+      result = {};
+      result.refusal = "pattern too complex for line " + std::to_string(i + 1);
+      return;
+    }
     switch (operation) {
       case 0:
-        if (line.empty() || hits.empty()) keep(line, i);
+        if (hits.empty()) keep(line, i);
         break;
       case 1:
-        if (!line.empty() && !hits.empty()) keep(line, i);
+        if (!hits.empty()) keep(line, i);
         break;
-      case 2: {
+      case 2:
+      case 6: {
         std::string cut;
         std::size_t from = 0;
-        for (const auto& [begin, end] : hits) {
-          cut += line.substr(from, begin - from);
-          from = end;
+        for (const Hit& hit : hits) {
+          cut += line.substr(from, hit.begin - from) + hit.replacement;
+          from = hit.end;
         }
         keep(cut + line.substr(from), i);
         break;
       }
       case 3: {
         std::string joined;
-        for (const auto& [begin, end] : hits) joined += line.substr(begin, end - begin);
-        if (!line.empty() && !hits.empty()) keep(joined, i);
+        for (const Hit& hit : hits) joined += line.substr(hit.begin, hit.end - hit.begin);
+        if (!hits.empty()) keep(joined, i);
         break;
       }
       case 4:
         if (n < 1 || i + 1 != static_cast<std::size_t>(n)) keep(line, i);
         break;
-      default:
+      case 5:
         if (!line.empty()) keep(line, i);
         break;
     }
@@ -223,16 +376,33 @@ class Utf16Model {
     return lines;
   }
 
-  Units UnitsOf(const std::string& line) const {
+  DecodedLine Decoded(const std::string& line) const {
+    DecodedLine decoded;
+    for (std::size_t at = 0; at < line.size();) {
+      const std::uint16_t unit = UnitAt(line, at);
+      if (U16_IS_LEAD(unit) && at + 4 <= line.size() && U16_IS_TRAIL(UnitAt(line, at + 2))) {
+        AppendDecoded(decoded, U16_GET_SUPPLEMENTARY(unit, UnitAt(line, at + 2)), at);
+        at += 4;
+      } else {
+        AppendDecoded(decoded, unit, at);
+        at += 2;
+      }
+    }
+    decoded.source.push_back(line.size());
+    return decoded;
+  }
+
+  Units UnitsOf(const std::string& line, bool fold) const {
+    const auto folded = [fold](UChar32 c) { return fold ? u_foldCase(c, U_FOLD_CASE_DEFAULT) : c; };
     Units units;
     for (std::size_t at = 0; at < line.size();) {
       const std::uint16_t unit = UnitAt(line, at);
       if (U16_IS_LEAD(unit) && at + 4 <= line.size() && U16_IS_TRAIL(UnitAt(line, at + 2))) {
         const UChar32 c = U16_GET_SUPPLEMENTARY(unit, UnitAt(line, at + 2));
-        units.push_back({u_foldCase(c, U_FOLD_CASE_DEFAULT), at, at + 4});
+        units.push_back({folded(c), at, at + 4});
         at += 4;
       } else {
-        units.push_back({u_foldCase(unit, U_FOLD_CASE_DEFAULT), at, at + 2});
+        units.push_back({folded(unit), at, at + 2});
         at += 2;
       }
     }
@@ -300,6 +470,27 @@ ModelResult Refused(std::string refusal) {
   return result;
 }
 
+// How a line's occurrences are found: by its units and the needles, or, when there are
+// patterns, by its decoded text.
+template <typename UnitsOfLine, typename DecodedOf>
+HitsOf HitsFor(const Patterns* patterns, int operation, const Needles& needles,
+               const ModelMatching& matching, const EncodeText& encode, UnitsOfLine units_of,
+               DecodedOf decoded_of) {
+  const std::string* replacement = operation == 6 ? &matching.replacement : nullptr;
+  if (patterns == nullptr) {
+    const std::string bytes = replacement == nullptr ? "" : encode(*replacement);
+    return [&needles, units_of, bytes](const std::string& line) {
+      Hits hits = Occurrences(units_of(line), needles);
+      for (Hit& hit : hits) hit.replacement = bytes;
+      return hits;
+    };
+  }
+  const bool empty_matches = operation <= 1;
+  return [patterns, empty_matches, replacement, encode, decoded_of](const std::string& line) {
+    return patterns->HitsIn(decoded_of(line), empty_matches, replacement, encode);
+  };
+}
+
 // The line end of kept line i: `fixed`, or with keep the one it had among `ends`.
 LineEndOf LineEndFor(std::string_view line_ends, std::string fixed, std::vector<std::string> ends) {
   if (line_ends == "keep") return [ends = std::move(ends)](std::size_t i) { return ends[i]; };
@@ -307,22 +498,46 @@ LineEndOf LineEndFor(std::string_view line_ends, std::string fixed, std::vector<
 }
 
 ModelResult Utf16Output(std::string_view bytes, bool big_endian, std::size_t mark_size,
-                        int operation, const std::string& condition_text, std::int16_t n,
+                        int operation, const std::vector<std::string>& conditions, bool fold,
+                        const Patterns* patterns, const ModelMatching& matching, std::int16_t n,
                         std::string_view line_ends) {
   // A last byte that completes no unit is no text; it ends any output.
   const std::string_view text = bytes.substr(mark_size);
   const std::string_view lone_byte = text.substr(text.size() & ~std::size_t{1});
   const Utf16Model model(text.substr(0, text.size() - lone_byte.size()), big_endian);
-  Units needle = Utf8Units(condition_text, true);
-  for (const Unit& unit : needle) {
-    if (unit.folded < 0) needle.clear();
-  }
+  const Needles needles = NeedlesOf(conditions, [fold](const std::string& condition) {
+    const Units units = Utf8Units(condition, fold);
+    const bool valid =
+        std::all_of(units.begin(), units.end(), [](const Unit& unit) { return unit.folded >= 0; });
+    return valid ? std::optional(units) : std::nullopt;
+  });
   const std::string lf = model.UnitBytes(0x0A);
   std::vector<std::string> ends;
   const std::vector<std::string> lines = model.Lines(&ends);
   ModelResult result;
   Operate(
-      lines, operation, needle, n, [&](const std::string& line) { return model.UnitsOf(line); },
+      lines, operation,
+      HitsFor(
+          patterns, operation, needles, matching,
+          [&](const std::string& utf8) {
+            std::string encoded;
+            const auto* units = reinterpret_cast<const std::uint8_t*>(utf8.data());
+            const auto length = static_cast<std::int32_t>(utf8.size());
+            for (std::int32_t i = 0; i < length;) {
+              UChar32 c;
+              U8_NEXT(units, i, length, c);
+              if (c < 0) continue;
+              if (c > 0xFFFF) {
+                encoded += model.UnitBytes(U16_LEAD(c)) + model.UnitBytes(U16_TRAIL(c));
+              } else {
+                encoded += model.UnitBytes(static_cast<std::uint16_t>(c));
+              }
+            }
+            return encoded;
+          },
+          [&](const std::string& line) { return model.UnitsOf(line, fold); },
+          [&](const std::string& line) { return model.Decoded(line); }),
+      n,
       LineEndFor(line_ends, line_ends == "lf" ? lf : model.UnitBytes(0x0D) + lf, std::move(ends)),
       bytes.substr(0, mark_size), result);
   if (result.output) result.output->append(lone_byte);
@@ -359,21 +574,30 @@ std::vector<std::string> ModelLineEnds(std::string_view bytes) {
 
 ModelResult ModelOutput(std::string_view bytes, int operation, std::string_view condition,
                         std::int16_t n, std::string_view encoding, std::string_view legacy,
-                        bool binary_as_bytes, std::string_view line_ends) {
+                        bool binary_as_bytes, std::string_view line_ends,
+                        const ModelMatching& matching) {
   using namespace std::string_view_literals;
-  const std::string condition_text(condition);
+  std::vector<std::string> conditions{std::string(condition)};
+  conditions.insert(conditions.end(), matching.more_conditions.begin(),
+                    matching.more_conditions.end());
+  const bool fold = !matching.case_sensitive;
+  std::optional<Patterns> compiled;
+  if (matching.patterns) compiled.emplace(conditions, fold);
+  const Patterns* patterns = compiled ? &*compiled : nullptr;
   const auto starts_with = [&](std::string_view start) { return bytes.starts_with(start); };
   if (starts_with("\0\0\xFE\xFF"sv) || starts_with("\xFF\xFE\0\0"sv)) {
     return Refused("UTF-32 text is not supported");
   }
   if (starts_with("\xFF\xFE"sv) || starts_with("\xFE\xFF"sv)) {
-    return Utf16Output(bytes, bytes[0] == '\xFE', 2, operation, condition_text, n, line_ends);
+    return Utf16Output(bytes, bytes[0] == '\xFE', 2, operation, conditions, fold, patterns,
+                       matching, n, line_ends);
   }
   const std::string_view window = bytes.substr(0, kWindow);
   if (!binary_as_bytes && window.find('\0') != std::string_view::npos) {
     for (const bool big_endian : {false, true}) {
       if (ReadsAsUtf16(window, big_endian)) {
-        return Utf16Output(bytes, big_endian, 0, operation, condition_text, n, line_ends);
+        return Utf16Output(bytes, big_endian, 0, operation, conditions, fold, patterns, matching, n,
+                           line_ends);
       }
     }
     if (ReadsAsUtf32(window, false) || ReadsAsUtf32(window, true)) {
@@ -392,33 +616,73 @@ ModelResult ModelOutput(std::string_view bytes, int operation, std::string_view 
   const LineEndOf line_end =
       LineEndFor(line_ends, line_ends == "lf" ? "\n" : "\r\n", ModelLineEnds(text));
   if (page == "utf-8") {
+    // ASCII conditions fold ASCII letters only, as 8-bit text.
     bool ascii = true;
-    for (const char c : condition) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    const UnitsOf units_of = [ascii](const std::string& line) {
-      if (!ascii) return Utf8Units(line, true);
+    for (const std::string& condition_text : conditions) {
+      for (const char c : condition_text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    }
+    const UnitsOf units_of = [ascii, fold](const std::string& line) {
+      if (!ascii) return Utf8Units(line, fold);
       Units units;
       for (std::size_t i = 0; i < line.size(); ++i) {
-        units.push_back({FoldAscii(static_cast<unsigned char>(line[i])), i, i + 1});
+        const auto byte = static_cast<unsigned char>(line[i]);
+        units.push_back({fold ? FoldAscii(byte) : byte, i, i + 1});
       }
       return units;
     };
-    Operate(lines, operation, units_of(condition_text), n, units_of, line_end, signature, result);
+    const Needles needles = NeedlesOf(conditions, [&](const std::string& condition_text) {
+      return std::optional(units_of(condition_text));
+    });
+    const auto decoded_of = [](const std::string& line) {
+      DecodedLine decoded{line, {}};
+      for (std::size_t at = 0; at <= line.size(); ++at) decoded.source.push_back(at);
+      return decoded;
+    };
+    const EncodeText as_it_stands = [](const std::string& utf8) { return utf8; };
+    Operate(lines, operation,
+            HitsFor(patterns, operation, needles, matching, as_it_stands, units_of, decoded_of), n,
+            line_end, signature, result);
     return result;
   }
 
   const SingleBytePage& code_page = PageNamed(page);
-  std::string encoded;
-  bool representable = true;
-  for (const Unit& unit : Utf8Units(condition_text, false)) {
-    const std::optional<unsigned char> byte =
-        unit.folded < 0 ? std::nullopt : code_page.ByteOf(unit.folded);
-    representable = representable && byte.has_value();
-    if (byte) encoded.push_back(static_cast<char>(*byte));
+  if (operation == 6) {
+    for (const Unit& unit : Utf8Units(matching.replacement, false)) {
+      if (code_page.ByteOf(unit.folded)) continue;
+      char name[64];
+      std::snprintf(name, sizeof name, "'%s' (U+%04X)",
+                    matching.replacement.substr(unit.begin, unit.end - unit.begin).c_str(),
+                    static_cast<unsigned>(unit.folded));
+      return Refused(std::string("the replacement text's ") + name +
+                     " has no byte in the file's code page");
+    }
   }
-  const Units needle = representable ? code_page.UnitsOf(encoded) : Units();
-  Operate(
-      lines, operation, needle, n, [&](const std::string& line) { return code_page.UnitsOf(line); },
-      line_end, "", result);
+  const Needles needles =
+      NeedlesOf(conditions, [&](const std::string& condition_text) -> std::optional<Units> {
+        std::string encoded;
+        for (const Unit& unit : Utf8Units(condition_text, false)) {
+          const std::optional<unsigned char> byte =
+              unit.folded < 0 ? std::nullopt : code_page.ByteOf(unit.folded);
+          if (!byte) return std::nullopt;
+          encoded.push_back(static_cast<char>(*byte));
+        }
+        return code_page.UnitsOf(encoded, fold);
+      });
+  Operate(lines, operation,
+          HitsFor(
+              patterns, operation, needles, matching,
+              [&](const std::string& utf8) {
+                std::string encoded;
+                for (const Unit& unit : Utf8Units(utf8, false)) {
+                  const std::optional<unsigned char> byte =
+                      unit.folded < 0 ? std::nullopt : code_page.ByteOf(unit.folded);
+                  if (byte) encoded.push_back(static_cast<char>(*byte));
+                }
+                return encoded;
+              },
+              [&](const std::string& line) { return code_page.UnitsOf(line, fold); },
+              [&](const std::string& line) { return code_page.Decoded(line); }),
+          n, line_end, "", result);
   return result;
 }
 

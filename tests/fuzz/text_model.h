@@ -18,7 +18,22 @@ struct ModelResult {
   std::size_t lines_changed = 0;  // kept, but with text cut out or left out
 };
 
-// A plain whole-file model of the six operations, written apart from the engine to check
+// Matching beyond the window's, the command line's: further condition texts (a line holds
+// the condition when it holds any; the leftmost occurrence counts, the longest of those
+// starting together), letter case minded, and conditions that are PCRE2 patterns, each
+// matched against the whole line without its end, decoded to UTF-8 (an empty match counts
+// for operations 0 and 1 only). A pattern that gives up on a line refuses the file,
+// "pattern too complex for line N". Operation 6 replaces each occurrence by replacement,
+// for patterns as PCRE2's substitution fills it in, written in the file's encoding; a
+// character a code page cannot write refuses the file.
+struct ModelMatching {
+  std::vector<std::string> more_conditions = {};
+  bool case_sensitive = false;
+  bool patterns = false;
+  std::string replacement = {};
+};
+
+// A plain whole-file model of the operations, written apart from the engine to check
 // it: the file is split into a line array, each line is folded into a sequence of units
 // and occurrences are found by trying every position.
 //
@@ -31,7 +46,8 @@ struct ModelResult {
 // line so, "keep" gives each the end it had in the input (none for a last line without).
 ModelResult ModelOutput(std::string_view bytes, int operation, std::string_view condition,
                         std::int16_t n, std::string_view encoding, std::string_view legacy,
-                        bool binary_as_bytes, std::string_view line_ends = "crlf");
+                        bool binary_as_bytes, std::string_view line_ends = "crlf",
+                        const ModelMatching& matching = {});
 
 // The line array: lines end at LF or CR LF, a final line end starts no further line, no
 // bytes give one empty line.
