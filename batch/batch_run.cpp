@@ -1,5 +1,9 @@
 #include "batch/batch_run.h"
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <exception>
 #include <new>
 #include <optional>
@@ -8,6 +12,7 @@
 #include "base/cancelled.h"
 #include "base/stop_yield.h"
 #include "batch/file_failure.h"
+#include "batch/group_commit.h"
 #include "batch/standard_input.h"
 #include "text/message_name.h"
 
@@ -16,6 +21,22 @@ namespace {
 
 // Buffered results that may wait for their turn, per worker.
 constexpr std::size_t kBufferedPerWorker = 4;
+// A group of pending results is committed once it holds this many bytes, or its first
+// result has waited this long.
+constexpr std::uint64_t kGroupBytes = std::uint64_t{64} << 20;
+constexpr auto kGroupTime = std::chrono::milliseconds(500);
+// Entries a group holds at most; each pending result holds a few descriptors, so fewer
+// where the process may open fewer: the group takes at most a quarter of them.
+constexpr std::size_t kGroupEntries = 1024;
+constexpr std::size_t kDescriptorsPerGroupEntry = 16;
+
+std::size_t GroupEntries() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+    return kGroupEntries;
+  }
+  return std::clamp<std::size_t>(limit.rlim_cur / kDescriptorsPerGroupEntry, 1, kGroupEntries);
+}
 
 }  // namespace
 
@@ -24,6 +45,7 @@ BatchRun::BatchRun(ResultSink& sink, const std::vector<std::unique_ptr<FileProce
     : sink_(sink),
       processors_(processors),
       stop_(std::move(stop)),
+      group_entries_(GroupEntries()),
       run_(processors.size(),
            [this](std::size_t worker, std::size_t entry) { Work(worker, entry); }) {}
 
@@ -48,9 +70,11 @@ std::vector<std::size_t> BatchRun::Add(const ListedFile& input) {
 }
 
 FileResult BatchRun::ProcessOne(FileProcessor& processor, const ListedFile& input,
-                                const std::string& output) const {
+                                const std::string& output) {
   FileResult result;
   StopYield yield(stop_);
+  // Only one worker holds a group: this entry is then on the calling thread too.
+  if (processors_.size() == 1 && GroupReplaces(input.path)) CommitAndReport();
   try {
     if (stop_.stop_requested()) throw Cancelled();
     sink_.Process(processor, input, output, yield, result);
@@ -75,6 +99,17 @@ void BatchRun::Work(std::size_t worker, std::size_t entry) {
       output = entries_[entry - first_entry_].output;
     }
     result = ProcessOne(*processors_[worker], input, output);
+    // The group holds descriptors this entry needs: it goes in place first.
+    if (result.short_of_descriptors && processors_.size() == 1 && !group_.entries.empty() &&
+        input.path != kStandardInput) {
+      CommitAndReport();
+      result = ProcessOne(*processors_[worker], input, output);
+    }
+    // Side by side, an entry waits for the others only until their work ends: a result
+    // goes in place within its entry's work.
+    if (PrepareCommit({input, output, result}) && processors_.size() > 1) {
+      CommitTogether({{input, output, result}});
+    }
     // Other entries hold descriptors this one needs: it waits for fewer to run at once. Its
     // target is as it was; standard input cannot be read again.
     if (result.short_of_descriptors && input.path != kStandardInput &&
@@ -88,15 +123,81 @@ void BatchRun::Work(std::size_t worker, std::size_t entry) {
   entries_[entry - first_entry_].result = std::move(result);
 }
 
+bool BatchRun::GroupFull() const {
+  return group_.entries.size() >= group_entries_ || group_.bytes >= kGroupBytes ||
+         std::chrono::steady_clock::now() - group_.first_pending >= kGroupTime;
+}
+
+bool BatchRun::GroupReplaces(const std::string& path) const {
+  if (group_.replaced.empty()) return false;
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) return false;
+  return std::find(group_.replaced.begin(), group_.replaced.end(),
+                   std::pair(status.st_dev, status.st_ino)) != group_.replaced.end();
+}
+
+void BatchRun::Report(std::size_t number, const Entry& entry) {
+  const FileResult& result = entry.result;
+  if (!result.stopped && !result.skipped) {
+    ++totals_.files;
+    if (!result.failure.empty()) {
+      ++totals_.failed;
+    } else if (result.outcome.unchanged) {
+      ++totals_.unchanged;
+    } else if (result.outcome.written) {
+      ++totals_.written;
+    } else {
+      ++totals_.empty;
+    }
+    totals_.bytes_read += result.outcome.bytes_read;
+    totals_.bytes_written += result.outcome.bytes_written;
+    totals_.lines_removed += result.outcome.lines_removed;
+    totals_.lines_changed += result.outcome.lines_changed;
+  }
+  (*file_done_)(number, entry.input, result);
+}
+
+void BatchRun::CommitAndReport() {
+  std::vector<CommitItem> items;
+  items.reserve(group_.entries.size());
+  for (auto& [number, entry] : group_.entries) {
+    items.push_back({entry.input, entry.output, entry.result});
+  }
+  CommitTogether(items);
+  // Cleared first: a report may not see the group it ends.
+  std::vector<std::pair<std::size_t, Entry>> entries = std::move(group_.entries);
+  group_ = Group();
+  for (const auto& [number, entry] : entries) Report(number, entry);
+}
+
+void BatchRun::Finished(std::size_t number, Entry done) {
+  if (sink_.places_files() && processors_.size() > 1) tracker_.Forget(number);
+  const bool pending = done.result.pending != nullptr;
+  // An entry after a pending one waits with it, so that reports keep list order.
+  if (!pending && group_.entries.empty()) {
+    Report(number, done);
+    return;
+  }
+  // A group starts with a pending result.
+  if (group_.entries.empty()) group_.first_pending = std::chrono::steady_clock::now();
+  if (pending) {
+    group_.bytes += done.result.outcome.bytes_written;
+    group_.replaced.push_back(done.result.pending->writer->ReplacedFile());
+  }
+  group_.entries.emplace_back(number, std::move(done));
+  if (GroupFull()) CommitAndReport();
+}
+
 BatchTotals BatchRun::Run(const NextInput& next, const FileDone& file_done) {
-  BatchTotals totals;
+  file_done_ = &file_done;
+  totals_ = BatchTotals();
   const auto next_entry = [&]() -> std::optional<std::vector<std::size_t>> {
     const std::optional<ListedFile> input = next();
     if (!input) return std::nullopt;
     return Add(*input);
   };
   run_.Finish(
-      [&](std::size_t entry) {
+      [&](std::size_t number) {
         Entry done;
         {
           std::lock_guard lock(entries_mutex_);
@@ -104,28 +205,12 @@ BatchTotals BatchRun::Run(const NextInput& next, const FileDone& file_done) {
           entries_.pop_front();
           ++first_entry_;
         }
-        if (sink_.places_files() && processors_.size() > 1) tracker_.Forget(entry);
-        const FileResult& result = done.result;
-        if (!result.stopped && !result.skipped) {
-          ++totals.files;
-          if (!result.failure.empty()) {
-            ++totals.failed;
-          } else if (result.outcome.unchanged) {
-            ++totals.unchanged;
-          } else if (result.outcome.written) {
-            ++totals.written;
-          } else {
-            ++totals.empty;
-          }
-          totals.bytes_read += result.outcome.bytes_read;
-          totals.bytes_written += result.outcome.bytes_written;
-          totals.lines_removed += result.outcome.lines_removed;
-          totals.lines_changed += result.outcome.lines_changed;
-        }
-        file_done(entry, done.input, result);
+        Finished(number, std::move(done));
       },
       next_entry);
-  return totals;
+  // The last group, and on a stop the results finished before it.
+  CommitAndReport();
+  return totals_;
 }
 
 }  // namespace quendry

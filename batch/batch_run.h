@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "batch/file_dependencies.h"
@@ -36,6 +38,12 @@ struct BatchTotals {
 // one-by-one run in list order. Once `stop` is requested no entry starts and running ones
 // break off, their targets unchanged. Entries are taken as the run goes, a bounded number
 // ahead of the last one reported; what is kept of an entry goes once it is reported.
+// Results a sink leaves pending are put in place in list order. A result that makes a new
+// file is in place as its entry ends. With one worker, results that replace files go in
+// groups whose syncs are made together, bounded in entries (and by the descriptors they
+// hold), bytes and time, and an entry that reads a file a pending result is to replace
+// waits for the group first; with more workers each goes as its entry ends. An entry is
+// reported once its result is in place.
 class BatchRun {
  public:
   BatchRun(ResultSink& sink, const std::vector<std::unique_ptr<FileProcessor>>& processors,
@@ -56,16 +64,39 @@ class BatchRun {
     std::string output;  // as messages name it; empty for standard output
     FileResult result;
   };
+  // Entries done, in list order, whose report waits for a group of results to be put in
+  // place.
+  struct Group {
+    std::vector<std::pair<std::size_t, Entry>> entries;
+    std::vector<std::pair<dev_t, ino_t>> replaced;  // the files the pending results replace
+    std::uint64_t bytes = 0;                        // written by the pending results
+    std::chrono::steady_clock::time_point first_pending;
+  };
 
   // The dependencies of the entry made for input.
   std::vector<std::size_t> Add(const ListedFile& input);
   void Work(std::size_t worker, std::size_t entry);
   FileResult ProcessOne(FileProcessor& processor, const ListedFile& input,
-                        const std::string& output) const;
+                        const std::string& output);
+  // Reports an entry the scheduler finished, or holds it in the group.
+  void Finished(std::size_t number, Entry done);
+  // Whether the group is to be committed now.
+  bool GroupFull() const;
+  // Whether a pending result of the group is to replace the file at `path`.
+  bool GroupReplaces(const std::string& path) const;
+  // Puts the group's pending results in place, then reports its entries in order.
+  void CommitAndReport();
+  void Report(std::size_t number, const Entry& entry);
 
   ResultSink& sink_;
   const std::vector<std::unique_ptr<FileProcessor>>& processors_;
   const std::stop_token stop_;
+  const std::size_t group_entries_;  // entries a group holds at most
+  // While Run runs: where entries are reported, what they add up to, and the group (only
+  // with one worker: every use is then on the calling thread).
+  const FileDone* file_done_ = nullptr;
+  BatchTotals totals_;
+  Group group_;
   FileIdentifier identifier_;
   OrderingTracker tracker_;
   std::size_t added_ = 0;      // entries so far, as Add sees them

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "batch/file_failure.h"
+#include "batch/pending_result.h"
 #include "engine/file_processor.h"
 #include "filelist/input_list.h"
 #include "filelist/skip_reason.h"
@@ -22,6 +23,7 @@ struct FileResult {
   // Found in a folder but not text (binary, UTF-32): left alone, no failure.
   std::optional<SkipReason> skipped;
   std::shared_ptr<TemporaryFile> buffered;  // a result for standard output, awaiting its turn
+  std::unique_ptr<PendingResult> pending;   // a result for its place, awaiting its commit
 };
 
 // Records the failure of `input`'s entry: a file a walk found that is not text is skipped,

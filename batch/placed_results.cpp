@@ -20,9 +20,11 @@ void PlacedResults::Process(FileProcessor& processor, const ListedFile& input,
   const TargetPlace target = [&](FilePlace source) {
     return placement_.Prepare(input, std::move(source));
   };
-  EntryResult entry =
-      RunEntry(processor, input.path, output, MessageName, target, request_, inputs_, yield);
+  // A file the list reaches again is put in place at once: the next visit looks for it there.
+  EntryResult entry = RunEntry(processor, input.path, output, MessageName, target, request_,
+                               inputs_, yield, !visit.repeated);
   result.outcome = std::move(entry.outcome);
+  result.pending = std::move(entry.pending);
   if (entry.failure) {
     NoteFailure(*entry.failure, input, result);
     return;

@@ -10,7 +10,8 @@
 namespace quendry {
 
 // Results written as files where the placement puts them, none replacing another input of
-// the run. In place, each file is processed once however often the list reaches it.
+// the run, each left pending for the run to commit with others. In place, each file is
+// processed once however often the list reaches it.
 class PlacedResults final : public ResultSink {
  public:
   PlacedResults(OutputPlacement& placement, const OperationRequest& request, RunInputs& inputs)

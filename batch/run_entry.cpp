@@ -12,14 +12,16 @@ namespace quendry {
 EntryResult RunEntry(FileProcessor& processor, const std::string& input_path,
                      const std::string& output_path, const ReportName& report_name,
                      const TargetPlace& target, const OperationRequest& request, RunInputs& inputs,
-                     YieldHook& yield) {
+                     YieldHook& yield, bool defer) {
   EntryResult result;
   try {
     FilePlace source = PlaceOf(input_path, FileError::Stage::kRead);
     InputFile file(source);
-    RunInputs::EntryGuard guard(inputs, input_path, file.identity());
-    result.outcome =
-        processor.Process(file, target(std::move(source)), output_path, request, yield, &guard);
+    auto pending =
+        std::make_unique<PendingResult>(inputs, input_path, file.identity(), output_path);
+    result.outcome = processor.Process(file, target(std::move(source)), output_path, request, yield,
+                                       &pending->guard, defer ? &pending->writer : nullptr);
+    if (pending->writer) result.pending = std::move(pending);
   } catch (const Cancelled&) {
     throw;
   } catch (...) {

@@ -6,6 +6,7 @@
 
 #include "base/yield_hook.h"
 #include "batch/file_failure.h"
+#include "batch/pending_result.h"
 #include "engine/file_processor.h"
 #include "fsio/file_place.h"
 #include "fsio/run_inputs.h"
@@ -16,6 +17,8 @@ namespace quendry {
 struct EntryResult {
   FileOutcome outcome;
   std::optional<FileFailure> failure;  // none when the file was processed
+  // With `defer`, the result written and still to be put in place, if there is one.
+  std::unique_ptr<PendingResult> pending;
 };
 
 // A path as the front end's reports name it.
@@ -29,10 +32,11 @@ using TargetPlace = std::function<FilePlace(FilePlace input)>;
 // opened at its place (its folder held from then on, so in place the result lands in it
 // whatever becomes of its path), the result kept from replacing any other input of
 // `inputs`, the file processed, and a failure described with the input and the output named
-// by report_name. Passes on Cancelled, which is no failure.
+// by report_name. Passes on Cancelled, which is no failure. With `defer`, a result is left
+// written but not committed, for the caller to commit with others.
 EntryResult RunEntry(FileProcessor& processor, const std::string& input_path,
                      const std::string& output_path, const ReportName& report_name,
                      const TargetPlace& target, const OperationRequest& request, RunInputs& inputs,
-                     YieldHook& yield);
+                     YieldHook& yield, bool defer = false);
 
 }  // namespace quendry

@@ -76,7 +76,8 @@ mapfile -t check_files < <(tr '\0' '\n' <"$work/relative" | grep -E '/doc0000[0-
 # One row: name, corpus (tree, big or big-lf), operation, tool, preparation, command.
 # Preparation: "fresh" makes an empty output folder, "none" leaves it missing (cp -r
 # creates it), "copy" copies the tree there first (sed -i edits the copy in place),
-# "marked" copies the marked tree there.
+# "marked" copies the marked tree there, "outputs" puts a file of every name a run into it
+# writes there.
 names=() kinds=() ops=() tools=() preps=() cmds=()
 add_row() {
   # Floors (cp and rg rows) always run.
@@ -135,6 +136,13 @@ if [ -x "$cli" ]; then
     "$cli" -q -j 1 --line-ends crlf -p 6 -t "$marker" -r "$replacement" -o "$o" "$big"
   add_row "quendry-cli op 6 -E" big 6E quendry fresh \
     "$cli" -q -j 1 --line-ends crlf -p 6 -E "$pattern" -r "$replacement" -o "$o" "$big"
+  # Results that replace files: into a folder holding the outputs of an earlier run, and in
+  # place over a copy of the tree where every file changes (beside the same run into an
+  # empty folder). Each replaced file is durable before its name moves.
+  add_row "quendry-cli -j 1 op 0 over old" tree 0 quendry outputs \
+    "$cli" -q -j 1 --line-ends crlf -p 0 -t "$marker" -o "$o" "$tree"
+  add_row "quendry-cli -j 1 op 4 -n 1" tree - quendry fresh "$cli" -q -j 1 -p 4 -n 1 -o "$o" "$tree"
+  add_row "quendry-cli -i -j 1 op 4 -n 1" tree - quendry copy "$cli" -q -j 1 -i -p 4 -n 1 "$o"
   # The big file as a stream: through a pipe into standard input, results on standard output.
   add_row "quendry-cli pipe op 0" big 0 quendry fresh \
     bash -c 'cat -- "$3" | "$1" -q --line-ends crlf -p 0 -t "$2" >"$4/big.xml"' pipe_one "$cli" \
@@ -243,6 +251,7 @@ run_row() {
     fresh) mkdir "$o" ;;
     copy) cp -r "$tree" "$o" ;;
     marked) cp -r "$marked" "$o" ;;
+    outputs) mkdir "$o" && xargs -0 -a "$work/tree_list" cp -t "$o" ;;
   esac
   sync
   eval "cmd=(${cmds[$row]})"

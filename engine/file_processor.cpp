@@ -74,11 +74,12 @@ void RefuseUnreadable(TextLayout layout) {
   }
 }
 
-// Puts the result in place past the guard. A file that keeps no line has no result to
-// write, except in place: there its result replaces it, empty. A file whose result is
-// itself, when checked for that, is left alone.
+// Puts the result in place past the guard, unless `commit` leaves that to the caller. A
+// file that keeps no line has no result to write, except in place: there its result
+// replaces it, empty. A file whose result is itself, when checked for that, is left alone.
 FileOutcome Completed(FileOutcome outcome, bool in_place, const std::string& output_path,
-                      AtomicFileWriter& writer, TargetGuard* guard, UnchangedCheck* unchanged) {
+                      AtomicFileWriter& writer, TargetGuard* guard, UnchangedCheck* unchanged,
+                      bool commit) {
   if (unchanged != nullptr && unchanged->Settle(outcome.bytes_read)) {
     outcome.written = false;
     outcome.unchanged = true;
@@ -87,6 +88,7 @@ FileOutcome Completed(FileOutcome outcome, bool in_place, const std::string& out
   }
   if (!writer.started() && in_place) writer.Start();
   outcome.written = writer.started();
+  if (!commit) return outcome;
   writer.Commit(guard);
   if (outcome.written && guard != nullptr) guard->AfterCommit(output_path);
   outcome.warning = writer.warning();
@@ -403,17 +405,22 @@ void FileProcessor::DecideEveryReading(bool on) { state_->decide_every_reading =
 
 FileOutcome FileProcessor::Process(InputFile& input, FilePlace output,
                                    const std::string& output_path, const OperationRequest& request,
-                                   YieldHook& yield, TargetGuard* guard) {
+                                   YieldHook& yield, TargetGuard* guard,
+                                   std::unique_ptr<AtomicFileWriter>* uncommitted) {
   const bool in_place = input.IsAt(output);
-  AtomicFileWriter writer(std::move(output), output_path,
-                          input.permissions() & ~state_->creation_mask, input.permissions());
-  return ProcessToWriter(input, in_place, writer, output_path, request, yield, guard);
+  auto writer = std::make_unique<AtomicFileWriter>(std::move(output), output_path,
+                                                   input.permissions() & ~state_->creation_mask,
+                                                   input.permissions());
+  const FileOutcome outcome = ProcessToWriter(input, in_place, *writer, output_path, request, yield,
+                                              guard, uncommitted == nullptr);
+  if (uncommitted != nullptr && outcome.written) *uncommitted = std::move(writer);
+  return outcome;
 }
 
 FileOutcome FileProcessor::ProcessToWriter(InputFile& input, bool in_place,
                                            AtomicFileWriter& writer, const std::string& output_path,
                                            const OperationRequest& request, YieldHook& yield,
-                                           TargetGuard* guard) {
+                                           TargetGuard* guard, bool commit) {
   std::optional<UnchangedCheck> unchanged;
   if (state_->leave_unchanged && in_place) unchanged.emplace(writer, input);
   ResultWriter& checked = unchanged ? static_cast<ResultWriter&>(*unchanged) : writer;
@@ -429,8 +436,8 @@ FileOutcome FileProcessor::ProcessToWriter(InputFile& input, bool in_place,
       ProcessText(input, background ? static_cast<ResultWriter&>(*background) : checked, request,
                   yield, unchanged.has_value());
   if (background) background->Drain();
-  return Completed(outcome, in_place, output_path, writer, guard,
-                   unchanged ? &*unchanged : nullptr);
+  return Completed(outcome, in_place, output_path, writer, guard, unchanged ? &*unchanged : nullptr,
+                   commit);
 }
 
 FileOutcome FileProcessor::ProcessInto(RereadableSource& input, ResultWriter& writer,

@@ -96,9 +96,13 @@ class FileProcessor {
   // hook or the guard throws; the target is then unchanged and no temporary file is left.
   // Yields about once per block, and for operations 0 to 3 at least every 4096 lines.
   // The guard, when given, is asked just before a result replaces an existing file.
+  // uncommitted: when given, a result to put in place is left there written but not
+  // committed, for the caller to commit (asking the guard then, and telling it after) or
+  // drop; the outcome's warning is then the commit's to tell.
   FileOutcome Process(InputFile& input, FilePlace output, const std::string& output_path,
                       const OperationRequest& request, YieldHook& yield,
-                      TargetGuard* guard = nullptr);
+                      TargetGuard* guard = nullptr,
+                      std::unique_ptr<AtomicFileWriter>* uncommitted = nullptr);
 
   // The same for an input read from its start into any writer, which is left to the
   // caller to finish (the outcome's written flag says whether it was started); nothing is
@@ -121,10 +125,10 @@ class FileProcessor {
                           const OperationRequest& request, YieldHook& yield, bool checked_in_place);
 
   struct State;
-  // in_place: the output is the input itself.
+  // in_place: the output is the input itself. commit: the result is put in place here.
   FileOutcome ProcessToWriter(InputFile& input, bool in_place, AtomicFileWriter& writer,
                               const std::string& output_path, const OperationRequest& request,
-                              YieldHook& yield, TargetGuard* guard);
+                              YieldHook& yield, TargetGuard* guard, bool commit);
 
   std::unique_ptr<State> state_;
 };

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "base/file_error.h"
+#include "fsio/commit_watch.h"
 #include "fsio/descriptor_path.h"
 #include "fsio/kept_access.h"
 
@@ -144,12 +145,12 @@ int AtomicFileWriter::NameTemporary() {
   return EEXIST;
 }
 
-int AtomicFileWriter::FinishAndName(TargetGuard* guard, bool& named_as_target) {
+int AtomicFileWriter::NameOrKeepAccess(TargetGuard* guard) {
   if (!target_.exists()) {
     if (fchmod(fd_, new_file_mode_) != 0) return errno;
     if (temp_name_.empty()) {
       const int linked = LinkDescriptor(fd_, target_.folder.get(), target_.name);
-      named_as_target = linked == 0;
+      named_as_target_ = linked == 0;
       if (linked != EEXIST) return linked;
       // A file holds the name: it is looked at, and replaced as any existing target is.
       LookUpTarget(target_);
@@ -160,13 +161,7 @@ int AtomicFileWriter::FinishAndName(TargetGuard* guard, bool& named_as_target) {
     if (guard != nullptr) guard->BeforeReplacing(target_path_, target_.status);
     warning_ = KeepAccess(target_, fd_, source_mode_);
   }
-  // What replaces a file is on disk before its name is, so that a crash leaves either
-  // the old file or the new one whole. A name exists only from here to the rename.
-  if (fdatasync(fd_) != 0) return errno;
-  if (!temp_name_.empty()) return 0;
-  const int named = NameTemporary();
-  // A link of the user's own led to another file system, where this file has no name.
-  return named == EXDEV ? CopyToTargetFolder() : named;
+  return 0;
 }
 
 int AtomicFileWriter::CopyToTargetFolder() {
@@ -183,32 +178,66 @@ int AtomicFileWriter::CopyToTargetFolder() {
   }
   warning_ = KeepAccess(target_, fd_, source_mode_);
   if (fdatasync(fd_) != 0) return errno;
+  if (CommitWatch* watch = CommitWatcher()) watch->Synced(fd_);
   return temp_name_.empty() ? NameTemporary() : 0;
 }
 
 void AtomicFileWriter::Commit(TargetGuard* guard) {
+  Prepare(guard);
+  Place(false);
+}
+
+void AtomicFileWriter::Prepare(TargetGuard* guard) {
   if (fd_ < 0) return;
-  bool named_as_target = false;
   int error_number = 0;
   try {
-    error_number = FinishAndName(guard, named_as_target);
+    error_number = NameOrKeepAccess(guard);
   } catch (...) {
     Abandon();
     throw;
   }
+  if (error_number != 0) Finish(error_number);
+}
+
+void AtomicFileWriter::Place(bool synced) {
+  if (fd_ < 0) return;
+  int error_number = 0;
+  if (!named_as_target_) {
+    // What replaces a file is on disk before its name is, so that a crash leaves either
+    // the old file or the new one whole. A name exists only from here to the rename.
+    CommitWatch* const watch = CommitWatcher();
+    if (!synced) {
+      if (fdatasync(fd_) != 0) {
+        error_number = errno;
+      } else if (watch != nullptr) {
+        watch->Synced(fd_);
+      }
+    }
+    if (error_number == 0 && temp_name_.empty()) {
+      const int named = NameTemporary();
+      // A link of the user's own led to another file system, where this file has no name.
+      error_number = named == EXDEV ? CopyToTargetFolder() : named;
+    }
+    if (error_number == 0 && watch != nullptr) watch->Replacing(fd_);
+  }
+  Finish(error_number);
+}
+
+void AtomicFileWriter::Finish(int error_number) {
   if (close(fd_) != 0 && error_number == 0) error_number = errno;
   fd_ = -1;
   const int folder = target_.folder.get();
-  if (error_number == 0 && !named_as_target &&
+  if (error_number == 0 && !named_as_target_ &&
       renameat(folder, temp_name_.c_str(), folder, target_.name.c_str()) != 0) {
     error_number = errno;
   }
   if (error_number != 0) {
     // A new target that failed is taken away again; there was nothing before it.
-    if (named_as_target) unlinkat(folder, target_.name.c_str(), 0);
+    if (named_as_target_) unlinkat(folder, target_.name.c_str(), 0);
     if (!temp_name_.empty()) unlinkat(folder, temp_name_.c_str(), 0);
   }
   temp_name_.clear();
+  named_as_target_ = false;
   target_ = OutputTarget();
   if (error_number != 0) ThrowWriteError(error_number);
 }
@@ -229,6 +258,7 @@ void AtomicFileWriter::Abandon() {
   fd_ = -1;
   if (!temp_name_.empty()) unlinkat(target_.folder.get(), temp_name_.c_str(), 0);
   temp_name_.clear();
+  named_as_target_ = false;
   target_ = OutputTarget();
 }
 

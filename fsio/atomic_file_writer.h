@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "fsio/file_place.h"
 #include "fsio/output_target.h"
@@ -49,8 +50,25 @@ class AtomicFileWriter final : public ResultWriter {
   bool started() const override { return fd_ >= 0; }
 
   // Puts the written bytes in place of the target, asking the guard first when that
-  // replaces an existing file. Without a Start, does nothing.
+  // replaces an existing file. Without a Start, does nothing. The same as Prepare, then
+  // Place with the bytes not yet synced.
   void Commit(TargetGuard* guard = nullptr);
+
+  // Commit in two steps, so that the syncs of many results can be made together. Prepare
+  // looks at the target: a new one is named at once; an existing one is put to the guard
+  // and its access given to the result, which then awaits Place. Place makes the bytes
+  // durable unless `synced` says that was done since Prepare, and renames them over the
+  // target. Each throws as Commit does, leaving the target as it was; after a failure the
+  // writer is done. Without a Start, both do nothing.
+  void Prepare(TargetGuard* guard);
+  void Place(bool synced);
+  // After Prepare, while the result awaits Place: whether it is to replace an existing
+  // file, which one (device and inode), and the descriptor of its bytes, to sync.
+  bool ReplacesFile() const { return fd_ >= 0 && target_.exists(); }
+  std::pair<dev_t, ino_t> ReplacedFile() const {
+    return {target_.status.st_dev, target_.status.st_ino};
+  }
+  int descriptor() const { return fd_; }
 
   // Drops everything written so far; the next Write starts afresh.
   void Abandon() override;
@@ -62,10 +80,12 @@ class AtomicFileWriter final : public ResultWriter {
   const std::string& warning() const { return warning_; }
 
  private:
-  // Finishes the temporary file and names it: as the target itself when that is new
-  // (setting `named_as_target`), else, once the guard allows the replacement, with a
-  // temporary name. Returns an errno value or 0.
-  int FinishAndName(TargetGuard* guard, bool& named_as_target);
+  // Names a new target as the result, or asks the guard about the replacement and gives
+  // the result the target's access. Returns an errno value or 0.
+  int NameOrKeepAccess(TargetGuard* guard);
+  // Closes the temporary file, names it and renames it over the target unless it is named
+  // as the target already; a failure (an errno value, or 0) takes every name made away.
+  void Finish(int error_number);
   // Each returns an errno value or 0. EOPNOTSUPP: the file system has no unnamed files.
   int CreateUnnamedTemporary();
   int CreateNamedTemporary();
@@ -80,6 +100,7 @@ class AtomicFileWriter final : public ResultWriter {
   FilePlace place_;  // the target's folder, once opened, and name
   OutputTarget target_;
   std::string temp_name_;  // empty while the temporary file has no name
+  bool named_as_target_ = false;
   int fd_ = -1;
   std::string warning_;
 };

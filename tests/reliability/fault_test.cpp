@@ -291,6 +291,42 @@ TEST_F(FaultTest, KilledWhileWritingLeavesTheTargetWholeAndNoTemporaryFile) {
   EXPECT_TRUE(TempFiles(out_).empty());
 }
 
+TEST_F(FaultTest, KilledWithReplacementsAwaitingTheirGroupSyncLeavesEachFileOldOrWholeNew) {
+  // Many small files whose outputs exist already: their results wait in groups for one sync.
+  constexpr int kFiles = 400;
+  const std::string text = ManyLines(16 << 10);
+  std::string expected;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("7 of") == std::string::npos) expected += line + "\n";
+  }
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string name = "f" + std::to_string(i) + ".txt";
+    folder_.Write("in/" + name, text);
+    folder_.Write("out/" + name, "previous\n");
+  }
+  const std::vector<std::string> args = {"-o", out_,
+                                         "-j", "1",
+                                         "-p", "remove-lines-containing",
+                                         "-t", "7 of",
+                                         "-q", folder_.Path("in")};
+  for (const int delay_ms : {5, 40, 150}) {
+    SCOPED_TRACE(delay_ms);
+    {
+      CliProcess cli(args, folder_.Path("err.txt"));
+      std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+      cli.Kill();
+      cli.Wait();
+    }
+    for (int i = 0; i < kFiles; ++i) {
+      const std::string now = ReadBytes(out_ + "/f" + std::to_string(i) + ".txt");
+      EXPECT_TRUE(now == "previous\n" || now == expected) << i << ": " << now.size() << " bytes";
+    }
+    EXPECT_TRUE(TempFiles(out_).empty());
+  }
+  EXPECT_EQ(ReadBytes(folder_.Path("in/f0.txt")), text);
+}
+
 // Waits (a minute at most) until the watched file is being read.
 bool AwaitRead(int watch_fd) {
   pollfd ready{watch_fd, POLLIN, 0};

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fsio/commit_watch.h"
+#include "tests/cli/cli_run.h"
+#include "tests/support/temp_folder.h"
+
+namespace quendry {
+namespace {
+
+using Inode = std::pair<dev_t, ino_t>;
+
+Inode InodeOf(int fd) {
+  struct stat status {};
+  fstat(fd, &status);
+  return {status.st_dev, status.st_ino};
+}
+
+// Every step, in order: true for a sync, false for a rename, with the file's inode.
+class StepLog final : public CommitWatch {
+ public:
+  StepLog() { WatchCommits(this); }
+  ~StepLog() override { WatchCommits(nullptr); }
+  StepLog(const StepLog&) = delete;
+  StepLog& operator=(const StepLog&) = delete;
+
+  void Synced(int fd) override { steps.emplace_back(true, InodeOf(fd)); }
+  void Replacing(int fd) override { steps.emplace_back(false, InodeOf(fd)); }
+
+  std::vector<std::pair<bool, Inode>> steps;
+};
+
+TEST(GroupCommitTest, ReplacedFilesAreSyncedTogetherEachBeforeItsRename) {
+  TempFolder temp;
+  constexpr int kFiles = 20;
+  std::vector<std::string> args = {
+      "-q", "-j", "1", "-p", "0", "-t", "drop", "-o", temp.MakeFolder("out")};
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string name = "f" + std::to_string(i) + ".txt";
+    args.push_back(temp.Write("in/" + name, "keep " + std::to_string(i) + "\ndrop\n"));
+    temp.Write("out/" + name, "old\n");
+  }
+  // A new output among the replaced ones is named at once, with no sync of its own.
+  args.push_back(temp.Write("in/new.txt", "new\n"));
+
+  StepLog log;
+  const CliRun run = RunWith(args);
+  ASSERT_EQ(run.status, kExitDone) << run.err;
+  for (int i = 0; i < kFiles; ++i) {
+    EXPECT_EQ(ReadBytes(temp.Path("out/f" + std::to_string(i) + ".txt")),
+              "keep " + std::to_string(i) + "\n");
+  }
+  EXPECT_EQ(ReadBytes(temp.Path("out/new.txt")), "new\n");
+
+  std::vector<Inode> synced;
+  int renames = 0;
+  for (const auto& [is_sync, inode] : log.steps) {
+    if (is_sync) {
+      synced.push_back(inode);
+      continue;
+    }
+    ++renames;
+    EXPECT_NE(std::find(synced.begin(), synced.end(), inode), synced.end())
+        << "a rename came before the sync of its file";
+  }
+  EXPECT_EQ(renames, kFiles);
+  // One group: every sync before the first rename.
+  ASSERT_EQ(log.steps.size(), 2u * kFiles);
+  for (int i = 0; i < kFiles; ++i) EXPECT_TRUE(log.steps[static_cast<std::size_t>(i)].first);
+}
+
+}  // namespace
+}  // namespace quendry
