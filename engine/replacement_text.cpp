@@ -16,7 +16,9 @@ std::string CharacterName(std::int32_t character) {
   U8_APPEND_UNSAFE(bytes, length, character);
   char number[16];
   std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(character));
-  return "'" + std::string(bytes, static_cast<std::size_t>(length)) + "' (" + number + ")";
+  std::string name = "'";
+  name.append(bytes, static_cast<std::size_t>(length)).append("' (").append(number).append(")");
+  return name;
 }
 
 }  // namespace

@@ -41,9 +41,9 @@ TEST(GroupCommitTest, ReplacedFilesAreSyncedTogetherEachBeforeItsRename) {
   std::vector<std::string> args = {
       "-q", "-j", "1", "-p", "0", "-t", "drop", "-o", temp.MakeFolder("out")};
   for (int i = 0; i < kFiles; ++i) {
-    const std::string name = "f" + std::to_string(i) + ".txt";
-    args.push_back(temp.Write("in/" + name, "keep " + std::to_string(i) + "\ndrop\n"));
-    temp.Write("out/" + name, "old\n");
+    const std::string number = std::to_string(i);
+    args.push_back(temp.Write("in/f" + number + ".txt", "keep " + number + "\ndrop\n"));
+    temp.Write("out/f" + number + ".txt", "old\n");
   }
   // A new output among the replaced ones is named at once, with no sync of its own.
   args.push_back(temp.Write("in/new.txt", "new\n"));

@@ -22,7 +22,7 @@ std::string Occurrences(std::string_view line, const TextMatcher& matcher) {
   const char* end = p + line.size();
   for (TextMatcher::Hit hit = matcher.Find(p, end); hit.begin != nullptr;
        hit = matcher.Find(p, end)) {
-    found += "[" + std::string(hit.begin, hit.end) + "]";
+    found.append("[").append(hit.begin, hit.end).append("]");
     p = hit.end;
   }
   return found;

@@ -301,9 +301,9 @@ TEST_F(FaultTest, KilledWithReplacementsAwaitingTheirGroupSyncLeavesEachFileOldO
     if (line.find("7 of") == std::string::npos) expected += line + "\n";
   }
   for (int i = 0; i < kFiles; ++i) {
-    const std::string name = "f" + std::to_string(i) + ".txt";
-    folder_.Write("in/" + name, text);
-    folder_.Write("out/" + name, "previous\n");
+    const std::string number = std::to_string(i);
+    folder_.Write("in/f" + number + ".txt", text);
+    folder_.Write("out/f" + number + ".txt", "previous\n");
   }
   const std::vector<std::string> args = {"-o", out_,
                                          "-j", "1",
