@@ -73,8 +73,13 @@ FileResult BatchRun::ProcessOne(FileProcessor& processor, const ListedFile& inpu
                                 const std::string& output) {
   FileResult result;
   StopYield yield(stop_);
-  // Only one worker holds a group: this entry is then on the calling thread too.
-  if (processors_.size() == 1 && GroupReplaces(input.path)) CommitAndReport();
+  // Only one worker holds a group: this entry is then on the calling thread too. A group
+  // that waited long enough goes before this entry, which may be long; one that is to
+  // replace this entry's input goes first, so that the entry reads the result.
+  if (processors_.size() == 1 && !group_.entries.empty() &&
+      (GroupFull() || GroupReplaces(input.path))) {
+    CommitAndReport();
+  }
   try {
     if (stop_.stop_requested()) throw Cancelled();
     sink_.Process(processor, input, output, yield, result);
