@@ -50,6 +50,16 @@ std::vector<std::string> LocaleTexts(const std::vector<std::string>& texts,
   return converted;
 }
 
+// A --backup without its "=SUFFIX" takes the usual ~; as with GNU tools, a suffix comes only
+// after '=', so the word that follows stays a path. `reversed`: the arguments last first.
+std::vector<std::string> WithBackupSuffix(std::vector<std::string> reversed) {
+  // Last first: the options are the words after a "--", or all of them without one.
+  const auto end_of_options = std::find(reversed.begin(), reversed.end(), "--");
+  const auto options = end_of_options == reversed.end() ? reversed.begin() : end_of_options;
+  std::replace(options, reversed.end(), std::string("--backup"), std::string("--backup=~"));
+  return reversed;
+}
+
 }  // namespace
 
 std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
@@ -81,6 +91,11 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
           ->option_text("DIR");
   app.add_flag("-i,--in-place", options.in_place,
                "Replace each file by its result, in its own folder (instead of -o)");
+  CLI::Option* backup_option =
+      app.add_option("--backup", options.backup_suffix,
+                     "Keep each file a result replaces beside it, under its name with SUFFIX "
+                     "added (--backup alone: ~)")
+          ->option_text("[=SUFFIX]");
   app.add_flag("--keep-tree", options.keep_tree,
                "With -o, put the files of a folder argument at the same paths below DIR");
   CLI::Option* operation_option =
@@ -183,7 +198,7 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
 
   try {
     // CLI11 takes the arguments last one first.
-    app.parse(std::vector<std::string>(args.rbegin(), args.rend()));
+    app.parse(WithBackupSuffix(std::vector<std::string>(args.rbegin(), args.rend())));
   } catch (const CLI::Success& success) {
     app.exit(success, out);
     return std::nullopt;
@@ -205,6 +220,15 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
     throw UsageError("-i: cannot be combined with -o");
   }
   if (options.keep_tree && options.in_place) throw UsageError("--keep-tree: needs -o, not -i");
+  if (backup_option->count() > 0) {
+    if (!options.in_place && output_option->count() == 0) {
+      throw UsageError("--backup: needs -i or -o (nothing is replaced on standard output)");
+    }
+    if (options.backup_suffix.empty() || options.backup_suffix.find('/') != std::string::npos) {
+      throw UsageError("--backup: " + QuotedMessageName(options.backup_suffix) +
+                       " is no suffix; give one without '/', such as ~ or .orig");
+    }
+  }
   if (options.keep_tree && output_option->count() == 0) throw UsageError("--keep-tree: needs -o");
   if (operation_option->count() == 0) throw UsageError("--operation is required");
   if (files_from_option->count() > 0) {

@@ -21,6 +21,9 @@ struct CliOptions {
   std::string output_folder;  // empty in place, or for standard output
   bool in_place = false;      // each result replaces its own input
   bool keep_tree = false;     // a folder's files keep their paths below it in the output
+  // Each file a result replaces is kept beside it under its name with this added; empty:
+  // none is kept.
+  std::string backup_suffix;
   std::optional<std::string> files_from;  // a list of further names; "-": standard input
   Operation operation = Operation::kRemoveLinesContaining;
   // UTF-8, -t's then --text-from's then -E's: a line holds the condition when it holds

@@ -71,6 +71,7 @@ std::vector<std::unique_ptr<FileProcessor>> MakeProcessors(const CliOptions& opt
         processors.back()->WriteLargeOutputsInBackground(count > 1);
         // In place, a file the run would not change keeps its inode, times and attributes.
         processors.back()->LeaveUnchangedFiles(options.in_place);
+        processors.back()->KeepReplacedFilesAs(options.backup_suffix);
         // The diff shows each text as it was read, so every reading is decided.
         processors.back()->DecideEveryReading(options.diff);
       } catch (const std::bad_alloc&) {

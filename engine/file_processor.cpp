@@ -157,6 +157,7 @@ struct FileProcessor::State {
   BinaryFiles binary_files;
   bool background_writes = false;
   bool leave_unchanged = false;
+  std::string backup_suffix;
   bool decide_every_reading = false;
   // The current file is processed into itself and checked for that: with no text beyond
   // its mark, its result is the file as it is, whatever the operation and line ends.
@@ -401,6 +402,10 @@ void FileProcessor::WriteLargeOutputsInBackground(bool on) { state_->background_
 
 void FileProcessor::LeaveUnchangedFiles(bool on) { state_->leave_unchanged = on; }
 
+void FileProcessor::KeepReplacedFilesAs(std::string suffix) {
+  state_->backup_suffix = std::move(suffix);
+}
+
 void FileProcessor::DecideEveryReading(bool on) { state_->decide_every_reading = on; }
 
 FileOutcome FileProcessor::Process(InputFile& input, FilePlace output,
@@ -411,6 +416,7 @@ FileOutcome FileProcessor::Process(InputFile& input, FilePlace output,
   auto writer = std::make_unique<AtomicFileWriter>(std::move(output), output_path,
                                                    input.permissions() & ~state_->creation_mask,
                                                    input.permissions());
+  writer->BackUpReplacedFile(state_->backup_suffix);
   const FileOutcome outcome = ProcessToWriter(input, in_place, *writer, output_path, request, yield,
                                               guard, uncommitted == nullptr);
   if (uncommitted != nullptr && outcome.written) *uncommitted = std::move(writer);

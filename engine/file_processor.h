@@ -73,6 +73,10 @@ class FileProcessor {
   // it reads and searches the next blocks: worth it when a core is spare. Off at first.
   void WriteLargeOutputsInBackground(bool on);
 
+  // Whether Process keeps each file a result replaces beside it, under its name with
+  // `suffix` added (see AtomicFileWriter::BackUpReplacedFile). Empty, as at first: none.
+  void KeepReplacedFilesAs(std::string suffix);
+
   // Whether Process leaves a file alone whose result, written over itself, would be the
   // same bytes: then nothing is written at all (no temporary file, no sync; inode, times
   // and attributes stay). Off at first: the window rewrites every file.

@@ -158,10 +158,43 @@ int AtomicFileWriter::NameOrKeepAccess(TargetGuard* guard) {
     // A named temporary file replaces a target that appeared meanwhile all the same.
   }
   if (target_.exists()) {
+    // The backup's name first: the guard keeps what it learns of the target itself.
+    if (const int refused = CheckBackupName(guard); refused != 0) return refused;
     if (guard != nullptr) guard->BeforeReplacing(target_path_, target_.status);
     warning_ = KeepAccess(target_, fd_, source_mode_);
   }
   return 0;
+}
+
+int AtomicFileWriter::CheckBackupName(TargetGuard* guard) const {
+  if (backup_suffix_.empty()) return 0;
+  struct stat backup {};
+  const std::string name = target_.name + backup_suffix_;
+  if (fstatat(target_.folder.get(), name.c_str(), &backup, AT_SYMLINK_NOFOLLOW) != 0) {
+    return errno == ENOENT ? 0 : errno;
+  }
+  if (S_ISDIR(backup.st_mode)) return EISDIR;
+  // An older backup goes; another input of the run does not.
+  if (guard != nullptr && S_ISREG(backup.st_mode)) {
+    guard->BeforeReplacing(target_path_ + backup_suffix_, backup);
+  }
+  return 0;
+}
+
+int AtomicFileWriter::KeepBackup() {
+  const int folder = target_.folder.get();
+  for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
+    const std::string candidate = TemporaryName();
+    const int linked = LinkDescriptor(target_.file.get(), folder, candidate);
+    if (linked == EEXIST) continue;
+    if (linked != 0) return linked;
+    const std::string name = target_.name + backup_suffix_;
+    if (renameat(folder, candidate.c_str(), folder, name.c_str()) == 0) return 0;
+    const int error_number = errno;
+    unlinkat(folder, candidate.c_str(), 0);
+    return error_number;
+  }
+  return EEXIST;
 }
 
 int AtomicFileWriter::CopyToTargetFolder() {
@@ -227,6 +260,10 @@ void AtomicFileWriter::Finish(int error_number) {
   if (close(fd_) != 0 && error_number == 0) error_number = errno;
   fd_ = -1;
   const int folder = target_.folder.get();
+  // The old file's backup is in place before the new file takes its name.
+  if (error_number == 0 && !named_as_target_ && !backup_suffix_.empty() && target_.exists()) {
+    error_number = KeepBackup();
+  }
   if (error_number == 0 && !named_as_target_ &&
       renameat(folder, temp_name_.c_str(), folder, target_.name.c_str()) != 0) {
     error_number = errno;

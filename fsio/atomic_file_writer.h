@@ -76,6 +76,12 @@ class AtomicFileWriter final : public ResultWriter {
   // Cuts what was written back to its first `size` bytes; later writes follow them.
   void CutBackTo(std::uint64_t size) override;
 
+  // Before the result replaces an existing file, that file is kept beside it under its name
+  // with `suffix` added (a hard link: the old file itself, its access and all); a file of
+  // that name already there is replaced, unless the guard refuses it (or it is a folder).
+  // An empty suffix keeps nothing.
+  void BackUpReplacedFile(std::string suffix) { backup_suffix_ = std::move(suffix); }
+
   // After a Commit: what of the replaced target's access could not be kept, or "".
   const std::string& warning() const { return warning_; }
 
@@ -83,6 +89,10 @@ class AtomicFileWriter final : public ResultWriter {
   // Names a new target as the result, or asks the guard about the replacement and gives
   // the result the target's access. Returns an errno value or 0.
   int NameOrKeepAccess(TargetGuard* guard);
+  // Puts the backup's name to the guard. Returns an errno value or 0.
+  int CheckBackupName(TargetGuard* guard) const;
+  // Links the target under the backup's name. Returns an errno value or 0.
+  int KeepBackup();
   // Closes the temporary file, names it and renames it over the target unless it is named
   // as the target already; a failure (an errno value, or 0) takes every name made away.
   void Finish(int error_number);
@@ -101,6 +111,7 @@ class AtomicFileWriter final : public ResultWriter {
   OutputTarget target_;
   std::string temp_name_;  // empty while the temporary file has no name
   bool named_as_target_ = false;
+  std::string backup_suffix_;
   int fd_ = -1;
   std::string warning_;
 };
