@@ -63,7 +63,7 @@ std::vector<std::size_t> BatchRun::Add(const ListedFile& input) {
   }
   {
     std::lock_guard lock(entries_mutex_);
-    entries_.push_back({input, std::move(output), FileResult()});
+    entries_.push_back({input, std::move(output), FileResult(), dependencies});
   }
   ++added_;
   return dependencies;
@@ -73,13 +73,11 @@ FileResult BatchRun::ProcessOne(FileProcessor& processor, const ListedFile& inpu
                                 const std::string& output) {
   FileResult result;
   StopYield yield(stop_);
-  // Only one worker holds a group: this entry is then on the calling thread too. A group
-  // that waited long enough goes before this entry, which may be long; one that is to
-  // replace this entry's input goes first, so that the entry reads the result.
-  if (processors_.size() == 1 && !group_.entries.empty() &&
-      (GroupFull() || GroupReplaces(input.path))) {
-    CommitAndReport();
-  }
+  // With one worker this entry is on the calling thread. A group that waited long enough
+  // goes before this entry, which may be long; one that is to replace this entry's input
+  // goes first, so that the entry reads the result. (With more workers the entries an entry
+  // depends on are put in place before it starts.)
+  if (processors_.size() == 1 && GroupGoesBefore(input.path)) CommitAndReport();
   try {
     if (stop_.stop_requested()) throw Cancelled();
     sink_.Process(processor, input, output, yield, result);
@@ -98,23 +96,26 @@ void BatchRun::Work(std::size_t worker, std::size_t entry) {
   try {
     ListedFile input;
     std::string output;
+    std::vector<std::size_t> dependencies;
     {
       std::lock_guard lock(entries_mutex_);
-      input = entries_[entry - first_entry_].input;
-      output = entries_[entry - first_entry_].output;
+      const Entry& listed = entries_[entry - first_entry_];
+      input = listed.input;
+      output = listed.output;
+      dependencies = listed.dependencies;
     }
+    // What this entry reads or writes is as a one-by-one run would leave it.
+    CommitEntries(dependencies);
     result = ProcessOne(*processors_[worker], input, output);
-    // The group holds descriptors this entry needs: it goes in place first.
-    if (result.short_of_descriptors && processors_.size() == 1 && !group_.entries.empty() &&
-        input.path != kStandardInput) {
-      CommitAndReport();
+    // Pending results hold descriptors this entry needs: they go in place first.
+    if (result.short_of_descriptors && input.path != kStandardInput) {
+      {
+        std::lock_guard lock(commit_mutex_);
+        CommitTogether(Items(group_.entries));
+      }
       result = ProcessOne(*processors_[worker], input, output);
     }
-    // Side by side, an entry waits for the others only until their work ends: a result
-    // goes in place within its entry's work.
-    if (PrepareCommit({input, output, result}) && processors_.size() > 1) {
-      CommitTogether({{input, output, result}});
-    }
+    PrepareCommit({input, output, result});
     // Other entries hold descriptors this one needs: it waits for fewer to run at once. Its
     // target is as it was; standard input cannot be read again.
     if (result.short_of_descriptors && input.path != kStandardInput &&
@@ -133,12 +134,37 @@ bool BatchRun::GroupFull() const {
          std::chrono::steady_clock::now() - group_.first_pending >= kGroupTime;
 }
 
-bool BatchRun::GroupReplaces(const std::string& path) const {
+bool BatchRun::GroupGoesBefore(const std::string& path) {
+  std::lock_guard lock(commit_mutex_);
+  if (!group_.entries.empty() && GroupFull()) return true;
   if (group_.replaced.empty()) return false;
   struct stat status {};
   if (stat(path.c_str(), &status) != 0) return false;
   return std::find(group_.replaced.begin(), group_.replaced.end(),
                    std::pair(status.st_dev, status.st_ino)) != group_.replaced.end();
+}
+
+BatchRun::Entry* BatchRun::FindEntry(std::size_t number) {
+  for (auto& [held, entry] : group_.entries) {
+    if (held == number) return &entry;
+  }
+  std::lock_guard lock(entries_mutex_);
+  if (number < first_entry_ || number - first_entry_ >= entries_.size()) return nullptr;
+  // The deque only grows at its end meanwhile, and shrinks under commit_mutex_.
+  return &entries_[number - first_entry_];
+}
+
+void BatchRun::CommitEntry(std::size_t number) {
+  Entry* const entry = FindEntry(number);
+  if (entry == nullptr || entry->result.pending == nullptr) return;
+  for (const std::size_t earlier : entry->dependencies) CommitEntry(earlier);
+  CommitTogether({{entry->input, entry->output, entry->result}});
+}
+
+void BatchRun::CommitEntries(const std::vector<std::size_t>& numbers) {
+  if (numbers.empty() || processors_.size() == 1) return;
+  std::lock_guard lock(commit_mutex_);
+  for (const std::size_t number : numbers) CommitEntry(number);
 }
 
 void BatchRun::Report(std::size_t number, const Entry& entry) {
@@ -162,24 +188,43 @@ void BatchRun::Report(std::size_t number, const Entry& entry) {
   (*file_done_)(number, entry.input, result);
 }
 
-void BatchRun::CommitAndReport() {
+std::vector<CommitItem> BatchRun::Items(std::vector<std::pair<std::size_t, Entry>>& entries) {
   std::vector<CommitItem> items;
-  items.reserve(group_.entries.size());
-  for (auto& [number, entry] : group_.entries) {
-    items.push_back({entry.input, entry.output, entry.result});
-  }
-  CommitTogether(items);
-  // Cleared first: a report may not see the group it ends.
+  items.reserve(entries.size());
+  for (auto& [number, entry] : entries) items.push_back({entry.input, entry.output, entry.result});
+  return items;
+}
+
+std::vector<std::pair<std::size_t, BatchRun::Entry>> BatchRun::CommitGroup() {
+  CommitTogether(Items(group_.entries));
   std::vector<std::pair<std::size_t, Entry>> entries = std::move(group_.entries);
   group_ = Group();
+  return entries;
+}
+
+void BatchRun::CommitAndReport() {
+  std::vector<std::pair<std::size_t, Entry>> entries;
+  {
+    std::lock_guard lock(commit_mutex_);
+    entries = CommitGroup();
+  }
   for (const auto& [number, entry] : entries) Report(number, entry);
 }
 
-void BatchRun::Finished(std::size_t number, Entry done) {
+void BatchRun::Finished(std::size_t number) {
+  std::unique_lock lock(commit_mutex_);
+  Entry done;
+  {
+    std::lock_guard entries_lock(entries_mutex_);
+    done = std::move(entries_.front());
+    entries_.pop_front();
+    ++first_entry_;
+  }
   if (sink_.places_files() && processors_.size() > 1) tracker_.Forget(number);
   const bool pending = done.result.pending != nullptr;
   // An entry after a pending one waits with it, so that reports keep list order.
   if (!pending && group_.entries.empty()) {
+    lock.unlock();
     Report(number, done);
     return;
   }
@@ -190,7 +235,10 @@ void BatchRun::Finished(std::size_t number, Entry done) {
     group_.replaced.push_back(done.result.pending->writer->ReplacedFile());
   }
   group_.entries.emplace_back(number, std::move(done));
-  if (GroupFull()) CommitAndReport();
+  if (!GroupFull()) return;
+  const std::vector<std::pair<std::size_t, Entry>> entries = CommitGroup();
+  lock.unlock();
+  for (const auto& [committed, entry] : entries) Report(committed, entry);
 }
 
 BatchTotals BatchRun::Run(const NextInput& next, const FileDone& file_done) {
@@ -201,18 +249,7 @@ BatchTotals BatchRun::Run(const NextInput& next, const FileDone& file_done) {
     if (!input) return std::nullopt;
     return Add(*input);
   };
-  run_.Finish(
-      [&](std::size_t number) {
-        Entry done;
-        {
-          std::lock_guard lock(entries_mutex_);
-          done = std::move(entries_.front());
-          entries_.pop_front();
-          ++first_entry_;
-        }
-        Finished(number, std::move(done));
-      },
-      next_entry);
+  run_.Finish([&](std::size_t number) { Finished(number); }, next_entry);
   // The last group, and on a stop the results finished before it.
   CommitAndReport();
   return totals_;

@@ -15,6 +15,7 @@
 
 #include "batch/file_dependencies.h"
 #include "batch/file_result.h"
+#include "batch/group_commit.h"
 #include "batch/ordered_scheduler.h"
 #include "batch/result_sink.h"
 #include "engine/file_processor.h"
@@ -39,11 +40,11 @@ struct BatchTotals {
 // break off, their targets unchanged. Entries are taken as the run goes, a bounded number
 // ahead of the last one reported; what is kept of an entry goes once it is reported.
 // Results a sink leaves pending are put in place in list order. A result that makes a new
-// file is in place as its entry ends. With one worker, results that replace files go in
-// groups whose syncs are made together, bounded in entries (and by the descriptors they
-// hold), bytes and time, and an entry that reads a file a pending result is to replace
-// waits for the group first; with more workers each goes as its entry ends. An entry is
-// reported once its result is in place.
+// file is in place as its entry ends. Results that replace files go in groups whose syncs
+// are made together, bounded in entries (and by the descriptors they hold), bytes and
+// time. An entry that reads or writes what a pending result is to replace waits for it:
+// with one worker by the file's inode, with more through the entries it depends on. An
+// entry is reported once its result is in place.
 class BatchRun {
  public:
   BatchRun(ResultSink& sink, const std::vector<std::unique_ptr<FileProcessor>>& processors,
@@ -63,6 +64,7 @@ class BatchRun {
     ListedFile input;
     std::string output;  // as messages name it; empty for standard output
     FileResult result;
+    std::vector<std::size_t> dependencies;  // with more than one worker
   };
   // Entries done, in list order, whose report waits for a group of results to be put in
   // place.
@@ -78,24 +80,38 @@ class BatchRun {
   void Work(std::size_t worker, std::size_t entry);
   FileResult ProcessOne(FileProcessor& processor, const ListedFile& input,
                         const std::string& output);
-  // Reports an entry the scheduler finished, or holds it in the group.
-  void Finished(std::size_t number, Entry done);
-  // Whether the group is to be committed now.
+  // Reports the first entry the scheduler finished, or holds it in the group.
+  void Finished(std::size_t number);
+  // Whether the group is to be committed now. Call with commit_mutex_ held.
   bool GroupFull() const;
-  // Whether a pending result of the group is to replace the file at `path`.
-  bool GroupReplaces(const std::string& path) const;
+  // Whether the group is to be committed before an entry that reads the file at `path`
+  // starts: it waited long enough, or a pending result of it is to replace that file.
+  bool GroupGoesBefore(const std::string& path);
+  // Puts the group's pending results in place and hands its entries over, to be reported
+  // in order. Call with commit_mutex_ held.
+  std::vector<std::pair<std::size_t, Entry>> CommitGroup();
   // Puts the group's pending results in place, then reports its entries in order.
   void CommitAndReport();
+  // Puts the pending results of the entries in place, each after those it depends on,
+  // from whichever worker asks; their reports still come in order.
+  void CommitEntries(const std::vector<std::size_t>& numbers);
+  // The same for one entry; call with commit_mutex_ held.
+  void CommitEntry(std::size_t number);
+  // The entry, held in the group or not yet reported, or null. Call with commit_mutex_ held.
+  Entry* FindEntry(std::size_t number);
   void Report(std::size_t number, const Entry& entry);
+  // The entries as the commit takes them.
+  static std::vector<CommitItem> Items(std::vector<std::pair<std::size_t, Entry>>& entries);
 
   ResultSink& sink_;
   const std::vector<std::unique_ptr<FileProcessor>>& processors_;
   const std::stop_token stop_;
   const std::size_t group_entries_;  // entries a group holds at most
-  // While Run runs: where entries are reported, what they add up to, and the group (only
-  // with one worker: every use is then on the calling thread).
+  // While Run runs: where entries are reported and what they add up to (on the calling
+  // thread), and the group. Taken before entries_mutex_ where both are.
   const FileDone* file_done_ = nullptr;
   BatchTotals totals_;
+  std::mutex commit_mutex_;
   Group group_;
   FileIdentifier identifier_;
   OrderingTracker tracker_;

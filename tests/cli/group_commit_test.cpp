@@ -36,42 +36,45 @@ class StepLog final : public CommitWatch {
 };
 
 TEST(GroupCommitTest, ReplacedFilesAreSyncedTogetherEachBeforeItsRename) {
-  TempFolder temp;
-  constexpr int kFiles = 20;
-  std::vector<std::string> args = {
-      "-q", "-j", "1", "-p", "0", "-t", "drop", "-o", temp.MakeFolder("out")};
-  for (int i = 0; i < kFiles; ++i) {
-    const std::string number = std::to_string(i);
-    args.push_back(temp.Write("in/f" + number + ".txt", "keep " + number + "\ndrop\n"));
-    temp.Write("out/f" + number + ".txt", "old\n");
-  }
-  // A new output among the replaced ones is named at once, with no sync of its own.
-  args.push_back(temp.Write("in/new.txt", "new\n"));
-
-  StepLog log;
-  const CliRun run = RunWith(args);
-  ASSERT_EQ(run.status, kExitDone) << run.err;
-  for (int i = 0; i < kFiles; ++i) {
-    EXPECT_EQ(ReadBytes(temp.Path("out/f" + std::to_string(i) + ".txt")),
-              "keep " + std::to_string(i) + "\n");
-  }
-  EXPECT_EQ(ReadBytes(temp.Path("out/new.txt")), "new\n");
-
-  std::vector<Inode> synced;
-  int renames = 0;
-  for (const auto& [is_sync, inode] : log.steps) {
-    if (is_sync) {
-      synced.push_back(inode);
-      continue;
+  for (const std::string jobs : {"1", "2"}) {
+    SCOPED_TRACE(jobs);
+    TempFolder temp;
+    constexpr int kFiles = 20;
+    std::vector<std::string> args = {
+        "-q", "-j", jobs, "-p", "0", "-t", "drop", "-o", temp.MakeFolder("out")};
+    for (int i = 0; i < kFiles; ++i) {
+      const std::string number = std::to_string(i);
+      args.push_back(temp.Write("in/f" + number + ".txt", "keep " + number + "\ndrop\n"));
+      temp.Write("out/f" + number + ".txt", "old\n");
     }
-    ++renames;
-    EXPECT_NE(std::find(synced.begin(), synced.end(), inode), synced.end())
-        << "a rename came before the sync of its file";
+    // A new output among the replaced ones is named at once, with no sync of its own.
+    args.push_back(temp.Write("in/new.txt", "new\n"));
+
+    StepLog log;
+    const CliRun run = RunWith(args);
+    ASSERT_EQ(run.status, kExitDone) << run.err;
+    for (int i = 0; i < kFiles; ++i) {
+      EXPECT_EQ(ReadBytes(temp.Path("out/f" + std::to_string(i) + ".txt")),
+                "keep " + std::to_string(i) + "\n");
+    }
+    EXPECT_EQ(ReadBytes(temp.Path("out/new.txt")), "new\n");
+
+    std::vector<Inode> synced;
+    int renames = 0;
+    for (const auto& [is_sync, inode] : log.steps) {
+      if (is_sync) {
+        synced.push_back(inode);
+        continue;
+      }
+      ++renames;
+      EXPECT_NE(std::find(synced.begin(), synced.end(), inode), synced.end())
+          << "a rename came before the sync of its file";
+    }
+    EXPECT_EQ(renames, kFiles);
+    // One group: every sync before the first rename.
+    ASSERT_EQ(log.steps.size(), 2u * kFiles);
+    for (int i = 0; i < kFiles; ++i) EXPECT_TRUE(log.steps[static_cast<std::size_t>(i)].first);
   }
-  EXPECT_EQ(renames, kFiles);
-  // One group: every sync before the first rename.
-  ASSERT_EQ(log.steps.size(), 2u * kFiles);
-  for (int i = 0; i < kFiles; ++i) EXPECT_TRUE(log.steps[static_cast<std::size_t>(i)].first);
 }
 
 }  // namespace
