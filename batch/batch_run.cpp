@@ -14,7 +14,6 @@
 #include "batch/file_failure.h"
 #include "batch/group_commit.h"
 #include "batch/standard_input.h"
-#include "text/message_name.h"
 
 namespace quendry {
 namespace {
@@ -84,9 +83,7 @@ FileResult BatchRun::ProcessOne(FileProcessor& processor, const ListedFile& inpu
   } catch (const Cancelled&) {
     result.stopped = true;
   } catch (...) {
-    NoteFailure(
-        DescribeFileFailure(std::current_exception(), MessageName(input.path), MessageName(output)),
-        input, result);
+    NoteFailure(std::current_exception(), input, output, result);
   }
   return result;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,5 +30,9 @@ struct FileResult {
 // Records the failure of `input`'s entry: a file a walk found that is not text is skipped,
 // anything else fails.
 void NoteFailure(const FileFailure& failure, const ListedFile& input, FileResult& result);
+// The same for what the entry's work threw, the files named as messages name them; output
+// as messages name it.
+void NoteFailure(std::exception_ptr thrown, const ListedFile& input, const std::string& output,
+                 FileResult& result);
 
 }  // namespace quendry

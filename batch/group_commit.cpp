@@ -4,9 +4,7 @@
 #include <utility>
 
 #include "base/file_error.h"
-#include "batch/file_failure.h"
 #include "fsio/sync_together.h"
-#include "text/message_name.h"
 
 namespace quendry {
 namespace {
@@ -15,9 +13,7 @@ namespace {
 void Fail(const CommitItem& item, std::exception_ptr failure) {
   item.result.pending.reset();
   item.result.outcome = FileOutcome();
-  NoteFailure(DescribeFileFailure(std::move(failure), MessageName(item.input.path),
-                                  MessageName(item.output)),
-              item.input, item.result);
+  NoteFailure(std::move(failure), item.input, item.output, item.result);
 }
 
 // Renames the prepared result over its target; synced: its bytes are durable already.
