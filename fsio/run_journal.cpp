@@ -145,7 +145,7 @@ int RunJournal::MakeRunFolder() {
   UniqueFd folder = OpenPrivateFolder(runs.get(), id);
   if (!folder.valid()) return errno;
   // Held until the run ends: no other run prunes it meanwhile.
-  if (flock(folder.get(), LOCK_EX | LOCK_NB) != 0) return errno;
+  if (flock(folder.get(), LOCK_EX) != 0) return errno;
   const std::string header = "time " + EscapeJournalText(LocalTime(now)) + "\ncommand " +
                              EscapeJournalText(command_) + '\n';
   if (const int error_number = WriteFile(folder.get(), kRunHeaderName, header)) {
