@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <string_view>
 
 #include "base/file_error.h"
@@ -45,6 +46,11 @@ std::string HeaderValue(std::string_view header, std::string_view key) {
   return "";
 }
 
+bool ReadCount(std::string_view text, std::uint64_t& count) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+  return !text.empty() && error == std::errc() && end == text.data() + text.size();
+}
+
 std::vector<std::string> FolderNames(int folder) {
   std::vector<std::string> names;
   const int copy = dup(folder);
@@ -70,11 +76,11 @@ RunSummary Summarize(int run_folder, std::string id) {
   summary.command = HeaderValue(header, "command");
   summary.in_progress = RunInProgress(run_folder);
   const std::string sum = ReadWholeFile(run_folder, kRunSumName);
-  if (const std::string files = HeaderValue(sum, "files"); !files.empty() && !summary.in_progress) {
-    summary.files = std::stoull(files);
-    summary.bytes = std::stoull(HeaderValue(sum, "bytes"));
+  if (!summary.in_progress && ReadCount(HeaderValue(sum, "files"), summary.files) &&
+      ReadCount(HeaderValue(sum, "bytes"), summary.bytes)) {
     return summary;
   }
+  summary.files = 0;
   try {
     for (const JournalRecord& record : ReadRunRecords(run_folder)) {
       ++summary.files;

@@ -16,8 +16,14 @@ namespace {
 
 constexpr mode_t kPrivateFolder = 0700;
 
+// The user's home: $HOME, unless it belongs to someone else (root run through sudo, whose
+// journal would otherwise take that user's place), else the one the system knows.
 std::string HomeFolder() {
-  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return home;
+  struct stat status {};
+  if (const char* home = std::getenv("HOME");
+      home != nullptr && home[0] == '/' && stat(home, &status) == 0 && status.st_uid == geteuid()) {
+    return home;
+  }
   if (const passwd* entry = getpwuid(geteuid()); entry != nullptr && entry->pw_dir != nullptr) {
     return entry->pw_dir;
   }
