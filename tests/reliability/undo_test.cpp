@@ -200,6 +200,33 @@ TEST_F(UndoTest, KilledRunIsTakenBackForTheFilesItReplaced) {
   }
 }
 
+TEST_F(UndoTest, TwoRunsAtOnceEachKeepTheirOwnJournal) {
+  std::string text;
+  for (int i = 0; i < 2000; ++i) text += "line " + std::to_string(i) + " of x\n";
+  for (int i = 0; i < 50; ++i) {
+    folder_.Write("tree/one/f" + std::to_string(i) + ".txt", text);
+    folder_.Write("tree/two/f" + std::to_string(i) + ".txt", text);
+  }
+  {
+    CliProcess one({"-i", "-p", "2", "-t", "x", "-q", folder_.Path("tree/one")},
+                   folder_.Path("one.txt"));
+    CliProcess two({"-i", "-p", "2", "-t", "x", "-q", folder_.Path("tree/two")},
+                   folder_.Path("two.txt"));
+    EXPECT_EQ(one.Wait().status, kExitDone) << ReadBytes(folder_.Path("one.txt"));
+    EXPECT_EQ(two.Wait().status, kExitDone) << ReadBytes(folder_.Path("two.txt"));
+  }
+  const std::vector<RunSummary> runs = Runs();
+  ASSERT_EQ(runs.size(), 2u);
+  for (const RunSummary& run : runs) {
+    EXPECT_EQ(run.files, 50u);
+    EXPECT_EQ(Cli({"undo", run.id}), kExitDone) << err_;
+  }
+  for (int i = 0; i < 50; ++i) {
+    EXPECT_EQ(ReadBytes(folder_.Path("tree/one/f" + std::to_string(i) + ".txt")), text);
+    EXPECT_EQ(ReadBytes(folder_.Path("tree/two/f" + std::to_string(i) + ".txt")), text);
+  }
+}
+
 TEST_F(UndoTest, LimitsKeepTheLatestRunsAndSwitchTheJournalOff) {
   const std::string file = folder_.Write("tree/a.txt", std::string(600, 'a') + "\n");
   const auto run = [&](const std::vector<std::string>& extra) {
