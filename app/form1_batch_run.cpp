@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "app/form1.h"
+#include "app/window_journal.h"
 #include "base/numeric_text.h"
 #include "batch/file_failure.h"
 #include "batch/run_entry.h"
@@ -191,9 +192,13 @@ void Form1::PushButton8_Click() {
       run_inputs.Add(ListView1->topLevelItem(i)->text(0).toStdString());
     }
   });
+  // Each file a result replaces is kept, for quendry-cli undo.
+  const std::unique_ptr<RunJournal> journal = StartWindowJournal(Text2->text().toStdString());
+  file_processor_->JournalReplacedFiles(journal.get());
   for (int i = 1; i <= count; ++i) {
     if (!ProcessEntry(trap, i, run_inputs, row_number, line_ends)) break;
   }
+  file_processor_->JournalReplacedFiles(nullptr);
   trap.Run(kStepDefaultPointer, [&] { SetMousePointer(PointerCode::kDefault); });
   trap.Run(kStepResetProgress, [&] {
     ProgressBar1->setValue(0);

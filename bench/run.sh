@@ -58,6 +58,9 @@ big_lf=$corpus/big-lf.xml
 work=$(mktemp -d "$out/run.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 o=$work/o  # every row writes here; made fresh before each run and dropped after it
+# Runs that replace files keep journals for undo: here, emptied before each run, so that no
+# run pays for removing an earlier one's.
+export XDG_STATE_HOME=$work/state
 
 # The tree with a line holding rare_marker added to one file in fifty, for the in-place rows.
 rare_marker=QuendryBenchRare
@@ -143,6 +146,9 @@ if [ -x "$cli" ]; then
     "$cli" -q -j 1 --line-ends crlf -p 0 -t "$marker" -o "$o" "$tree"
   add_row "quendry-cli -j 1 op 4 -n 1" tree - quendry fresh "$cli" -q -j 1 -p 4 -n 1 -o "$o" "$tree"
   add_row "quendry-cli -i -j 1 op 4 -n 1" tree - quendry copy "$cli" -q -j 1 -i -p 4 -n 1 "$o"
+  # The same without the journal that keeps each replaced file for undo.
+  add_row "quendry-cli -i -j 1 op 4 -n 1 --no-undo" tree - quendry copy \
+    "$cli" -q -j 1 -i --no-undo -p 4 -n 1 "$o"
   # The big file as a stream: through a pipe into standard input, results on standard output.
   add_row "quendry-cli pipe op 0" big 0 quendry fresh \
     bash -c 'cat -- "$3" | "$1" -q --line-ends crlf -p 0 -t "$2" >"$4/big.xml"' pipe_one "$cli" \
@@ -246,7 +252,7 @@ record_digests() {
 
 run_row() {
   local round=$1 row=$2 cmd status seconds kib cpu
-  rm -rf "$o"
+  rm -rf "$o" "$XDG_STATE_HOME"
   case ${preps[$row]} in
     fresh) mkdir "$o" ;;
     copy) cp -r "$tree" "$o" ;;

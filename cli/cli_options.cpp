@@ -96,6 +96,15 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
                      "Keep each file a result replaces beside it, under its name with SUFFIX "
                      "added (--backup alone: ~)")
           ->option_text("[=SUFFIX]");
+  bool no_undo = false;
+  CLI::Option* no_undo_option =
+      app.add_flag("--no-undo", no_undo,
+                   "Keep no journal of the files this run replaces (quendry-cli undo cannot take "
+                   "it back)");
+  CLI::Option* undo_required_option =
+      app.add_flag("--undo-required", options.undo_required,
+                   "Replace no file that cannot be kept for undo (the run stops when there is no "
+                   "journal to be had)");
   app.add_flag("--keep-tree", options.keep_tree,
                "With -o, put the files of a folder argument at the same paths below DIR");
   CLI::Option* operation_option =
@@ -230,6 +239,10 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
     }
   }
   if (options.keep_tree && output_option->count() == 0) throw UsageError("--keep-tree: needs -o");
+  if (no_undo_option->count() > 0 && undo_required_option->count() > 0) {
+    throw UsageError("--no-undo: cannot be combined with --undo-required");
+  }
+  options.undo = !no_undo;
   if (operation_option->count() == 0) throw UsageError("--operation is required");
   if (files_from_option->count() > 0) {
     options.files_from = files_from;

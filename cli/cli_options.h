@@ -24,6 +24,10 @@ struct CliOptions {
   // Each file a result replaces is kept beside it under its name with this added; empty:
   // none is kept.
   std::string backup_suffix;
+  // Each file a result replaces is kept in the run's journal, so that `undo` takes it back;
+  // required: a file that cannot be kept is not replaced.
+  bool undo = true;
+  bool undo_required = false;
   std::optional<std::string> files_from;  // a list of further names; "-": standard input
   Operation operation = Operation::kRemoveLinesContaining;
   // UTF-8, -t's then --text-from's then -E's: a line holds the condition when it holds

@@ -29,8 +29,11 @@
 #include "batch/standard_input.h"
 #include "batch/standard_output_results.h"
 #include "cli/cli_options.h"
+#include "cli/command_text.h"
+#include "cli/history_commands.h"
 #include "cli/name_list.h"
 #include "cli/progress_bar.h"
+#include "cli/undo_limit_setting.h"
 #include "cli/usage_error.h"
 #include "filelist/input_list.h"
 #include "filelist/skip_reason.h"
@@ -38,6 +41,8 @@
 #include "fsio/descriptor_stream.h"
 #include "fsio/istream_source.h"
 #include "fsio/run_inputs.h"
+#include "fsio/run_journal.h"
+#include "fsio/runs_folder.h"
 #include "fsio/temporary_file.h"
 #include "text/locale_text.h"
 #include "text/message_name.h"
@@ -198,8 +203,25 @@ std::vector<std::string> InputPaths(const CliOptions& options, std::istream& in,
   return paths;
 }
 
-int Run(const CliOptions& options, std::istream& in, std::ostream& out, std::ostream& err,
-        std::stop_token requested_stop) {
+// The journal that lets `undo` take the run back, for runs that may replace files. One that
+// is required and cannot be had refuses the run: then there is none, and `refused` is set.
+std::unique_ptr<RunJournal> StartJournal(const CliOptions& options, const std::string& command,
+                                         std::ostream& err, bool& refused) {
+  refused = false;
+  const UndoLimit limit = UndoLimitSetting();
+  if (!options.undo || limit.runs == 0 || limit.bytes == 0) return nullptr;
+  std::unique_ptr<RunJournal> journal =
+      RunJournal::Start(RunsFolderPath(), command, limit, options.undo_required);
+  if (options.undo_required && !journal->unavailable().empty()) {
+    err << "quendry-cli: undo: " << journal->unavailable() << "; nothing done (--undo-required)\n";
+    refused = true;
+    return nullptr;
+  }
+  return journal;
+}
+
+int Run(const CliOptions& options, const std::string& command, std::istream& in, std::ostream& out,
+        std::ostream& err, std::stop_token requested_stop) {
   // The run stops when asked to, and when standard output takes no more.
   std::stop_source halt;
   const std::stop_callback pass_on(requested_stop, [&halt] { halt.request_stop(); });
@@ -217,6 +239,13 @@ int Run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
   };
   const std::vector<std::string> paths = InputPaths(options, in, standard_input_bytes, stop);
   CheckStandardInput(options, paths);
+  std::unique_ptr<RunJournal> journal;
+  if (placement && !options.diff && !options.dry_run) {
+    bool refused = false;
+    journal = StartJournal(options, command, err, refused);
+    if (refused) return kExitSomeFileFailed;
+    for (const auto& processor : processors) processor->JournalReplacedFiles(journal.get());
+  }
   const auto start = std::chrono::steady_clock::now();
   const OperationRequest request{
       options.operation,
@@ -342,6 +371,11 @@ int Run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
         copies_failed = true;
       }
     }
+    if (journal) {
+      if (const std::string notice = journal->TakeNotice(); !notice.empty()) {
+        progress.PrintLine("quendry-cli: undo: " + notice);
+      }
+    }
     // Written, but without all of the replaced file's access: said, not failed.
     if (placement && !result.outcome.warning.empty()) {
       progress.PrintLine("quendry-cli: " + MessageName(placement->PathFor(input)) + ": " +
@@ -371,6 +405,7 @@ int Run(const CliOptions& options, std::istream& in, std::ostream& out, std::ost
 int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
            std::ostream& err, std::stop_token stop) {
   try {
+    if (const std::optional<int> status = RunHistoryCommand(args, out, err)) return *status;
     const std::optional<CliOptions> options = ParseCliOptions(args, LocaleCharset(), out);
     if (!options) {
       // The help or the version was asked for: lost on the way, it is no success.
@@ -380,7 +415,7 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
       }
       return kExitDone;
     }
-    return Run(*options, in, out, err, std::move(stop));
+    return Run(*options, CommandText("quendry-cli", args), in, out, err, std::move(stop));
   } catch (const Cancelled&) {
     return kExitSomeFileFailed;  // stopped while listing
   } catch (const std::bad_alloc&) {

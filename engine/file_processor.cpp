@@ -158,6 +158,7 @@ struct FileProcessor::State {
   bool background_writes = false;
   bool leave_unchanged = false;
   std::string backup_suffix;
+  RunJournal* journal = nullptr;
   bool decide_every_reading = false;
   // The current file is processed into itself and checked for that: with no text beyond
   // its mark, its result is the file as it is, whatever the operation and line ends.
@@ -406,6 +407,8 @@ void FileProcessor::KeepReplacedFilesAs(std::string suffix) {
   state_->backup_suffix = std::move(suffix);
 }
 
+void FileProcessor::JournalReplacedFiles(RunJournal* journal) { state_->journal = journal; }
+
 void FileProcessor::DecideEveryReading(bool on) { state_->decide_every_reading = on; }
 
 FileOutcome FileProcessor::Process(InputFile& input, FilePlace output,
@@ -417,6 +420,7 @@ FileOutcome FileProcessor::Process(InputFile& input, FilePlace output,
                                                    input.permissions() & ~state_->creation_mask,
                                                    input.permissions());
   writer->BackUpReplacedFile(state_->backup_suffix);
+  writer->JournalReplacedFile(state_->journal);
   const FileOutcome outcome = ProcessToWriter(input, in_place, *writer, output_path, request, yield,
                                               guard, uncommitted == nullptr);
   if (uncommitted != nullptr && outcome.written) *uncommitted = std::move(writer);

@@ -16,6 +16,7 @@
 #include "fsio/file_place.h"
 #include "fsio/input_file.h"
 #include "fsio/result_writer.h"
+#include "fsio/run_journal.h"
 #include "fsio/target_guard.h"
 #include "text/text_detection.h"
 #include "text/text_reading.h"
@@ -76,6 +77,9 @@ class FileProcessor {
   // Whether Process keeps each file a result replaces beside it, under its name with
   // `suffix` added (see AtomicFileWriter::BackUpReplacedFile). Empty, as at first: none.
   void KeepReplacedFilesAs(std::string suffix);
+  // Keeps each file a result replaces in the run's journal, for undo (none, as at first:
+  // nothing is kept).
+  void JournalReplacedFiles(RunJournal* journal);
 
   // Whether Process leaves a file alone whose result, written over itself, would be the
   // same bytes: then nothing is written at all (no temporary file, no sync; inode, times

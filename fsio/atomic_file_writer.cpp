@@ -5,15 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <random>
+#include <cstring>
 #include <utility>
 
 #include "base/file_error.h"
 #include "fsio/commit_watch.h"
-#include "fsio/descriptor_path.h"
 #include "fsio/kept_access.h"
+#include "fsio/link_descriptor.h"
+#include "fsio/temporary_name.h"
 
 namespace quendry {
 namespace {
@@ -26,37 +26,6 @@ constexpr mode_t kPrivateMode = 0600;
 
 [[noreturn]] void ThrowWriteError(int error_number) {
   throw FileError::FromErrno(FileError::Stage::kWrite, error_number);
-}
-
-std::string RandomSuffix() {
-  static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  thread_local std::mt19937_64 random{std::random_device{}()};
-  std::string suffix(6, ' ');
-  for (char& c : suffix) c = kChars[random() % (sizeof kChars - 1)];
-  return suffix;
-}
-
-std::string TemporaryName() { return ".quendry-" + RandomSuffix() + ".tmp"; }
-
-// An unnamed file is named through /proc; without it every temporary file gets a name.
-bool CanNameUnnamedFiles() {
-  static const bool can = access("/proc/self/fd", X_OK) == 0;
-  return can;
-}
-
-// Names an unnamed file. Linking the descriptor itself skips the look-up through /proc
-// but needs a privilege most users lack; once refused, only /proc is used.
-int LinkDescriptor(int fd, int folder_fd, const std::string& name) {
-  static std::atomic<bool> direct_allowed{true};
-  if (direct_allowed.load(std::memory_order_relaxed)) {
-    if (linkat(fd, "", folder_fd, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
-    if (errno != EPERM && errno != ENOENT) return errno;
-    direct_allowed.store(false, std::memory_order_relaxed);
-  }
-  const std::string descriptor = DescriptorPath(fd);
-  return linkat(AT_FDCWD, descriptor.c_str(), folder_fd, name.c_str(), AT_SYMLINK_FOLLOW) == 0
-             ? 0
-             : errno;
 }
 
 }  // namespace
@@ -256,14 +225,28 @@ void AtomicFileWriter::Place(bool synced) {
   Finish(error_number);
 }
 
+std::string AtomicFileWriter::ReplacedPath() const {
+  const std::string& link = target_.link_text;
+  if (link.empty() || link.starts_with('/')) return link.empty() ? target_path_ : link;
+  const std::size_t slash = target_path_.rfind('/');
+  return (slash == std::string::npos ? std::string() : target_path_.substr(0, slash + 1)) + link;
+}
+
 void AtomicFileWriter::Finish(int error_number) {
+  const bool replacing = error_number == 0 && !named_as_target_ && target_.exists();
+  struct stat result {};
+  if (replacing && journal_ != nullptr && fstat(fd_, &result) != 0) error_number = errno;
   if (close(fd_) != 0 && error_number == 0) error_number = errno;
   fd_ = -1;
   const int folder = target_.folder.get();
-  // The old file's backup is in place before the new file takes its name.
-  if (error_number == 0 && !named_as_target_ && !backup_suffix_.empty() && target_.exists()) {
-    error_number = KeepBackup();
+  bool kept_for_undo = true;
+  // The old file is in the journal before the new file takes its name.
+  if (replacing && error_number == 0 && journal_ != nullptr) {
+    error_number = journal_->Keep(target_, result, ReplacedPath());
+    kept_for_undo = error_number == 0;
   }
+  // The old file's backup is in place before the new file takes its name.
+  if (error_number == 0 && replacing && !backup_suffix_.empty()) error_number = KeepBackup();
   if (error_number == 0 && !named_as_target_ &&
       renameat(folder, temp_name_.c_str(), folder, target_.name.c_str()) != 0) {
     error_number = errno;
@@ -276,6 +259,12 @@ void AtomicFileWriter::Finish(int error_number) {
   temp_name_.clear();
   named_as_target_ = false;
   target_ = OutputTarget();
+  if (!kept_for_undo) {
+    throw FileError(FileError::Stage::kWrite,
+                    std::string("not replaced: the old file could not be kept for undo: ") +
+                        std::strerror(error_number),
+                    error_number);
+  }
   if (error_number != 0) ThrowWriteError(error_number);
 }
 

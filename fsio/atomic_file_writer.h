@@ -10,6 +10,7 @@
 #include "fsio/file_place.h"
 #include "fsio/output_target.h"
 #include "fsio/result_writer.h"
+#include "fsio/run_journal.h"
 #include "fsio/target_guard.h"
 
 namespace quendry {
@@ -82,6 +83,10 @@ class AtomicFileWriter final : public ResultWriter {
   // An empty suffix keeps nothing.
   void BackUpReplacedFile(std::string suffix) { backup_suffix_ = std::move(suffix); }
 
+  // Before the result replaces an existing file, that file is kept in the run's journal
+  // (none: nothing is kept). A file the journal must keep and cannot is not replaced.
+  void JournalReplacedFile(RunJournal* journal) { journal_ = journal; }
+
   // After a Commit: what of the replaced target's access could not be kept, or "".
   const std::string& warning() const { return warning_; }
 
@@ -91,6 +96,9 @@ class AtomicFileWriter final : public ResultWriter {
   int NameOrKeepAccess(TargetGuard* guard);
   // Puts the backup's name to the guard. Returns an errno value or 0.
   int CheckBackupName(TargetGuard* guard) const;
+  // The path of the file that is replaced: the target's, or that of the file a link of the
+  // user's own there leads to.
+  std::string ReplacedPath() const;
   // Links the target under the backup's name. Returns an errno value or 0.
   int KeepBackup();
   // Closes the temporary file, names it and renames it over the target unless it is named
@@ -112,6 +120,7 @@ class AtomicFileWriter final : public ResultWriter {
   std::string temp_name_;  // empty while the temporary file has no name
   bool named_as_target_ = false;
   std::string backup_suffix_;
+  RunJournal* journal_ = nullptr;
   int fd_ = -1;
   std::string warning_;
 };

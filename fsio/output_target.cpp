@@ -76,6 +76,7 @@ void MoveToLinkedFile(OutputTarget& target) {
   target.folder = std::move(folder);
   target.name = std::move(name);
   target.file = std::move(file);
+  target.link_text = text;
   ReadStatus(target);
   if (S_ISLNK(target.status.st_mode)) Refuse(kThroughLink);
 }

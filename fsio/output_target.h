@@ -22,6 +22,7 @@ struct OutputTarget {
   std::string name;       // the file's name in that folder
   UniqueFd file;          // the existing file opened as a path; none for a new target
   struct stat status {};  // the existing file's status
+  std::string link_text;  // the text of the user's own link followed to the file, if one was
 
   bool exists() const { return file.valid(); }
 };

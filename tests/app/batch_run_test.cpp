@@ -16,6 +16,9 @@
 #include "base/error_report.h"
 #include "case_files.h"
 #include "fake_host.h"
+#include "fsio/run_history.h"
+#include "fsio/runs_folder.h"
+#include "fsio/undo_run.h"
 #include "recording_store.h"
 #include "tests/app/form1_controls.h"
 #include "user_folders.h"
@@ -55,6 +58,7 @@ class BatchRunTest : public QObject, protected WindowCase {
   void rowNumberAnswerPicksTheLine_data();
   void rowNumberAnswerPicksTheLine();
   void outputFolderOfAnInputReplacesIt();
+  void replacedFilesCanBeTakenBack();
   void anotherInputIsNeverReplaced();
   void failedEntriesAreReportedAndSkipped();
   void binaryFileIsReportedAndLeftAlone();
@@ -305,6 +309,28 @@ void BatchRunTest::outputFolderOfAnInputReplacesIt() {
 
 // An output folder that holds an input: that input takes its own result only, never
 // that of a file of the same name elsewhere in the list.
+void BatchRunTest::replacedFilesCanBeTakenBack() {
+  auto form = Start();
+  Add(*form, "a.xml", "keep\noverlay\n");
+  Add(*form, "b.xml", "overlay\n");
+  Text2(*form)->setText(case_dir_->filePath("in"));
+
+  PushButton8(*form)->click();
+
+  QCOMPARE(Messages(), std::vector<QString>{"Done."});
+  QCOMPARE(ReadBytes(In("b.xml")), QByteArray());
+  const UniqueFd runs = OpenRunsFolder(RunsFolderPath());
+  const std::vector<RunSummary> listed = ListRuns(runs.get());
+  QVERIFY(!listed.empty());
+  QCOMPARE(listed.back().files, std::uint64_t{2});
+  QVERIFY(listed.back().command.starts_with("quendry (window)"));
+  const UniqueFd run = OpenRunForUndo(runs.get(), listed.back().id);
+  const UndoCounts counts = UndoRun(run.get(), false, nullptr, [](auto&&...) {});
+  QCOMPARE(counts.restored, std::size_t{2});
+  QCOMPARE(ReadBytes(In("a.xml")), QByteArray("keep\noverlay\n"));
+  QCOMPARE(ReadBytes(In("b.xml")), QByteArray("overlay\n"));
+}
+
 void BatchRunTest::anotherInputIsNeverReplaced() {
   auto form = Start();
   Add(*form, "readme.xml", "top\n");

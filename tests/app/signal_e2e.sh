@@ -41,7 +41,7 @@ for signal in TERM INT HUP first-start; do
   else
     printf '[General]\nCombo1=99\nSnapshot=0\n' >"$settings"
   fi
-  HOME="$work/home" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=offscreen \
+  HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" QT_QPA_PLATFORM=offscreen \
     "$quendry" 2>"$work/err.txt" &
   pid=$!
   # Signalled once the program (not the shell that starts it) catches them: before that,

@@ -1,5 +1,4 @@
 // Hostile input: huge files and lines, binary bytes, odd names, deep and looping trees.
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,8 +16,8 @@
 #include <vector>
 
 #include "cli/run_cli.h"
-#include "fsio/long_path.h"
 #include "tests/reliability/cli_process.h"
+#include "tests/reliability/deep_tree.h"
 #include "tests/support/sanitized.h"
 #include "tests/support/temp_folder.h"
 
@@ -283,75 +282,6 @@ TEST_F(HostileInputTest, FolderThatCannotBeReadIsAFailureLine) {
   EXPECT_EQ(status, kExitSomeFileFailed);
   EXPECT_EQ(err, "quendry-cli: " + locked + ": Permission denied\n");
   EXPECT_EQ(ReadBytes(out_ + "/b.txt"), "b\n");
-}
-
-// A tree far deeper than a path can name, with links back up at levels near the top.
-class DeepTree {
- public:
-  DeepTree(const std::string& root, int levels) : root_(root) {
-    fs::create_directory(root);
-    int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY);
-    for (int level = 1; level <= levels && fd >= 0; ++level) {
-      if (level >= 2 && level <= 20) {
-        symlinkat("..", fd, "up");
-        symlinkat(".", fd, "self");
-        symlinkat(root.c_str(), fd, "root");
-      }
-      if (level == 10 || level == levels) {
-        const std::string name = "level" + std::to_string(level) + ".txt";
-        const int file = openat(fd, name.c_str(), O_WRONLY | O_CREAT, 0644);
-        (void)!write(file, "x\n", 2);
-        close(file);
-      }
-      mkdirat(fd, "d", 0755);
-      const int next = openat(fd, "d", O_RDONLY | O_DIRECTORY);
-      close(fd);
-      fd = next;
-    }
-    close(fd);
-  }
-
-  ~DeepTree() { Remove(root_); }
-
-  // A chain of "d" folders too deep for removal by path: lifts each level up to the root
-  // and removes the one above it, so every call names a short path.
-  static void Remove(const std::string& root) {
-    const int root_fd = open(root.c_str(), O_RDONLY | O_DIRECTORY);
-    for (int fd; (fd = openat(root_fd, "d", O_RDONLY | O_DIRECTORY)) >= 0;) {
-      renameat(fd, "d", root_fd, "next");
-      DIR* dir = fdopendir(fd);
-      while (const dirent* entry = readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..") unlinkat(fd, entry->d_name, 0);
-      }
-      closedir(dir);
-      unlinkat(root_fd, "d", AT_REMOVEDIR);
-      renameat(root_fd, "next", root_fd, "d");
-    }
-    close(root_fd);
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
-  }
-
- private:
-  std::string root_;
-};
-
-// The content of a file at any depth below root, read from open folders.
-std::string ReadDeep(const std::string& path) {
-  const UniqueFd file = OpenLongPath(path, O_RDONLY | O_CLOEXEC);
-  std::string content;
-  char buffer[256];
-  for (ssize_t got; file.valid() && (got = read(file.get(), buffer, sizeof buffer)) > 0;) {
-    content.append(buffer, static_cast<std::size_t>(got));
-  }
-  return content;
-}
-
-std::string DeepPath(const std::string& root, int level, const std::string& name) {
-  std::string path = root;
-  for (int i = 1; i < level; ++i) path += "/d";
-  return path + "/" + name;
 }
 
 TEST_F(HostileInputTest, DeepTreeWithLinkLoopsEndsAndListsEveryFile) {

@@ -22,8 +22,10 @@ namespace fs = std::filesystem;
 
 constexpr uid_t kNobody = 65534;
 
-// Runs the command line in a child process acting as user and group nobody.
-ChildRun RunCliAsNobody(const std::vector<std::string>& args) {
+// Runs the command line in a child process acting as user and group nobody, who has no
+// state folder of their own for the journal of undo.
+ChildRun RunCliAsNobody(std::vector<std::string> args) {
+  args.insert(args.begin(), "--no-undo");
   return RunCliInChild(args, [] {
     if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(99);
   });

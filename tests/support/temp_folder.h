@@ -10,6 +10,8 @@ namespace quendry {
 class TempFolder {
  public:
   TempFolder();
+  // The same under another folder (on another file system, say).
+  explicit TempFolder(const std::string& parent);
   ~TempFolder();
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;

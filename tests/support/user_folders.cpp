@@ -14,6 +14,7 @@ void IsolateUserFolders(const QString& root) {
   qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath("config")));
   qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath("data")));
   qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.filePath("cache")));
+  qputenv("XDG_STATE_HOME", QFile::encodeName(dir.filePath("state")));
   qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.filePath("runtime")));
 }
 

@@ -1,0 +1,163 @@
+#include "fsio/run_history.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <string_view>
+
+#include "base/file_error.h"
+#include "fsio/runs_folder.h"
+
+namespace quendry {
+namespace {
+
+// The whole of a small file of the run's folder; empty when it cannot be read.
+std::string ReadWholeFile(int folder, const char* name) {
+  const UniqueFd file(openat(folder, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  std::string text;
+  if (!file.valid()) return text;
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t got = read(file.get(), buffer, sizeof buffer);
+    if (got > 0) {
+      text.append(buffer, static_cast<std::size_t>(got));
+    } else if (got == 0 || errno != EINTR) {
+      return text;
+    }
+  }
+}
+
+// "key value" lines; the value of `key`, unescaped.
+std::string HeaderValue(std::string_view header, std::string_view key) {
+  while (!header.empty()) {
+    const std::size_t end = header.find('\n');
+    const std::string_view line = header.substr(0, end);
+    if (line.size() > key.size() && line.starts_with(key) && line[key.size()] == ' ') {
+      return UnescapeJournalText(line.substr(key.size() + 1)).value_or("");
+    }
+    if (end == std::string_view::npos) break;
+    header.remove_prefix(end + 1);
+  }
+  return "";
+}
+
+bool ReadCount(std::string_view text, std::uint64_t& count) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+  return !text.empty() && error == std::errc() && end == text.data() + text.size();
+}
+
+std::vector<std::string> FolderNames(int folder) {
+  std::vector<std::string> names;
+  const int copy = dup(folder);
+  if (copy < 0) return names;
+  DIR* listing = fdopendir(copy);
+  if (listing == nullptr) {
+    close(copy);
+    return names;
+  }
+  while (const dirent* entry = readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  closedir(listing);
+  return names;
+}
+
+RunSummary Summarize(int run_folder, std::string id) {
+  RunSummary summary;
+  summary.id = std::move(id);
+  const std::string header = ReadWholeFile(run_folder, kRunHeaderName);
+  summary.time = HeaderValue(header, "time");
+  summary.command = HeaderValue(header, "command");
+  summary.in_progress = RunInProgress(run_folder);
+  const std::string sum = ReadWholeFile(run_folder, kRunSumName);
+  if (!summary.in_progress && ReadCount(HeaderValue(sum, "files"), summary.files) &&
+      ReadCount(HeaderValue(sum, "bytes"), summary.bytes)) {
+    return summary;
+  }
+  summary.files = 0;
+  try {
+    for (const JournalRecord& record : ReadRunRecords(run_folder)) {
+      ++summary.files;
+      summary.bytes += record.old_size;
+    }
+  } catch (const FileError&) {
+    // Counted as empty: nothing of it can be read back.
+  }
+  return summary;
+}
+
+}  // namespace
+
+bool RunInProgress(int run_folder) {
+  const UniqueFd lock(openat(run_folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return lock.valid() && flock(lock.get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+}
+
+std::vector<RunSummary> ListRuns(int runs_folder) {
+  std::vector<std::string> ids = FolderNames(runs_folder);
+  std::sort(ids.begin(), ids.end());
+  std::vector<RunSummary> runs;
+  for (std::string& id : ids) {
+    const UniqueFd run = OpenPrivateFolder(runs_folder, id);
+    if (run.valid()) runs.push_back(Summarize(run.get(), std::move(id)));
+  }
+  return runs;
+}
+
+std::vector<JournalRecord> ReadRunRecords(int run_folder) {
+  const UniqueFd file(openat(run_folder, kRunRecordsName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!file.valid()) {
+    if (errno == ENOENT) return {};
+    throw FileError::FromErrno(FileError::Stage::kRead, errno);
+  }
+  std::vector<JournalRecord> records;
+  std::string pending;
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t got = read(file.get(), buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw FileError::FromErrno(FileError::Stage::kRead, errno);
+    }
+    if (got == 0) break;
+    pending.append(buffer, static_cast<std::size_t>(got));
+    std::size_t start = 0;
+    for (std::size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
+      if (auto record = ParseJournalRecord(std::string_view(pending).substr(start, end - start))) {
+        records.push_back(std::move(*record));
+      }
+    }
+    pending.erase(0, start);
+  }
+  return records;
+}
+
+bool RemoveRun(int runs_folder, const std::string& id) {
+  const UniqueFd run = OpenPrivateFolder(runs_folder, id);
+  if (!run.valid()) return false;
+  // Held while removing, so that no run starts using what goes.
+  if (flock(run.get(), LOCK_EX | LOCK_NB) != 0) return false;
+  for (const std::string& name : FolderNames(run.get())) unlinkat(run.get(), name.c_str(), 0);
+  return unlinkat(runs_folder, id.c_str(), AT_REMOVEDIR) == 0;
+}
+
+void PruneRuns(int runs_folder, const UndoLimit& limit) {
+  std::vector<RunSummary> runs = ListRuns(runs_folder);
+  std::uint64_t bytes = 0;
+  for (const RunSummary& run : runs) bytes += run.bytes;
+  std::size_t count = runs.size();
+  for (const RunSummary& run : runs) {
+    if (count < limit.runs && bytes <= limit.bytes) break;
+    if (run.in_progress || !RemoveRun(runs_folder, run.id)) continue;
+    --count;
+    bytes -= run.bytes;
+  }
+}
+
+}  // namespace quendry

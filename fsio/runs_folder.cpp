@@ -1,0 +1,83 @@
+#include "fsio/runs_folder.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/file_error.h"
+
+namespace quendry {
+namespace {
+
+constexpr mode_t kPrivateFolder = 0700;
+
+// The user's home: $HOME, unless it belongs to someone else (root run through sudo, whose
+// journal would otherwise take that user's place), else the one the system knows.
+std::string HomeFolder() {
+  struct stat status {};
+  if (const char* home = std::getenv("HOME");
+      home != nullptr && home[0] == '/' && stat(home, &status) == 0 && status.st_uid == geteuid()) {
+    return home;
+  }
+  if (const passwd* entry = getpwuid(geteuid()); entry != nullptr && entry->pw_dir != nullptr) {
+    return entry->pw_dir;
+  }
+  return "/";
+}
+
+// Makes each missing folder of an absolute path, private, as the state folders are.
+void MakeFolders(const std::string& path) {
+  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    const std::string part = path.substr(0, slash);
+    if (mkdir(part.c_str(), kPrivateFolder) != 0 && errno != EEXIST) {
+      throw FileError(FileError::Stage::kWrite, part + ": " + std::strerror(errno), errno);
+    }
+    if (slash == std::string::npos) return;
+  }
+}
+
+}  // namespace
+
+std::string RunsFolderPath() {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  const std::string base =
+      state != nullptr && state[0] == '/' ? std::string(state) : HomeFolder() + "/.local/state";
+  return base + (base.ends_with('/') ? "" : "/") + "quendry/runs";
+}
+
+UniqueFd OpenPrivateFolder(int parent, const std::string& name) {
+  UniqueFd folder(openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!folder.valid()) return folder;
+  struct stat status {};
+  if (fstat(folder.get(), &status) != 0) return UniqueFd();
+  if (status.st_uid != geteuid() || (status.st_mode & 077) != 0) {
+    errno = EPERM;
+    return UniqueFd();
+  }
+  return folder;
+}
+
+UniqueFd OpenRunsFolder(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string state = path.substr(0, path.rfind('/', slash - 1));
+  MakeFolders(state);
+  UniqueFd folder(open(state.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  for (const std::string& name : {std::string("quendry"), path.substr(slash + 1)}) {
+    if (!folder.valid()) break;
+    mkdirat(folder.get(), name.c_str(), kPrivateFolder);
+    folder = OpenPrivateFolder(folder.get(), name);
+  }
+  if (!folder.valid()) {
+    const char* reason =
+        errno == EPERM ? "not a private folder of this user" : std::strerror(errno);
+    throw FileError(FileError::Stage::kWrite, path + ": " + reason, errno);
+  }
+  return folder;
+}
+
+}  // namespace quendry
