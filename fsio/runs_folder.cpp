@@ -64,18 +64,19 @@ UniqueFd OpenPrivateFolder(int parent, const std::string& name) {
 
 UniqueFd OpenRunsFolder(const std::string& path) {
   const std::size_t slash = path.rfind('/');
-  const std::string state = path.substr(0, path.rfind('/', slash - 1));
-  MakeFolders(state);
-  UniqueFd folder(open(state.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  std::string reached = path.substr(0, path.rfind('/', slash - 1));
+  MakeFolders(reached);
+  UniqueFd folder(open(reached.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   for (const std::string& name : {std::string("quendry"), path.substr(slash + 1)}) {
     if (!folder.valid()) break;
+    reached += '/' + name;
     mkdirat(folder.get(), name.c_str(), kPrivateFolder);
     folder = OpenPrivateFolder(folder.get(), name);
   }
   if (!folder.valid()) {
     const char* reason =
         errno == EPERM ? "not a private folder of this user" : std::strerror(errno);
-    throw FileError(FileError::Stage::kWrite, path + ": " + reason, errno);
+    throw FileError(FileError::Stage::kWrite, reached + ": " + reason, errno);
   }
   return folder;
 }

@@ -267,7 +267,7 @@ TEST_F(UndoTest, JournalThatOthersCouldChangeIsNotUsed) {
 
   // The run goes on, saying once that it cannot be taken back.
   EXPECT_EQ(Cli({"-i", "-p", "0", "-t", "x", "-q", tree_}), kExitDone);
-  EXPECT_NE(err_.find("undo: " + state_ + "/quendry/runs: not a private folder of this user"),
+  EXPECT_NE(err_.find("undo: " + state_ + "/quendry: not a private folder of this user"),
             std::string::npos)
       << err_;
   folder_.Write("tree/a.txt", "a\nx\n");
