@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,6 +25,7 @@
 #include "engine/file_processor.h"
 #include "engine/operation.h"
 #include "tests/reliability/cli_process.h"
+#include "tests/reliability/small_tmpfs.h"
 #include "tests/support/process_paths.h"
 #include "tests/support/sanitized.h"
 #include "tests/support/temp_folder.h"
@@ -75,22 +75,6 @@ class FaultTest : public ::testing::Test {
 
   TempFolder folder_;
   std::string out_ = folder_.MakeFolder("out");
-};
-
-// A small file system mounted over a folder while it lives, when the system lets us.
-class SmallTmpfs {
- public:
-  explicit SmallTmpfs(const std::string& folder) : folder_(folder) {
-    mounted_ = geteuid() == 0 && mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=256k") == 0;
-  }
-  ~SmallTmpfs() {
-    if (mounted_) umount2(folder_.c_str(), MNT_DETACH);
-  }
-  bool mounted() const { return mounted_; }
-
- private:
-  std::string folder_;
-  bool mounted_;
 };
 
 TEST_F(FaultTest, FullOutputFolderFailsOnlyTheFileThatDoesNotFit) {

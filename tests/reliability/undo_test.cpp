@@ -21,6 +21,7 @@
 #include "fsio/runs_folder.h"
 #include "tests/reliability/cli_process.h"
 #include "tests/reliability/deep_tree.h"
+#include "tests/reliability/small_tmpfs.h"
 #include "tests/support/temp_folder.h"
 
 namespace quendry {
@@ -287,6 +288,45 @@ TEST_F(UndoTest, JournalThatOthersCouldChangeIsNotUsed) {
   EXPECT_TRUE(Runs().empty());
   EXPECT_EQ(Cli({"undo", runs[0].id}), kExitSomeFileFailed);
   EXPECT_NE(err_.find("not a private folder of this user"), std::string::npos) << err_;
+}
+
+TEST_F(UndoTest, FullJournalIsSaidOnceOrRefusesTheFilesItCannotKeep) {
+  const std::string state = folder_.MakeFolder("small-state");
+  const SmallTmpfs full(state);
+  if (!full.mounted()) GTEST_SKIP() << "needs root to mount a small file system";
+  setenv("XDG_STATE_HOME", state.c_str(), 1);
+  // On another file system than the journal's: each kept file is a copy, and a few fill it.
+  const std::string old_text = std::string(64 << 10, 'x') + "\nkept\n";
+  const auto write_tree = [&] {
+    for (int i = 0; i < 8; ++i) folder_.Write("tree/f" + std::to_string(i) + ".txt", old_text);
+  };
+  write_tree();
+  EXPECT_EQ(Cli({"-i", "-j", "1", "-p", "0", "-t", "x", "-q", tree_}), kExitDone) << err_;
+  const std::string said = "not kept for undo: No space left on device";
+  ASSERT_NE(err_.find(said), std::string::npos) << err_;
+  EXPECT_EQ(err_.find(said), err_.rfind(said)) << "said once: " << err_;
+  EXPECT_EQ(Cli({"undo"}), kExitDone) << err_;
+  int taken_back = 0;
+  for (int i = 0; i < 8; ++i) {
+    const std::string now = ReadBytes(folder_.Path("tree/f" + std::to_string(i) + ".txt"));
+    EXPECT_TRUE(now == old_text || now == "kept\n") << i;
+    taken_back += now == old_text ? 1 : 0;
+  }
+  EXPECT_GT(taken_back, 0);
+  EXPECT_LT(taken_back, 8);
+
+  fs::remove_all(state + "/quendry");
+  write_tree();
+  EXPECT_EQ(Cli({"--undo-required", "-i", "-j", "1", "-p", "0", "-t", "x", "-q", tree_}),
+            kExitSomeFileFailed);
+  EXPECT_NE(err_.find("not replaced: the old file could not be kept for undo: No space left on "
+                      "device"),
+            std::string::npos)
+      << err_;
+  EXPECT_EQ(Cli({"undo"}), kExitDone) << err_;
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(ReadBytes(folder_.Path("tree/f" + std::to_string(i) + ".txt")), old_text) << i;
+  }
 }
 
 TEST_F(UndoTest, FilesPastPathMaxAreTakenBack) {
