@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -109,7 +110,7 @@ int CopyReplacedFile(const OutputTarget& replaced, int folder, const std::string
 std::unique_ptr<RunJournal> RunJournal::Start(const std::string& runs_path, std::string command,
                                               const UndoLimit& limit, bool required) {
   std::unique_ptr<RunJournal> journal(
-      new RunJournal(runs_path, std::move(command), WorkingFolder(), required));
+      new RunJournal(runs_path, std::move(command), WorkingFolder(), limit.bytes, required));
   // Held only while used: a run short of descriptors is short of none more for it.
   try {
     PruneRuns(OpenRunsFolder(runs_path).get(), limit);
@@ -120,10 +121,11 @@ std::unique_ptr<RunJournal> RunJournal::Start(const std::string& runs_path, std:
 }
 
 RunJournal::RunJournal(std::string runs_path, std::string command, std::string working_folder,
-                       bool required)
+                       std::uint64_t limit_bytes, bool required)
     : runs_path_(std::move(runs_path)),
       command_(std::move(command)),
       working_folder_(std::move(working_folder)),
+      limit_bytes_(limit_bytes),
       required_(required) {}
 
 RunJournal::~RunJournal() {
@@ -169,10 +171,11 @@ int RunJournal::KeepFile(const OutputTarget& replaced, const std::string& name, 
   return CopyReplacedFile(replaced, run_folder_.get(), name);
 }
 
-int RunJournal::Failed(int error_number, const std::string& path) {
+int RunJournal::Failed(int error_number, const std::string& path, const std::string& why) {
   if (!noticed_) {
     noticed_ = true;
-    notice_ = MessageName(path) + ": not kept for undo: " + std::strerror(error_number) +
+    notice_ = MessageName(path) + ": not kept for undo: " +
+              (why.empty() ? std::string(std::strerror(error_number)) : why) +
               (required_ ? "" : " (the run goes on; such files cannot be taken back)");
   }
   return required_ ? error_number : 0;
@@ -196,6 +199,12 @@ int RunJournal::Keep(const OutputTarget& replaced, const struct stat& result,
   if (!absolute.starts_with('/')) return Failed(ENOENT, path);
   if (!run_folder_.valid()) {
     if (const int error_number = MakeRunFolder()) return Failed(error_number, path);
+  }
+  const auto old_size = static_cast<std::uint64_t>(replaced.status.st_size);
+  if (old_size > limit_bytes_ - std::min(bytes_, limit_bytes_)) {
+    return Failed(EDQUOT, path,
+                  "the journal's limit of " + std::to_string(limit_bytes_) +
+                      " bytes is reached (QUENDRY_UNDO_LIMIT)");
   }
   JournalRecord record;
   record.kept_name = std::to_string(files_ + 1);

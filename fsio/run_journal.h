@@ -21,9 +21,10 @@ namespace quendry {
 class RunJournal {
  public:
   // Opens the runs folder (see OpenRunsFolder) to remove the oldest runs beyond `limit`,
-  // and notes what ran. Relative paths are taken from the working folder of now.
-  // `required`: a file that cannot be kept is not replaced. Without a runs folder to be had
-  // the journal keeps nothing, and says why at the first file it is asked to keep.
+  // and notes what ran. The run itself keeps files up to the limit's bytes, no further. Relative
+  // paths are taken from the working folder of now. `required`: a file that cannot be kept is not
+  // replaced. Without a runs folder to be had the journal keeps nothing, and says why at the first
+  // file it is asked to keep.
   static std::unique_ptr<RunJournal> Start(const std::string& runs_path, std::string command,
                                            const UndoLimit& limit, bool required);
   ~RunJournal();
@@ -45,12 +46,14 @@ class RunJournal {
   std::string id() const;
 
  private:
-  RunJournal(std::string runs_path, std::string command, std::string working_folder, bool required);
+  RunJournal(std::string runs_path, std::string command, std::string working_folder,
+             std::uint64_t limit_bytes, bool required);
   // Makes the run's folder and its header. Returns an errno value or 0.
   int MakeRunFolder();
   // Keeps the file by a link, else a copy, under `name`. Returns an errno value or 0.
   int KeepFile(const OutputTarget& replaced, const std::string& name, bool& copied);
-  int Failed(int error_number, const std::string& path);
+  // Notes the first failure (why: its reason, else the system's for error_number).
+  int Failed(int error_number, const std::string& path, const std::string& why = "");
   int Unavailable(const std::string& path);
 
   mutable std::mutex mutex_;
@@ -58,6 +61,7 @@ class RunJournal {
   std::string unavailable_;
   std::string command_;
   std::string working_folder_;
+  std::uint64_t limit_bytes_;  // a run keeps no more than the whole journal may
   bool required_;
   UniqueFd run_folder_;  // locked while the run goes on
   UniqueFd records_;

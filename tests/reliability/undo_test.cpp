@@ -253,7 +253,16 @@ TEST_F(UndoTest, LimitsKeepTheLatestRunsAndSwitchTheJournalOff) {
     for (int i = 0; i < 4; ++i) run(c.extra);
     EXPECT_EQ(Runs().size(), c.runs_left);
   }
-  unsetenv("QUENDRY_UNDO_LIMIT");
+  // One run keeps no more than the limit either.
+  fs::remove_all(state_);
+  folder_.Write("tree/b.txt", std::string(600, 'a') + "\n");
+  setenv("QUENDRY_UNDO_LIMIT", "1K", 1);
+  ASSERT_EQ(Cli({"-i", "-j", "1", "-p", "6", "-t", "a", "-r", "b", "-q", tree_}), kExitDone);
+  EXPECT_NE(err_.find(": not kept for undo: the journal's limit of 1024 bytes is reached"),
+            std::string::npos)
+      << err_;
+  ASSERT_EQ(Runs().size(), 1u);
+  EXPECT_EQ(Runs()[0].files, 1u);
   setenv("QUENDRY_UNDO_LIMIT", "lots", 1);
   EXPECT_EQ(Cli({"-i", "-p", "0", "-t", "x", tree_}), kExitUsage);
   EXPECT_NE(err_.find("QUENDRY_UNDO_LIMIT: 'lots' is no limit"), std::string::npos) << err_;
