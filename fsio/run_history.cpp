@@ -82,10 +82,10 @@ RunSummary Summarize(int run_folder, std::string id) {
   }
   summary.files = 0;
   try {
-    for (const JournalRecord& record : ReadRunRecords(run_folder)) {
+    VisitRunRecords(run_folder, RecordOrder::kAsMade, [&summary](const JournalRecord& record) {
       ++summary.files;
       summary.bytes += record.old_size;
-    }
+    });
   } catch (const FileError&) {
     // Counted as empty: nothing of it can be read back.
   }
@@ -110,16 +110,19 @@ std::vector<RunSummary> ListRuns(int runs_folder) {
   return runs;
 }
 
-std::vector<JournalRecord> ReadRunRecords(int run_folder) {
+void VisitRunRecords(int run_folder, RecordOrder order,
+                     const std::function<void(const JournalRecord&)>& visit) {
   const UniqueFd file(openat(run_folder, kRunRecordsName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (!file.valid()) {
-    if (errno == ENOENT) return {};
+    if (errno == ENOENT) return;
     throw FileError::FromErrno(FileError::Stage::kRead, errno);
   }
-  std::vector<JournalRecord> records;
+  // Where each whole line starts, and the end of the last: read back line by line when the
+  // last made comes first.
+  std::vector<off_t> starts{0};
   std::string pending;
   char buffer[1 << 16];
-  for (;;) {
+  for (off_t offset = 0;;) {
     const ssize_t got = read(file.get(), buffer, sizeof buffer);
     if (got < 0) {
       if (errno == EINTR) continue;
@@ -129,13 +132,25 @@ std::vector<JournalRecord> ReadRunRecords(int run_folder) {
     pending.append(buffer, static_cast<std::size_t>(got));
     std::size_t start = 0;
     for (std::size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
+      starts.push_back(offset + static_cast<off_t>(end) + 1);
+      if (order != RecordOrder::kAsMade) continue;
       if (auto record = ParseJournalRecord(std::string_view(pending).substr(start, end - start))) {
-        records.push_back(std::move(*record));
+        visit(*record);
       }
     }
+    offset += static_cast<off_t>(start);
     pending.erase(0, start);
   }
-  return records;
+  if (order == RecordOrder::kAsMade) return;
+  std::string line;
+  for (std::size_t i = starts.size() - 1; i > 0; --i) {
+    line.resize(static_cast<std::size_t>(starts[i] - starts[i - 1] - 1));
+    if (pread(file.get(), line.data(), line.size(), starts[i - 1]) !=
+        static_cast<ssize_t>(line.size())) {
+      throw FileError::FromErrno(FileError::Stage::kRead, errno != 0 ? errno : EIO);
+    }
+    if (auto record = ParseJournalRecord(line)) visit(*record);
+  }
 }
 
 bool RemoveRun(int runs_folder, const std::string& id) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,9 +31,12 @@ struct RunSummary {
 // is left out.
 std::vector<RunSummary> ListRuns(int runs_folder);
 
-// The records of a run, in the order they were made; a line cut short (a run killed while
-// writing it) is left out. Throws FileError (read stage).
-std::vector<JournalRecord> ReadRunRecords(int run_folder);
+// Calls `visit` with each record of a run, in the order they were made, or the last made
+// first; a line cut short (a run killed while writing it) is left out. Memory stays small
+// whatever the number of records. Throws FileError (read stage).
+enum class RecordOrder { kAsMade, kLastFirst };
+void VisitRunRecords(int run_folder, RecordOrder order,
+                     const std::function<void(const JournalRecord&)>& visit);
 
 // Removes a run and what it keeps, unless it is in progress. Returns whether it went.
 bool RemoveRun(int runs_folder, const std::string& id);

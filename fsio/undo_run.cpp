@@ -160,13 +160,12 @@ UniqueFd OpenRunForUndo(int runs_folder, const std::string& id) {
 UndoCounts UndoRun(
     int run_folder, bool force, RunJournal* journal,
     const std::function<void(const std::string& path, const std::string& why)>& note) {
-  const std::vector<JournalRecord> records = ReadRunRecords(run_folder);
   UndoCounts counts;
   std::map<dev_t, UniqueFd> touched;
-  for (auto record = records.rbegin(); record != records.rend(); ++record) {
+  VisitRunRecords(run_folder, RecordOrder::kLastFirst, [&](const JournalRecord& record) {
     std::string why;
     try {
-      switch (Restore(run_folder, *record, force, journal, why, touched)) {
+      switch (Restore(run_folder, record, force, journal, why, touched)) {
         case Outcome::kRestored:
           ++counts.restored;
           break;
@@ -175,14 +174,14 @@ UndoCounts UndoRun(
           break;
         case Outcome::kLeft:
           ++counts.left;
-          note(record->path, why);
+          note(record.path, why);
           break;
       }
     } catch (const FileError& failure) {
       ++counts.failed;
-      note(record->path, failure.what());
+      note(record.path, failure.what());
     }
-  }
+  });
   // The names moved back outlive a crash, as a run's do.
   std::vector<int> files;
   for (const auto& [device, file] : touched) files.push_back(file.get());

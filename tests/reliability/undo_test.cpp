@@ -168,7 +168,10 @@ TEST_F(UndoTest, JournalOnAnotherFileSystemKeepsCopiesWithTheirAccess) {
   const std::vector<RunSummary> listed = ListRuns(runs.get());
   ASSERT_EQ(listed.size(), 1u);
   const UniqueFd run(openat(runs.get(), listed[0].id.c_str(), O_RDONLY | O_DIRECTORY));
-  EXPECT_EQ(ReadRunRecords(run.get()).at(0).kept, JournalRecord::Kept::kCopy);
+  std::vector<JournalRecord::Kept> kept;
+  VisitRunRecords(run.get(), RecordOrder::kAsMade,
+                  [&kept](const JournalRecord& record) { kept.push_back(record.kept); });
+  EXPECT_EQ(kept, std::vector<JournalRecord::Kept>{JournalRecord::Kept::kCopy});
 
   EXPECT_EQ(Cli({"undo"}), kExitDone) << err_;
   // A new inode, all else as it was.
