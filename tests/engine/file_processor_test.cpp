@@ -621,6 +621,9 @@ TEST_F(FileProcessorTest, LongStretchesOfKeptLinesAreWrittenFromWhereTheyWereRea
       const std::optional<std::string> model = Model(bytes, request, "auto", "keep").output;
       FileProcessor processor;
       ASSERT_TRUE(Stream(processor, bytes, request) == model) << "op " << operation;
+      // Small blocks: every stretch ends with its run, short of the threshold.
+      FileProcessor small_blocks("auto", 4096);
+      ASSERT_TRUE(Stream(small_blocks, bytes, request) == model) << "op " << operation;
       for (const bool copies_writes : {false, true}) {
         InputFile input(PlaceOf(input_path, FileError::Stage::kRead));
         WriteSizeWriter writer(copies_writes);
