@@ -38,9 +38,9 @@ class LineOperation {
     ~StretchWriter() = default;
   };
   // For an operation that keeps only input lines: from now on the kept lines that follow
-  // one another in the input, across the runs of one buffer, are held back as a stretch,
-  // which is written to writer when long, else appended to out, once a left-out line ends
-  // it or SettleStretch is called.
+  // one another in the input, also across the pieces of one run given to Apply in turn,
+  // are held back as a stretch, which is written to writer when long, else appended to
+  // out, once a left-out line ends it or SettleStretch is called.
   void WriteLongStretchesTo(StretchWriter* writer) { stretch_writer_ = writer; }
   // Ends the stretch under way. Called before the bytes of the runs given so far go, and
   // before anything else is appended to out.
