@@ -127,6 +127,8 @@ struct FileProcessor::State {
   // The request's condition for text in code_page (null: UTF-16 text), if it has one.
   const TextMatcher* NeedleFor(const OperationRequest& request, const CodePage* code_page);
   void Flush(ResultWriter& writer, FileOutcome& outcome);
+  // Flushes, then writes bytes that follow what was kept so far, from where they are.
+  void WriteInPlace(ResultWriter& writer, FileOutcome& outcome, const char* begin, const char* end);
   // The output's size so far, a signature that will start it included.
   std::uint64_t OutputSize(const FileOutcome& outcome) const;
   // Back to an earlier OutputSize.
@@ -212,6 +214,18 @@ void FileProcessor::State::Flush(ResultWriter& writer, FileOutcome& outcome) {
   writer.Take(out);
 }
 
+void FileProcessor::State::WriteInPlace(ResultWriter& writer, FileOutcome& outcome,
+                                        const char* begin, const char* end) {
+  Flush(writer, outcome);
+  if (!signature.empty()) {
+    writer.Write(signature.data(), signature.size());
+    outcome.bytes_written += signature.size();
+    signature = {};
+  }
+  writer.Write(begin, static_cast<std::size_t>(end - begin));
+  outcome.bytes_written += static_cast<std::size_t>(end - begin);
+}
+
 std::uint64_t FileProcessor::State::OutputSize(const FileOutcome& outcome) const {
   return signature.size() + outcome.bytes_written + out.size();
 }
@@ -255,6 +269,21 @@ bool FileProcessor::State::Pass(ByteSource& source, std::size_t first_block, Res
   const bool per_line = UsesConditionText(request.operation);
   LineOperation line_operation(request.operation, reading.needle, request.line_number,
                                request.line_ends);
+  // Long stretches of kept input lines go out from the read buffer, with no copy of
+  // their own, unless the writer copies them anyway.
+  struct StretchesInPlace final : LineOperation::StretchWriter {
+    StretchesInPlace(State& s, ResultWriter& w, FileOutcome& o) : state(s), writer(w), outcome(o) {}
+    void WriteStretch(const char* begin, const char* end) override {
+      state.WriteInPlace(writer, outcome, begin, end);
+    }
+    State& state;
+    ResultWriter& writer;
+    FileOutcome& outcome;
+  } stretches_in_place(*this, writer, outcome);
+  if (encoder == nullptr && !writer.CopiesWrites() &&
+      LineOperation::KeepsOnlyInputLines(request.operation, request.line_ends)) {
+    line_operation.WriteLongStretchesTo(&stretches_in_place);
+  }
   pass_signature = mark;
   signature = pass_signature;
   reader.Start(first_block, reading.mark_skip);
@@ -334,6 +363,7 @@ bool FileProcessor::State::Pass(ByteSource& source, std::size_t first_block, Res
       yield.Yield();
       piece = piece_end;
     }
+    line_operation.SettleStretch(kept);
     // The empty line of a file without text had no line end to keep.
     if (run.no_text && request.line_ends == LineEnds::kKeep) out.clear();
     if (run.last) break;

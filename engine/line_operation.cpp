@@ -241,9 +241,34 @@ LineOperation::LineOperation(Operation operation, const TextMatcher* needle,
                              std::int16_t line_number, LineEnds line_ends)
     : operation_(operation), needle_(needle), line_number_(line_number), line_ends_(line_ends) {}
 
-void LineOperation::AppendLines(const char* begin, const char* end, std::string& out) const {
+bool LineOperation::KeepsOnlyInputLines(Operation operation, LineEnds line_ends) {
+  return line_ends == LineEnds::kKeep &&
+         (operation == Operation::kRemoveLinesContaining ||
+          operation == Operation::kRemoveLinesNotContaining ||
+          operation == Operation::kRemoveLineNumber || operation == Operation::kRemoveBlankLines);
+}
+
+void LineOperation::SettleStretch(std::string& out) {
+  if (static_cast<std::size_t>(stretch_end_ - stretch_begin_) >= kLongStretch) {
+    stretch_writer_->WriteStretch(stretch_begin_, stretch_end_);
+  } else {
+    out.append(stretch_begin_, stretch_end_);
+  }
+  stretch_begin_ = nullptr;
+  stretch_end_ = nullptr;
+}
+
+void LineOperation::AppendLines(const char* begin, const char* end, std::string& out) {
   if (line_ends_ == LineEnds::kKeep) {
-    out.append(begin, end);
+    if (stretch_writer_ == nullptr) {
+      out.append(begin, end);
+    } else if (begin == stretch_end_) {
+      stretch_end_ = end;
+    } else {
+      SettleStretch(out);
+      stretch_begin_ = begin;
+      stretch_end_ = end;
+    }
     return;
   }
   if (line_ends_ == LineEnds::kLf) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -20,6 +21,30 @@ class LineOperation {
                 LineEnds line_ends = LineEnds::kCrLf);
 
   void Apply(const char* begin, const char* end, std::string& out);
+
+  // Whether every byte the operation keeps is a whole line of its input as it stands, so
+  // that kept lines can be written from where they were read.
+  static bool KeepsOnlyInputLines(Operation operation, LineEnds line_ends);
+  // Kept lines that follow one another in the input for at least this many bytes are
+  // worth writing from where they were read; copying shorter stretches costs less than a
+  // write of their own.
+  static constexpr std::size_t kLongStretch = std::size_t{64} << 10;
+  // Takes a long stretch of kept lines, which comes after everything appended to out.
+  class StretchWriter {
+   public:
+    virtual void WriteStretch(const char* begin, const char* end) = 0;
+
+   protected:
+    ~StretchWriter() = default;
+  };
+  // For an operation that keeps only input lines: from now on the kept lines that follow
+  // one another in the input, also across the pieces of one run given to Apply in turn,
+  // are held back as a stretch, which is written to writer when long, else appended to
+  // out, once a left-out line ends it or SettleStretch is called.
+  void WriteLongStretchesTo(StretchWriter* writer) { stretch_writer_ = writer; }
+  // Ends the stretch under way. Called before the bytes of the runs given so far go, and
+  // before anything else is appended to out.
+  void SettleStretch(std::string& out);
 
   // Over the runs applied so far: their lines, the lines left out, and the kept lines
   // whose text changed (a line end given the form CR LF is no change).
@@ -58,7 +83,7 @@ class LineOperation {
   void ApplyOperation(const char* begin, const char* end, std::string& out);
   bool FinishLongLine(const char* begin, const char* next, std::string& out);
   // Copies whole lines, each line end in the form line_ends_ asks for.
-  void AppendLines(const char* begin, const char* end, std::string& out) const;
+  void AppendLines(const char* begin, const char* end, std::string& out);
   // Ends a line whose text was appended (whole or piece by piece); line.next is past its
   // end as the input has it.
   void AppendLineEnd(const LineSpan& line, std::string& out) const;
@@ -84,6 +109,9 @@ class LineOperation {
   std::uint64_t lines_removed_ = 0;
   std::uint64_t lines_changed_ = 0;
   LongLine long_line_;
+  StretchWriter* stretch_writer_ = nullptr;
+  const char* stretch_begin_ = nullptr;  // the kept lines held back
+  const char* stretch_end_ = nullptr;
 };
 
 }  // namespace quendry

@@ -2,6 +2,9 @@
 
 #include <git2.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -51,7 +54,25 @@ std::string ExcludesFile(git_repository* repository) {
 
 }  // namespace
 
+bool MayFindGitRepository(const std::string& folder, bool search_upward) {
+  char* resolved = realpath(folder.c_str(), nullptr);
+  // A folder that cannot be resolved is left for libgit2 to judge.
+  if (resolved == nullptr) return true;
+  std::string at = resolved;
+  std::free(resolved);
+  for (;;) {
+    const std::string slashed = WithSlash(at);
+    if (access((slashed + ".git").c_str(), F_OK) == 0 ||
+        access((slashed + "HEAD").c_str(), F_OK) == 0) {
+      return true;
+    }
+    if (!search_upward || at == "/") return false;
+    at.resize(std::max<std::size_t>(at.rfind('/'), 1));
+  }
+}
+
 std::optional<GitWorkTree> FindGitWorkTree(const std::string& folder, bool search_upward) {
+  if (!MayFindGitRepository(folder, search_upward)) return std::nullopt;
   StartLibgit2();
   git_repository* opened = nullptr;
   const unsigned int flags = search_upward ? 0 : GIT_REPOSITORY_OPEN_NO_SEARCH;

@@ -34,6 +34,7 @@ class BackgroundWriter final : public ResultWriter {
   void Write(const char* data, std::size_t size) override;
   void Take(std::string& bytes) override;
   bool started() const override;
+  bool CopiesWrites() const override { return true; }
   void Abandon() override;
   void CutBackTo(std::uint64_t size) override;
 

@@ -21,6 +21,9 @@ class ResultWriter {
     Write(bytes.data(), bytes.size());
     bytes.clear();
   }
+  // Whether a Write copies the bytes to pass them on later, rather than being done with
+  // them when it returns.
+  virtual bool CopiesWrites() const { return false; }
   // True once the result exists.
   virtual bool started() const = 0;
   // Drops everything written so far; the next Write starts afresh.

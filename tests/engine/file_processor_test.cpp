@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <map>
 #include <optional>
@@ -16,7 +17,10 @@
 
 #include "base/file_error.h"
 #include "engine/line_ends.h"
+#include "engine/line_operation.h"
 #include "engine/operation.h"
+#include "fsio/input_file.h"
+#include "fsio/result_writer.h"
 #include "fsio/target_guard.h"
 #include "tests/fuzz/text_model.h"
 #include "tests/support/process_paths.h"
@@ -546,6 +550,93 @@ TEST_F(FileProcessorTest, WritesInTheBackgroundGiveTheSameBytes) {
       const std::optional<std::string> expected = Stream(plain, bytes, request);
       ASSERT_TRUE(Stream(background, bytes, request) == expected)
           << "op " << operation << " file " << bytes.size();
+    }
+  }
+}
+
+// Keeps a result in memory, and notes the longest Write: the processor's own output buffer
+// arrives through Take.
+class WriteSizeWriter final : public ResultWriter {
+ public:
+  explicit WriteSizeWriter(bool copies_writes) : copies_writes_(copies_writes) {}
+  void Start() override { started_ = true; }
+  void Write(const char* data, std::size_t size) override {
+    longest_write_ = std::max(longest_write_, size);
+    Append(data, size);
+  }
+  void Take(std::string& bytes) override {
+    Append(bytes.data(), bytes.size());
+    bytes.clear();
+  }
+  bool CopiesWrites() const override { return copies_writes_; }
+  bool started() const override { return started_; }
+  void Abandon() override {
+    bytes_.clear();
+    started_ = false;
+  }
+  void CutBackTo(std::uint64_t size) override { bytes_.resize(static_cast<std::size_t>(size)); }
+
+  std::optional<std::string> result() const {
+    return started_ ? std::optional<std::string>(bytes_) : std::nullopt;
+  }
+  std::size_t longest_write() const { return longest_write_; }
+
+ private:
+  void Append(const char* data, std::size_t size) {
+    started_ = true;
+    bytes_.append(data, size);
+  }
+
+  bool copies_writes_;
+  bool started_ = false;
+  std::string bytes_;
+  std::size_t longest_write_ = 0;
+};
+
+TEST_F(FileProcessorTest, LongStretchesOfKeptLinesAreWrittenFromWhereTheyWereRead) {
+  // Stretches of lines far longer than the threshold, with and without the condition,
+  // LF and CR LF, a few blank lines, before and after a line longer than the buffer.
+  const auto lines = [](std::string_view text, std::string_view end) {
+    std::string stretch;
+    for (int i = 0; i < 9000; ++i) {
+      stretch += i % 4000 == 17 ? std::string() : std::string(text) + std::to_string(i);
+      stretch += end;
+    }
+    return stretch;
+  };
+  const std::string plain = lines("plain line ", "\n") + lines("plain line ", "\r\n");
+  const std::string hits = lines("needle line ", "\n") + lines("needle line ", "\r\n");
+  const std::string long_line = std::string(600000, 'x') + " needle\n";
+  const std::vector<std::string> files = {
+      plain + hits + plain + "last line",
+      std::string(kUtf8Mark) + hits + plain,
+      plain + long_line + hits + std::string(600000, 'y') + "\n" + plain,
+  };
+  const std::size_t threshold = LineOperation::kLongStretch;
+  for (const std::string& bytes : files) {
+    const std::string input_path = folder_.Write("in.txt", bytes);
+    for (const int operation : {0, 1, 4, 5}) {
+      OperationRequest request = Request(operation, "NEEDLE", 2);
+      request.line_ends = LineEnds::kKeep;
+      const std::optional<std::string> model = Model(bytes, request, "auto", "keep").output;
+      FileProcessor processor;
+      ASSERT_TRUE(Stream(processor, bytes, request) == model) << "op " << operation;
+      // Small blocks: every stretch ends with its run, short of the threshold.
+      FileProcessor small_blocks("auto", 4096);
+      ASSERT_TRUE(Stream(small_blocks, bytes, request) == model) << "op " << operation;
+      for (const bool copies_writes : {false, true}) {
+        InputFile input(PlaceOf(input_path, FileError::Stage::kRead));
+        WriteSizeWriter writer(copies_writes);
+        NoYield no_yield;
+        processor.ProcessInto(input, writer, request, no_yield);
+        ASSERT_TRUE(writer.result() == model) << "op " << operation;
+        // A writer that copies every Write gets the bytes gathered as before.
+        if (copies_writes) {
+          EXPECT_LT(writer.longest_write(), threshold) << "op " << operation;
+        } else {
+          EXPECT_GE(writer.longest_write(), threshold) << "op " << operation;
+        }
+      }
     }
   }
 }

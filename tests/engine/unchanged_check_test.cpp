@@ -96,26 +96,31 @@ TEST(UnchangedCheckTest, InPlaceAFileIsRewrittenExactlyWhenItsResultDiffers) {
   }
 }
 
-TEST(UnchangedCheckTest, ALargeFileWrittenFromAThreadOfItsOwnIsLeftOrRewrittenAsWell) {
+// Written from a thread of its own, or with its long stretches of kept lines written
+// straight from the read buffer.
+TEST(UnchangedCheckTest, ALargeFileIsLeftOrRewrittenAsWell) {
   TempFolder folder;
   const std::string path = folder.Path("big.txt");
   std::string text;
   while (text.size() < (std::size_t{5} << 20)) text += "a line of text\n";
   NoYield no_yield;
-  FileProcessor processor;
-  processor.LeaveUnchangedFiles(true);
-  processor.WriteLargeOutputsInBackground(true);
   const OperationRequest request{Operation::kRemoveLinesContaining, "last", 0, LineEnds::kKeep};
+  for (const bool background : {true, false}) {
+    SCOPED_TRACE(background ? "thread" : "stretches");
+    FileProcessor processor;
+    processor.LeaveUnchangedFiles(true);
+    processor.WriteLargeOutputsInBackground(background);
 
-  folder.Write("big.txt", text);
-  const FileStamp before = StampOf(path);
-  EXPECT_TRUE(ProcessPaths(processor, path, path, request, no_yield).unchanged);
-  EXPECT_TRUE(SameStamp(StampOf(path), before));
+    folder.Write("big.txt", text);
+    const FileStamp before = StampOf(path);
+    EXPECT_TRUE(ProcessPaths(processor, path, path, request, no_yield).unchanged);
+    EXPECT_TRUE(SameStamp(StampOf(path), before));
 
-  // Only the very end differs: everything that matched reaches the new file too.
-  folder.Write("big.txt", text + "the last\n");
-  EXPECT_FALSE(ProcessPaths(processor, path, path, request, no_yield).unchanged);
-  EXPECT_TRUE(ReadBytes(path) == text);
+    // Only the very end differs: everything that matched reaches the new file too.
+    folder.Write("big.txt", text + "the last\n");
+    EXPECT_FALSE(ProcessPaths(processor, path, path, request, no_yield).unchanged);
+    EXPECT_TRUE(ReadBytes(path) == text);
+  }
 }
 
 TEST(UnchangedCheckTest, OffOrIntoAnotherFileEveryResultIsWritten) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "filelist/git_work_tree.h"
 #include "filelist/input_list.h"
 #include "tests/support/temp_folder.h"
 
@@ -289,6 +290,39 @@ TEST_F(GitIgnoreTest, IgnoreFilesThatCannotBeReadAddNoRule) {
   temp_.MakeLink("repo/linked/.gitignore", temp_.Path("elsewhere"));
   temp_.Write("repo/linked/e.txt", "");
   EXPECT_EQ(Listed("repo"), (Paths{".gitignore", "b.txt", "linked/e.txt"}));
+}
+
+// libgit2 is started only where a repository may be found; anywhere else a walk reads no
+// certificates or settings of git's.
+TEST_F(GitIgnoreTest, RepositoryIsLookedForOnlyWhereOneMayBe) {
+  if (MayFindGitRepository(temp_.Path(""), true))
+    GTEST_SKIP() << "the test folder is in a repository";
+  MakeWorkTree("tree", {{"a/b/file", ""}});
+  Git("init -q --bare " + temp_.Path("bare.git"));
+  temp_.Write("gitlink/.git", "gitdir: " + temp_.Path("tree/.git") + "\n");
+  temp_.MakeFolder("plain/sub");
+  temp_.MakeLink("via", temp_.Path("tree/a"));
+  struct Case {
+    std::string folder;
+    bool search_upward;
+    bool may_find;
+  };
+  const std::vector<Case> cases = {
+      {"plain/sub", true, false}, {"plain", false, false},  {"tree/a/b", true, true},
+      {"tree/a/b", false, false}, {"tree", false, true},    {"bare.git/objects", true, true},
+      {"bare.git", false, true},  {"gitlink", false, true}, {"via", true, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MayFindGitRepository(temp_.Path(c.folder), c.search_upward), c.may_find)
+        << c.folder << (c.search_upward ? " upward" : "");
+    // git's own search upward agrees.
+    if (c.search_upward) {
+      const std::string git =
+          "git -C " + temp_.Path(c.folder) + " rev-parse --git-dir >/dev/null 2>&1";
+      EXPECT_EQ(std::system(git.c_str()) == 0, c.may_find) << c.folder;
+    }
+  }
+  EXPECT_EQ(FindGitWorkTree(temp_.Path("via"), true)->top, temp_.Path("tree") + "/");
 }
 
 }  // namespace
