@@ -192,8 +192,15 @@ std::vector<CommitItem> BatchRun::Items(std::vector<std::pair<std::size_t, Entry
   return items;
 }
 
+void BatchRun::ForgetFiles(std::size_t number) {
+  if (sink_.places_files() && processors_.size() > 1) tracker_.Forget(number);
+}
+
 std::vector<std::pair<std::size_t, BatchRun::Entry>> BatchRun::CommitGroup() {
   CommitTogether(Items(group_.entries));
+  // Only now may a later entry stop waiting for these: until their results are in place, an
+  // entry added meanwhile must put them there before it reads or writes their files.
+  for (const auto& [number, entry] : group_.entries) ForgetFiles(number);
   std::vector<std::pair<std::size_t, Entry>> entries = std::move(group_.entries);
   group_ = Group();
   return entries;
@@ -217,10 +224,10 @@ void BatchRun::Finished(std::size_t number) {
     entries_.pop_front();
     ++first_entry_;
   }
-  if (sink_.places_files() && processors_.size() > 1) tracker_.Forget(number);
   const bool pending = done.result.pending != nullptr;
   // An entry after a pending one waits with it, so that reports keep list order.
   if (!pending && group_.entries.empty()) {
+    ForgetFiles(number);
     lock.unlock();
     Report(number, done);
     return;

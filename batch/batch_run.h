@@ -87,6 +87,9 @@ class BatchRun {
   // Whether the group is to be committed before an entry that reads the file at `path`
   // starts: it waited long enough, or a pending result of it is to replace that file.
   bool GroupGoesBefore(const std::string& path);
+  // Lets later entries stop waiting for this one's files (in list order, on the thread
+  // that adds entries).
+  void ForgetFiles(std::size_t number);
   // Puts the group's pending results in place and hands its entries over, to be reported
   // in order. Call with commit_mutex_ held.
   std::vector<std::pair<std::size_t, Entry>> CommitGroup();

@@ -77,5 +77,24 @@ TEST(GroupCommitTest, ReplacedFilesAreSyncedTogetherEachBeforeItsRename) {
   }
 }
 
+// A file listed again far down the list, into its own folder: the second entry is listed only
+// once the first is done (the scheduler looks a few hundred entries ahead), while the first's
+// result may still wait in its group. It must read that result all the same.
+TEST(GroupCommitTest, AnEntryListedAfterAnEarlierOneIsDoneReadsItsResult) {
+  for (const std::string jobs : {"1", "2"}) {
+    SCOPED_TRACE(jobs);
+    TempFolder temp;
+    const std::string file = temp.Write("a.txt", "1\n2\n3\n");
+    std::vector<std::string> args = {"-q", "-j", jobs, "-p",        "4",
+                                     "-n", "1",  "-o", temp.root(), file};
+    for (int i = 0; i < 400; ++i) args.push_back(temp.Write("f" + std::to_string(i), "x\ny\n"));
+    args.push_back(file);
+    const CliRun run = RunWith(args);
+    ASSERT_EQ(run.status, kExitDone) << run.err;
+    EXPECT_EQ(ReadBytes(file), "3\n");
+    EXPECT_EQ(ReadBytes(temp.Path("f7")), "y\n");
+  }
+}
+
 }  // namespace
 }  // namespace quendry
