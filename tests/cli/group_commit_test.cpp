@@ -87,12 +87,15 @@ TEST(GroupCommitTest, AnEntryListedAfterAnEarlierOneIsDoneReadsItsResult) {
     const std::string file = temp.Write("a.txt", "1\n2\n3\n");
     std::vector<std::string> args = {"-q", "-j", jobs, "-p",        "4",
                                      "-n", "1",  "-o", temp.root(), file};
-    for (int i = 0; i < 400; ++i) args.push_back(temp.Write("f" + std::to_string(i), "x\ny\n"));
+    for (int i = 0; i < 400; ++i) {
+      const std::string number = std::to_string(i);
+      args.push_back(temp.Write(number + ".txt", "x\ny\n"));
+    }
     args.push_back(file);
     const CliRun run = RunWith(args);
     ASSERT_EQ(run.status, kExitDone) << run.err;
     EXPECT_EQ(ReadBytes(file), "3\n");
-    EXPECT_EQ(ReadBytes(temp.Path("f7")), "y\n");
+    EXPECT_EQ(ReadBytes(temp.Path("7.txt")), "y\n");
   }
 }
 
