@@ -72,6 +72,8 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
   app.set_version_flag("--version", "quendry-cli " QUENDRY_VERSION);
   app.get_formatter()->column_width(32);
   app.footer(
+      "Undo: quendry-cli undo [RUN] [--force] takes back the last run that replaced files (or "
+      "RUN); quendry-cli runs lists them.\n\n"
       "Exit status: 0 when every file was done or skipped, 1 when some file failed, 2 for a "
       "usage error, a missing output folder or an unreadable --files-from list.");
 
