@@ -166,6 +166,16 @@ std::optional<OutputPlacement> PlacementFor(const CliOptions& options) {
   }
 }
 
+// A folder walk never enters the journal of runs (in place over a home folder with --hidden,
+// say): its files are the old files that undo puts back.
+WalkRules WalkLeavingTheJournalAlone(WalkRules walk) {
+  struct stat runs {};
+  if (stat(RunsFolderPath().c_str(), &runs) == 0) {
+    walk.left_alone.emplace_back(runs.st_dev, runs.st_ino);
+  }
+  return walk;
+}
+
 bool IsTerminal(const std::ios& stream, const std::ios& standard, int fd) {
   return &stream == &standard && isatty(fd) == 1;
 }
@@ -262,8 +272,8 @@ int Run(const CliOptions& options, const std::string& command, std::istream& in,
   // of its inputs, whatever the number of jobs.
   RunInputs run_inputs;
   StopYield stop_yield(stop);
-  const InputList listed =
-      ListInputFiles(paths, options.walk, stop_yield, options.dry_run ? nullptr : &run_inputs);
+  const InputList listed = ListInputFiles(paths, WalkLeavingTheJournalAlone(options.walk),
+                                          stop_yield, options.dry_run ? nullptr : &run_inputs);
   const InputListing& inputs = listed.files;
   for (const std::string& failure : listed.failures) err << "quendry-cli: " << failure << '\n';
   SkipTally skipped;

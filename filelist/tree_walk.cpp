@@ -73,7 +73,8 @@ class TreeWalk {
         filter_(rules),
         yield_(yield),
         visitor_(visitor),
-        root_prefix_(root.ends_with('/') ? root : root + "/") {}
+        root_prefix_(root.ends_with('/') ? root : root + "/"),
+        claimed_(rules.left_alone.begin(), rules.left_alone.end()) {}
 
   void Run(std::string root) {
     struct stat status {};
@@ -254,7 +255,7 @@ class TreeWalk {
   YieldHook& yield_;
   TreeVisitor& visitor_;
   const std::string root_prefix_;              // how the paths of the root's entries start
-  std::set<std::pair<dev_t, ino_t>> claimed_;  // folders met so far
+  std::set<std::pair<dev_t, ino_t>> claimed_;  // folders met so far, and those left alone
   std::deque<Pending> pending_;                // breadth first
   std::size_t entered_ = 0;
   UniqueFd root_;  // opened once a folder below it is

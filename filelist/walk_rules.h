@@ -1,6 +1,9 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quendry {
@@ -13,6 +16,8 @@ struct WalkRules {
   std::vector<std::string> extensions;  // "md" lists *.md, without regard to case
   std::vector<std::string> includes;    // globs a file must match one of
   std::vector<std::string> excludes;    // globs no file or folder may match
+  // Folders (device, inode) a walk never enters below its root, whatever their name.
+  std::vector<std::pair<dev_t, ino_t>> left_alone;
 };
 
 }  // namespace quendry

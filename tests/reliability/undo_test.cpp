@@ -341,6 +341,19 @@ TEST_F(UndoTest, FullJournalIsSaidOnceOrRefusesTheFilesItCannotKeep) {
   }
 }
 
+TEST_F(UndoTest, AWalkLeavesTheJournalAlone) {
+  const std::string file = folder_.Write("tree/a.txt", "a\nx\n");
+  ASSERT_EQ(Cli({"-i", "-p", "0", "-t", "x", "-q", tree_}), kExitDone) << err_;
+  const std::string run = Runs().at(0).id;
+  const std::string kept = RunsPath() + "/" + run + "/1";
+  ASSERT_EQ(ReadBytes(kept), "a\nx\n");
+  // In place over a folder that holds the journal, hidden names and all.
+  ASSERT_EQ(Cli({"-i", "--hidden", "-p", "0", "-t", "x", "-q", folder_.root()}), kExitDone) << err_;
+  EXPECT_EQ(ReadBytes(kept), "a\nx\n");
+  EXPECT_EQ(Cli({"undo", run}), kExitDone) << err_;
+  EXPECT_EQ(ReadBytes(file), "a\nx\n");
+}
+
 TEST_F(UndoTest, FilesPastPathMaxAreTakenBack) {
   const std::string root = folder_.Path("deep");
   const DeepTree tree(root, 3000);
