@@ -15,6 +15,7 @@
 
 #include "filelist/git_ignores.h"
 #include "filelist/name_filter.h"
+#include "fsio/far_run_folder.h"
 #include "fsio/file_place.h"
 #include "fsio/long_path.h"
 #include "fsio/unique_fd.h"
@@ -193,6 +194,8 @@ class TreeWalk {
       have_status = true;
     }
     if (IsVersionControl(name, type)) return;
+    // Old files a run on this file system keeps for undo.
+    if (type == DT_DIR && name == kFarRunsName) return;
     const char* relative = path_.c_str() + root_prefix_.size();
     const char* entry_name = path_.c_str() + prefix.size();
     if (ignores && IsIgnored(ignores.get(), path_, prefix.size(), type == DT_DIR)) return;

@@ -40,6 +40,18 @@ bool ReadTime(std::string_view word, FileTime& time) {
          ReadNumber(word.substr(dot + 1), time.nanoseconds);
 }
 
+const char* KeptWord(JournalRecord::Kept kept) {
+  switch (kept) {
+    case JournalRecord::Kept::kLink:
+      return "link";
+    case JournalRecord::Kept::kCopy:
+      return "copy";
+    case JournalRecord::Kept::kFarLink:
+      return "far";
+  }
+  return "";
+}
+
 std::string TimeText(const FileTime& time) {
   return std::to_string(time.seconds) + '.' + std::to_string(time.nanoseconds);
 }
@@ -83,8 +95,8 @@ std::optional<std::string> UnescapeJournalText(std::string_view word) {
 
 std::string FormatJournalRecord(const JournalRecord& record) {
   std::ostringstream line;
-  line << (record.kept == JournalRecord::Kept::kLink ? "link" : "copy") << ' ' << record.kept_name
-       << ' ' << record.new_device << ' ' << record.new_inode << ' ' << record.new_size << ' '
+  line << KeptWord(record.kept) << ' ' << EscapeJournalText(record.kept_name) << ' '
+       << record.new_device << ' ' << record.new_inode << ' ' << record.new_size << ' '
        << TimeText(record.new_modified) << ' ' << record.old_device << ' ' << record.old_inode
        << ' ' << std::oct << record.old_mode << std::dec << ' ' << record.old_owner << ' '
        << record.old_group << ' ' << record.old_size << ' ' << TimeText(record.old_modified) << ' '
@@ -100,23 +112,29 @@ std::optional<JournalRecord> ParseJournalRecord(std::string_view line) {
     record.kept = JournalRecord::Kept::kLink;
   } else if (words[0] == "copy") {
     record.kept = JournalRecord::Kept::kCopy;
+  } else if (words[0] == "far") {
+    record.kept = JournalRecord::Kept::kFarLink;
   } else {
     return std::nullopt;
   }
-  record.kept_name = std::string(words[1]);
+  std::optional<std::string> kept_name = UnescapeJournalText(words[1]);
   std::optional<std::string> path = UnescapeJournalText(words[13]);
-  // The kept file's name is a plain word of the run's folder, never a path.
-  const bool plain_name = !record.kept_name.empty() &&
-                          record.kept_name.find('/') == std::string::npos &&
-                          record.kept_name != "." && record.kept_name != "..";
-  if (!plain_name || !path || !path->starts_with('/') || !ReadNumber(words[2], record.new_device) ||
-      !ReadNumber(words[3], record.new_inode) || !ReadNumber(words[4], record.new_size) ||
-      !ReadTime(words[5], record.new_modified) || !ReadNumber(words[6], record.old_device) ||
-      !ReadNumber(words[7], record.old_inode) || !ReadNumber(words[8], record.old_mode, 8) ||
-      !ReadNumber(words[9], record.old_owner) || !ReadNumber(words[10], record.old_group) ||
-      !ReadNumber(words[11], record.old_size) || !ReadTime(words[12], record.old_modified)) {
+  // The kept file's name is a plain name of the run's folder, or for a far one a full path.
+  const bool far = record.kept == JournalRecord::Kept::kFarLink;
+  const bool kept_name_fits =
+      kept_name && !kept_name->empty() &&
+      (far ? kept_name->starts_with('/')
+           : kept_name->find('/') == std::string::npos && *kept_name != "." && *kept_name != "..");
+  if (!kept_name_fits || !path || !path->starts_with('/') ||
+      !ReadNumber(words[2], record.new_device) || !ReadNumber(words[3], record.new_inode) ||
+      !ReadNumber(words[4], record.new_size) || !ReadTime(words[5], record.new_modified) ||
+      !ReadNumber(words[6], record.old_device) || !ReadNumber(words[7], record.old_inode) ||
+      !ReadNumber(words[8], record.old_mode, 8) || !ReadNumber(words[9], record.old_owner) ||
+      !ReadNumber(words[10], record.old_group) || !ReadNumber(words[11], record.old_size) ||
+      !ReadTime(words[12], record.old_modified)) {
     return std::nullopt;
   }
+  record.kept_name = std::move(*kept_name);
   record.path = std::move(*path);
   return record;
 }

@@ -20,9 +20,11 @@ struct FileTime {
 // result that took its name (to know it again before putting the old file back) and the old
 // file's access (for a kept copy, which cannot carry all of it).
 struct JournalRecord {
-  enum class Kept { kLink, kCopy };
+  // kFarLink: a link in the run's folder on the old file's own file system (see
+  // far_run_folder.h).
+  enum class Kept { kLink, kCopy, kFarLink };
   Kept kept = Kept::kLink;
-  std::string kept_name;  // the old file's name in the run's folder
+  std::string kept_name;  // the old file's name in the run's folder; its absolute path if far
   dev_t new_device = 0;
   ino_t new_inode = 0;
   std::uint64_t new_size = 0;
@@ -37,8 +39,8 @@ struct JournalRecord {
   std::string path;  // absolute, any bytes
 };
 
-// One line, ended by '\n': fields parted by spaces, the path last with every byte that is
-// not printable ASCII (and '%') written as %XX.
+// One line, ended by '\n': fields parted by spaces, the paths with every byte that is not
+// printable ASCII (and '%') written as %XX.
 std::string FormatJournalRecord(const JournalRecord& record);
 
 // A line without its '\n'; nothing for a line that is not a record.

@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <set>
 #include <string_view>
 
 #include "base/file_error.h"
+#include "fsio/far_run_folder.h"
 #include "fsio/runs_folder.h"
 
 namespace quendry {
@@ -158,6 +160,17 @@ bool RemoveRun(int runs_folder, const std::string& id) {
   if (!run.valid()) return false;
   // Held while removing, so that no run starts using what goes.
   if (flock(run.get(), LOCK_EX | LOCK_NB) != 0) return false;
+  std::set<std::string> far_folders;
+  try {
+    VisitRunRecords(run.get(), RecordOrder::kAsMade, [&far_folders](const JournalRecord& record) {
+      if (record.kept == JournalRecord::Kept::kFarLink) {
+        far_folders.insert(record.kept_name.substr(0, record.kept_name.rfind('/')));
+      }
+    });
+  } catch (const FileError&) {
+    // What cannot be read names no far folder.
+  }
+  for (const std::string& far_folder : far_folders) RemoveFarRunFolder(far_folder);
   for (const std::string& name : FolderNames(run.get())) unlinkat(run.get(), name.c_str(), 0);
   return unlinkat(runs_folder, id.c_str(), AT_REMOVEDIR) == 0;
 }

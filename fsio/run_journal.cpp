@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "base/file_error.h"
+#include "fsio/far_run_folder.h"
 #include "fsio/file_copy.h"
 #include "fsio/journal_record.h"
 #include "fsio/link_descriptor.h"
@@ -162,12 +163,30 @@ int RunJournal::MakeRunFolder() {
   return 0;
 }
 
-int RunJournal::KeepFile(const OutputTarget& replaced, const std::string& name, bool& copied) {
-  copied = false;
-  const int linked = LinkDescriptor(replaced.file.get(), run_folder_.get(), name);
-  // Another file system, or a file the system lets only its owner link.
+int RunJournal::KeepFile(const OutputTarget& replaced, const std::string& path,
+                         JournalRecord& record) {
+  const std::string name = std::to_string(files_ + 1);
+  record.kept = JournalRecord::Kept::kLink;
+  record.kept_name = name;
+  int linked = LinkDescriptor(replaced.file.get(), run_folder_.get(), name);
+  if (linked == EXDEV) {
+    // Another file system: a folder of the run's there, at its top, if one can be had.
+    auto far = far_.find(replaced.status.st_dev);
+    if (far == far_.end()) {
+      far = far_.emplace(replaced.status.st_dev, MakeFarRunFolder(replaced.folder.get(), path, id_))
+                .first;
+    }
+    if (far->second.folder.valid()) {
+      linked = LinkDescriptor(replaced.file.get(), far->second.folder.get(), name);
+      record.kept = JournalRecord::Kept::kFarLink;
+      record.kept_name = far->second.path + '/' + name;
+    }
+  }
+  // No folder of the run's on that file system, or a file the system lets only its owner
+  // link: a copy.
   if (linked != EXDEV && linked != EPERM) return linked;
-  copied = true;
+  record.kept = JournalRecord::Kept::kCopy;
+  record.kept_name = name;
   return CopyReplacedFile(replaced, run_folder_.get(), name);
 }
 
@@ -207,12 +226,9 @@ int RunJournal::Keep(const OutputTarget& replaced, const struct stat& result,
                       " bytes is reached (QUENDRY_UNDO_LIMIT)");
   }
   JournalRecord record;
-  record.kept_name = std::to_string(files_ + 1);
-  bool copied = false;
-  if (const int error_number = KeepFile(replaced, record.kept_name, copied)) {
+  if (const int error_number = KeepFile(replaced, absolute, record)) {
     return Failed(error_number, path);
   }
-  record.kept = copied ? JournalRecord::Kept::kCopy : JournalRecord::Kept::kLink;
   record.new_device = result.st_dev;
   record.new_inode = result.st_ino;
   record.new_size = static_cast<std::uint64_t>(result.st_size);
@@ -228,7 +244,10 @@ int RunJournal::Keep(const OutputTarget& replaced, const struct stat& result,
   record.path = absolute;
   // One write: a run killed meanwhile leaves at most a last line cut short.
   if (const int error_number = WriteAll(records_.get(), FormatJournalRecord(record))) {
-    unlinkat(run_folder_.get(), record.kept_name.c_str(), 0);
+    const bool far = record.kept == JournalRecord::Kept::kFarLink;
+    const int folder = far ? far_.at(old.st_dev).folder.get() : run_folder_.get();
+    const std::string name = record.kept_name.substr(record.kept_name.rfind('/') + 1);
+    unlinkat(folder, name.c_str(), 0);
     return Failed(error_number, path);
   }
   ++files_;

@@ -3,10 +3,13 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 
+#include "fsio/far_run_folder.h"
+#include "fsio/journal_record.h"
 #include "fsio/output_target.h"
 #include "fsio/undo_limit.h"
 #include "fsio/unique_fd.h"
@@ -50,8 +53,10 @@ class RunJournal {
              std::uint64_t limit_bytes, bool required);
   // Makes the run's folder and its header. Returns an errno value or 0.
   int MakeRunFolder();
-  // Keeps the file by a link, else a copy, under `name`. Returns an errno value or 0.
-  int KeepFile(const OutputTarget& replaced, const std::string& name, bool& copied);
+  // Keeps the file at the absolute `path` by a link (in a far run folder for a file of
+  // another file system), else a copy; says how and where in `record`. Returns an errno
+  // value or 0.
+  int KeepFile(const OutputTarget& replaced, const std::string& path, JournalRecord& record);
   // Notes the first failure (why: its reason, else the system's for error_number).
   int Failed(int error_number, const std::string& path, const std::string& why = "");
   int Unavailable(const std::string& path);
@@ -65,6 +70,7 @@ class RunJournal {
   bool required_;
   UniqueFd run_folder_;  // locked while the run goes on
   UniqueFd records_;
+  std::map<dev_t, FarRunFolder> far_;  // by file system; an invalid folder: none to be had
   std::string id_;
   std::uint64_t files_ = 0;
   std::uint64_t bytes_ = 0;

@@ -12,6 +12,7 @@
 
 #include "base/file_error.h"
 #include "fsio/atomic_file_writer.h"
+#include "fsio/far_run_folder.h"
 #include "fsio/file_copy.h"
 #include "fsio/file_place.h"
 #include "fsio/output_target.h"
@@ -46,11 +47,35 @@ bool IsRunResult(const struct stat& status, const JournalRecord& record) {
          SameTime(status.st_mtim, record.new_modified);
 }
 
+// Where the kept file is: a folder and a name there.
+struct KeptPlace {
+  UniqueFd far_folder;  // for a file kept on its own file system
+  int folder = -1;
+  std::string name;
+};
+
+KeptPlace KeptPlaceOf(int run_folder, const JournalRecord& record) {
+  KeptPlace place;
+  if (record.kept != JournalRecord::Kept::kFarLink) {
+    place.folder = run_folder;
+    place.name = record.kept_name;
+    return place;
+  }
+  const std::size_t slash = record.kept_name.rfind('/');
+  place.far_folder = OpenFarRunFolder(record.kept_name.substr(0, slash));
+  if (!place.far_folder.valid()) {
+    Fail(std::string("the folder of the kept old file cannot be opened: ") + strerror(errno));
+  }
+  place.folder = place.far_folder.get();
+  place.name = record.kept_name.substr(slash + 1);
+  return place;
+}
+
 // The kept file, checked to be what the run kept: a link shares its inode with any link of
 // the user's own, through which it may have been written since.
-UniqueFd OpenKeptFile(int run_folder, const JournalRecord& record, struct stat& status) {
+UniqueFd OpenKeptFile(const KeptPlace& place, const JournalRecord& record, struct stat& status) {
   UniqueFd kept(
-      openat(run_folder, record.kept_name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+      openat(place.folder, place.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!kept.valid()) Fail(std::string("the kept old file cannot be opened: ") + strerror(errno));
   if (fstat(kept.get(), &status) != 0) FailErrno(errno);
   const bool whole =
@@ -63,11 +88,11 @@ UniqueFd OpenKeptFile(int run_folder, const JournalRecord& record, struct stat& 
 }
 
 // The old file itself back under its name, by a link in its folder renamed over the name.
-void LinkBack(int run_folder, const JournalRecord& record, const OutputTarget& target) {
+void LinkBack(const KeptPlace& kept, const OutputTarget& target) {
   const int folder = target.folder.get();
   for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
     const std::string temporary = TemporaryName();
-    if (linkat(run_folder, record.kept_name.c_str(), folder, temporary.c_str(), 0) != 0) {
+    if (linkat(kept.folder, kept.name.c_str(), folder, temporary.c_str(), 0) != 0) {
       if (errno == EEXIST) continue;
       FailErrno(errno);
     }
@@ -120,7 +145,8 @@ Outcome Restore(int run_folder, const JournalRecord& record, bool force, RunJour
   }
   if (exists && !S_ISREG(now.st_mode)) Fail("no longer a regular file; left as it is");
   struct stat kept_status {};
-  UniqueFd kept = OpenKeptFile(run_folder, record, kept_status);
+  const KeptPlace kept_place = KeptPlaceOf(run_folder, record);
+  UniqueFd kept = OpenKeptFile(kept_place, record, kept_status);
   OutputTarget target = TargetAt(place);
   if (exists) LookUpTarget(target);
   if (record.kept == JournalRecord::Kept::kCopy) {
@@ -134,7 +160,7 @@ Outcome Restore(int run_folder, const JournalRecord& record, bool force, RunJour
            error_number);
     }
   }
-  LinkBack(run_folder, record, target);
+  LinkBack(kept_place, target);
   // A file of each file system, for its sync (a folder open as a path gives none).
   if (touched.find(kept_status.st_dev) == touched.end()) {
     touched.emplace(kept_status.st_dev, std::move(kept));

@@ -49,6 +49,20 @@ TEST(JournalRecordTest, EveryPathComesBackByteForByte) {
   }
 }
 
+TEST(JournalRecordTest, AFileKeptOnItsOwnFileSystemNamesItsFullPath) {
+  JournalRecord record = SampleRecord("/mnt/disk/a.txt");
+  record.kept = JournalRecord::Kept::kFarLink;
+  record.kept_name = "/mnt/my disk\x01/.quendry-runs/20261213-000000-000001-42/7";
+  std::string line = FormatJournalRecord(record);
+  line.pop_back();
+  const std::optional<JournalRecord> back = ParseJournalRecord(line);
+  ASSERT_TRUE(back.has_value()) << line;
+  EXPECT_EQ(back->kept, JournalRecord::Kept::kFarLink);
+  EXPECT_EQ(back->kept_name, record.kept_name);
+  // A far one is a full path, a near one a plain name.
+  EXPECT_FALSE(ParseJournalRecord("far 7" + line.substr(line.find(' ', 4))).has_value());
+}
+
 TEST(JournalRecordTest, LinesThatAreNoRecordAreRefused) {
   std::string line = FormatJournalRecord(SampleRecord("/a"));
   line.pop_back();

@@ -7,12 +7,14 @@
 
 namespace quendry {
 
-// A small file system (256 KiB) mounted over a folder while it lives, when the system lets
-// us.
+// A small file system (256 KiB unless told) mounted over a folder while it lives, when the
+// system lets us.
 class SmallTmpfs {
  public:
-  explicit SmallTmpfs(const std::string& folder) : folder_(folder) {
-    mounted_ = geteuid() == 0 && mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=256k") == 0;
+  explicit SmallTmpfs(const std::string& folder, const std::string& size = "256k")
+      : folder_(folder) {
+    const std::string options = "size=" + size;
+    mounted_ = geteuid() == 0 && mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
   }
   ~SmallTmpfs() {
     if (mounted_) umount2(folder_.c_str(), MNT_DETACH);

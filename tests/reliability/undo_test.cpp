@@ -148,36 +148,64 @@ TEST_F(UndoTest, FileChangedSinceTheRunIsLeftAndNamedUnlessForced) {
   EXPECT_NE(err_.find("1 file put back, 1 already as it was"), std::string::npos) << err_;
 }
 
-TEST_F(UndoTest, JournalOnAnotherFileSystemKeepsCopiesWithTheirAccess) {
-  const std::string other = "/dev/shm";
-  struct stat shm {};
-  struct stat tree {};
-  if (stat(other.c_str(), &shm) != 0 || stat(tree_.c_str(), &tree) != 0 ||
-      shm.st_dev == tree.st_dev || access(other.c_str(), W_OK) != 0) {
-    GTEST_SKIP() << "needs /dev/shm writable on a file system of its own";
-  }
-  const TempFolder elsewhere(other);
-  setenv("XDG_STATE_HOME", elsewhere.Path("state").c_str(), 1);
-  const std::string file = folder_.Write("tree/a.txt", "a\nx\n");
+// The kinds of the records of the only run.
+std::vector<JournalRecord::Kept> KeptKinds(const std::vector<RunSummary>& runs,
+                                           const std::string& runs_path) {
+  std::vector<JournalRecord::Kept> kinds;
+  if (runs.size() != 1) return kinds;
+  const UniqueFd run(open((runs_path + "/" + runs[0].id).c_str(), O_RDONLY | O_DIRECTORY));
+  VisitRunRecords(run.get(), RecordOrder::kAsMade,
+                  [&kinds](const JournalRecord& record) { kinds.push_back(record.kept); });
+  return kinds;
+}
+
+TEST_F(UndoTest, FilesOfAnotherFileSystemAreLinkedAtItsTopOrCopied) {
+  const std::string top = folder_.MakeFolder("mounted");
+  const SmallTmpfs other(top);
+  if (!other.mounted()) GTEST_SKIP() << "needs root to mount a small file system";
+  const std::string tree = top + "/tree";
+  const std::string file = folder_.Write("mounted/tree/a.txt", "a\nx\n");
   chmod(file.c_str(), 0604);
   const struct timespec old_times[2] = {{1'000'000'000, 0}, {1'000'000'000, 987'654'321}};
   utimensat(AT_FDCWD, file.c_str(), old_times, 0);
   const std::string before = Describe(file);
-  ASSERT_EQ(Cli({"-i", "-p", "0", "-t", "x", "-q", tree_}), kExitDone) << err_;
-  const UniqueFd runs(open(elsewhere.Path("state/quendry/runs").c_str(), O_RDONLY));
-  const std::vector<RunSummary> listed = ListRuns(runs.get());
-  ASSERT_EQ(listed.size(), 1u);
-  const UniqueFd run(openat(runs.get(), listed[0].id.c_str(), O_RDONLY | O_DIRECTORY));
-  std::vector<JournalRecord::Kept> kept;
-  VisitRunRecords(run.get(), RecordOrder::kAsMade,
-                  [&kept](const JournalRecord& record) { kept.push_back(record.kept); });
-  EXPECT_EQ(kept, std::vector<JournalRecord::Kept>{JournalRecord::Kept::kCopy});
 
+  // A top of the user's own: a folder of the run's there keeps the old file itself.
+  ASSERT_EQ(Cli({"-i", "-p", "0", "-t", "x", "-q", tree}), kExitDone) << err_;
+  EXPECT_EQ(KeptKinds(Runs(), RunsPath()),
+            std::vector<JournalRecord::Kept>{JournalRecord::Kept::kFarLink});
+  const std::string far_folder = top + "/.quendry-runs/" + Runs().at(0).id;
+  struct stat far {};
+  EXPECT_EQ(stat(far_folder.c_str(), &far), 0);
+  EXPECT_EQ(far.st_mode & 0777, 0700u);
   EXPECT_EQ(Cli({"undo"}), kExitDone) << err_;
+  EXPECT_EQ(Describe(file), before);
+  // Taken back whole, the run's folder there went with it (the undo keeps one of its own).
+  EXPECT_FALSE(fs::exists(far_folder));
+  EXPECT_EQ(KeptKinds(Runs(), RunsPath()),
+            std::vector<JournalRecord::Kept>{JournalRecord::Kept::kFarLink});
+  // A run the journal lets go takes its folder there along.
+  const std::string undo_far_folder = top + "/.quendry-runs/" + Runs().at(0).id;
+  ASSERT_TRUE(fs::exists(undo_far_folder));
+  setenv("QUENDRY_UNDO_LIMIT", "1", 1);
+  ASSERT_EQ(Cli({"-i", "-p", "0", "-t", "x", "-q", tree}), kExitDone) << err_;
+  unsetenv("QUENDRY_UNDO_LIMIT");
+  EXPECT_FALSE(fs::exists(undo_far_folder));
+
+  // Someone else's top: a copy, with the old file's access and time.
+  fs::remove_all(state_);
+  folder_.Write("mounted/tree/a.txt", "a\nx\n");
+  ASSERT_EQ(chown(top.c_str(), kNobody, kNobody), 0);
+  const std::string before_copy = Describe(file);
+  ASSERT_EQ(Cli({"-i", "-p", "0", "-t", "x", "-q", tree}), kExitDone) << err_;
+  EXPECT_EQ(KeptKinds(Runs(), RunsPath()),
+            std::vector<JournalRecord::Kept>{JournalRecord::Kept::kCopy});
+  EXPECT_EQ(Cli({"undo", Runs().at(0).id}), kExitDone) << err_;
   // A new inode, all else as it was.
   const std::string after = Describe(file);
-  EXPECT_EQ(after.substr(0, after.find(" inode")), before.substr(0, before.find(" inode")));
-  EXPECT_EQ(after.substr(after.find(" links")), before.substr(before.find(" links")));
+  EXPECT_EQ(after.substr(0, after.find(" inode")),
+            before_copy.substr(0, before_copy.find(" inode")));
+  EXPECT_EQ(after.substr(after.find(" links")), before_copy.substr(before_copy.find(" links")));
 }
 
 TEST_F(UndoTest, KilledRunIsTakenBackForTheFilesItReplaced) {
@@ -307,10 +335,17 @@ TEST_F(UndoTest, FullJournalIsSaidOnceOrRefusesTheFilesItCannotKeep) {
   const SmallTmpfs full(state);
   if (!full.mounted()) GTEST_SKIP() << "needs root to mount a small file system";
   setenv("XDG_STATE_HOME", state.c_str(), 1);
+  // The tree's file system has no top of the user's own either (a copy of each file, then).
+  const std::string top = folder_.MakeFolder("mounted");
+  const SmallTmpfs other(top, "4m");
+  ASSERT_TRUE(other.mounted());
+  ASSERT_EQ(chown(top.c_str(), kNobody, kNobody), 0);
+  tree_ = top + "/tree";
   // On another file system than the journal's: each kept file is a copy, and a few fill it.
   const std::string old_text = std::string(64 << 10, 'x') + "\nkept\n";
   const auto write_tree = [&] {
-    for (int i = 0; i < 8; ++i) folder_.Write("tree/f" + std::to_string(i) + ".txt", old_text);
+    for (int i = 0; i < 8; ++i)
+      folder_.Write("mounted/tree/f" + std::to_string(i) + ".txt", old_text);
   };
   write_tree();
   EXPECT_EQ(Cli({"-i", "-j", "1", "-p", "0", "-t", "x", "-q", tree_}), kExitDone) << err_;
@@ -320,7 +355,7 @@ TEST_F(UndoTest, FullJournalIsSaidOnceOrRefusesTheFilesItCannotKeep) {
   EXPECT_EQ(Cli({"undo"}), kExitDone) << err_;
   int taken_back = 0;
   for (int i = 0; i < 8; ++i) {
-    const std::string now = ReadBytes(folder_.Path("tree/f" + std::to_string(i) + ".txt"));
+    const std::string now = ReadBytes(folder_.Path("mounted/tree/f" + std::to_string(i) + ".txt"));
     EXPECT_TRUE(now == old_text || now == "kept\n") << i;
     taken_back += now == old_text ? 1 : 0;
   }
@@ -337,7 +372,8 @@ TEST_F(UndoTest, FullJournalIsSaidOnceOrRefusesTheFilesItCannotKeep) {
       << err_;
   EXPECT_EQ(Cli({"undo"}), kExitDone) << err_;
   for (int i = 0; i < 8; ++i) {
-    EXPECT_EQ(ReadBytes(folder_.Path("tree/f" + std::to_string(i) + ".txt")), old_text) << i;
+    EXPECT_EQ(ReadBytes(folder_.Path("mounted/tree/f" + std::to_string(i) + ".txt")), old_text)
+        << i;
   }
 }
 
