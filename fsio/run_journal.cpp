@@ -131,6 +131,9 @@ RunJournal::RunJournal(std::string runs_path, std::string command, std::string w
 
 RunJournal::~RunJournal() {
   if (!run_folder_.valid()) return;
+  // The records of the last files replaced reach the disk too (a later group's sync took
+  // the earlier ones along).
+  fdatasync(records_.get());
   WriteFile(run_folder_.get(), kRunSumName,
             "files " + std::to_string(files_) + "\nbytes " + std::to_string(bytes_) + '\n');
 }
