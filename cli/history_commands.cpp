@@ -57,7 +57,7 @@ std::string UndoSummary(const std::string& id, const UndoCounts& counts) {
   return line;
 }
 
-int Undo(const UndoRequest& request, std::ostream& err) {
+int Undo(const UndoRequest& request, std::ostream& err, std::stop_token stop) {
   const UndoLimit limit = UndoLimitSetting();
   const std::string runs_path = RunsFolderPath();
   UniqueFd runs;
@@ -77,10 +77,12 @@ int Undo(const UndoRequest& request, std::ostream& err) {
   }
   const std::unique_ptr<RunJournal> journal =
       RunJournal::Start(runs_path, CommandText("quendry-cli", {"undo", id}), limit, false);
-  const UndoCounts counts = UndoRun(run.get(), request.force, journal.get(),
-                                    [&err](const std::string& path, const std::string& why) {
-                                      Fail(err, MessageName(path) + ": " + why);
-                                    });
+  const UndoCounts counts = UndoRun(
+      run.get(), request.force, journal.get(),
+      [&err](const std::string& path, const std::string& why) {
+        Fail(err, MessageName(path) + ": " + why);
+      },
+      std::move(stop));
   if (journal) {
     if (const std::string notice = journal->TakeNotice(); !notice.empty())
       Fail(err, "undo: " + notice);
@@ -88,6 +90,8 @@ int Undo(const UndoRequest& request, std::ostream& err) {
   // Taken back whole, the run has nothing left to give; the undo's own run takes it forward
   // again.
   run = UniqueFd();
+  // Stopped, the files not reached yet stay to be taken back.
+  if (counts.stopped) return kExitSomeFileFailed;
   if (counts.left == 0 && counts.failed == 0) RemoveRun(runs.get(), id);
   if (!request.quiet) err << UndoSummary(id, counts) << '\n';
   return counts.left == 0 && counts.failed == 0 ? kExitDone : kExitSomeFileFailed;
@@ -111,7 +115,7 @@ int ListRunsCommand(std::ostream& out, std::ostream& err) {
 }  // namespace
 
 std::optional<int> RunHistoryCommand(const std::vector<std::string>& args, std::ostream& out,
-                                     std::ostream& err) {
+                                     std::ostream& err, std::stop_token stop) {
   if (args.empty() || (args.front() != "undo" && args.front() != "runs")) return std::nullopt;
   const bool undo = args.front() == "undo";
   UndoRequest request;
@@ -132,7 +136,7 @@ std::optional<int> RunHistoryCommand(const std::vector<std::string>& args, std::
       throw UsageError(args.front() + ": " + QuotedMessageName(arg) + " is not understood here");
     }
   }
-  return undo ? Undo(request, err) : ListRunsCommand(out, err);
+  return undo ? Undo(request, err, std::move(stop)) : ListRunsCommand(out, err);
 }
 
 }  // namespace quendry

@@ -415,7 +415,9 @@ int Run(const CliOptions& options, const std::string& command, std::istream& in,
 int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
            std::ostream& err, std::stop_token stop) {
   try {
-    if (const std::optional<int> status = RunHistoryCommand(args, out, err)) return *status;
+    if (const std::optional<int> status = RunHistoryCommand(args, out, err, stop)) {
+      return *status;
+    }
     const std::optional<CliOptions> options = ParseCliOptions(args, LocaleCharset(), out);
     if (!options) {
       // The help or the version was asked for: lost on the way, it is no success.

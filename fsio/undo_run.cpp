@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/cancelled.h"
 #include "base/file_error.h"
 #include "fsio/atomic_file_writer.h"
 #include "fsio/far_run_folder.h"
@@ -183,31 +184,36 @@ UniqueFd OpenRunForUndo(int runs_folder, const std::string& id) {
   return run;
 }
 
-UndoCounts UndoRun(
-    int run_folder, bool force, RunJournal* journal,
-    const std::function<void(const std::string& path, const std::string& why)>& note) {
+UndoCounts UndoRun(int run_folder, bool force, RunJournal* journal,
+                   const std::function<void(const std::string& path, const std::string& why)>& note,
+                   std::stop_token stop) {
   UndoCounts counts;
   std::map<dev_t, UniqueFd> touched;
-  VisitRunRecords(run_folder, RecordOrder::kLastFirst, [&](const JournalRecord& record) {
-    std::string why;
-    try {
-      switch (Restore(run_folder, record, force, journal, why, touched)) {
-        case Outcome::kRestored:
-          ++counts.restored;
-          break;
-        case Outcome::kAsItWas:
-          ++counts.as_it_was;
-          break;
-        case Outcome::kLeft:
-          ++counts.left;
-          note(record.path, why);
-          break;
+  try {
+    VisitRunRecords(run_folder, RecordOrder::kLastFirst, [&](const JournalRecord& record) {
+      if (stop.stop_requested()) throw Cancelled();
+      std::string why;
+      try {
+        switch (Restore(run_folder, record, force, journal, why, touched)) {
+          case Outcome::kRestored:
+            ++counts.restored;
+            break;
+          case Outcome::kAsItWas:
+            ++counts.as_it_was;
+            break;
+          case Outcome::kLeft:
+            ++counts.left;
+            note(record.path, why);
+            break;
+        }
+      } catch (const FileError& failure) {
+        ++counts.failed;
+        note(record.path, failure.what());
       }
-    } catch (const FileError& failure) {
-      ++counts.failed;
-      note(record.path, failure.what());
-    }
-  });
+    });
+  } catch (const Cancelled&) {
+    counts.stopped = true;
+  }
   // The names moved back outlive a crash, as a run's do.
   std::vector<int> files;
   for (const auto& [device, file] : touched) files.push_back(file.get());

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <stop_token>
 #include <string>
 
 #include "fsio/run_journal.h"
@@ -14,6 +15,7 @@ struct UndoCounts {
   std::size_t as_it_was = 0;  // the old file was there already (a run stopped before it)
   std::size_t left = 0;       // changed since the run, left as it is
   std::size_t failed = 0;
+  bool stopped = false;  // asked to stop: the files not reached are as the run left them
 };
 
 // A run's folder opened for undo: held against its removal (a run still in progress holds
@@ -26,9 +28,10 @@ UniqueFd OpenRunForUndo(int runs_folder, const std::string& id);
 // the file. A file that is no longer the run's result (its device, inode, size or time of
 // modification differ) is left as it is unless `force`. The file each puts back replaces
 // is kept in `journal` (none: not kept), so that the undo can itself be taken back.
-// `note` hears of each file left or failed: its path and why.
-UndoCounts UndoRun(
-    int run_folder, bool force, RunJournal* journal,
-    const std::function<void(const std::string& path, const std::string& why)>& note);
+// `note` hears of each file left or failed: its path and why. Once `stop` is requested no
+// further file is put back.
+UndoCounts UndoRun(int run_folder, bool force, RunJournal* journal,
+                   const std::function<void(const std::string& path, const std::string& why)>& note,
+                   std::stop_token stop = {});
 
 }  // namespace quendry

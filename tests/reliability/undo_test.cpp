@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <map>
 #include <sstream>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "cli/run_cli.h"
 #include "fsio/run_history.h"
 #include "fsio/runs_folder.h"
+#include "fsio/undo_run.h"
 #include "tests/reliability/cli_process.h"
 #include "tests/reliability/deep_tree.h"
 #include "tests/reliability/small_tmpfs.h"
@@ -230,6 +232,25 @@ TEST_F(UndoTest, KilledRunIsTakenBackForTheFilesItReplaced) {
   for (int i = 0; i < kFiles; ++i) {
     EXPECT_EQ(ReadBytes(folder_.Path("tree/f" + std::to_string(i) + ".txt")), text) << i;
   }
+}
+
+TEST_F(UndoTest, StoppedUndoPutsBackNoFurtherFileAndKeepsTheRun) {
+  const std::string file = folder_.Write("tree/a.txt", "a\nx\n");
+  ASSERT_EQ(Cli({"-i", "-p", "0", "-t", "x", "-q", tree_}), kExitDone) << err_;
+  const std::string id = Runs().at(0).id;
+  {
+    const UniqueFd runs(open(RunsPath().c_str(), O_RDONLY | O_DIRECTORY));
+    const UniqueFd run = OpenRunForUndo(runs.get(), id);
+    std::stop_source stop;
+    stop.request_stop();
+    const UndoCounts counts = UndoRun(
+        run.get(), false, nullptr, [](auto&&...) {}, stop.get_token());
+    EXPECT_TRUE(counts.stopped);
+    EXPECT_EQ(counts.restored, 0u);
+  }
+  EXPECT_EQ(ReadBytes(file), "a\n");
+  EXPECT_EQ(Cli({"undo", id}), kExitDone) << err_;
+  EXPECT_EQ(ReadBytes(file), "a\nx\n");
 }
 
 TEST_F(UndoTest, TwoRunsAtOnceEachKeepTheirOwnJournal) {
