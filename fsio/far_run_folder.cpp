@@ -1,20 +1,16 @@
 #include "fsio/far_run_folder.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <string_view>
 
 #include "fsio/long_path.h"
 #include "fsio/runs_folder.h"
 
 namespace quendry {
 namespace {
-
-constexpr mode_t kPrivateFolder = 0700;
 
 // The folder `levels` folders above the folder of the file at `file_path`; "" past the top.
 std::string FolderAbove(const std::string& file_path, int levels) {
@@ -42,11 +38,6 @@ UniqueFd TopOf(int folder, int& levels) {
   }
 }
 
-UniqueFd MakePrivateFolder(int parent, const char* name) {
-  mkdirat(parent, name, kPrivateFolder);
-  return OpenPrivateFolder(parent, name);
-}
-
 std::string Parent(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == 0 ? "/" : path.substr(0, slash);
@@ -69,7 +60,7 @@ FarRunFolder MakeFarRunFolder(int folder, const std::string& file_path, const st
   }
   const UniqueFd runs = MakePrivateFolder(top.get(), kFarRunsName);
   if (!runs.valid()) return {};
-  UniqueFd run = MakePrivateFolder(runs.get(), id.c_str());
+  UniqueFd run = MakePrivateFolder(runs.get(), id);
   if (!run.valid()) return {};
   return {std::move(run), (top_path == "/" ? "" : top_path) + "/" + kFarRunsName + "/" + id};
 }
@@ -90,16 +81,7 @@ UniqueFd OpenFarRunFolder(const std::string& path) {
 void RemoveFarRunFolder(const std::string& path) {
   const UniqueFd run = OpenFarRunFolder(path);
   if (!run.valid()) return;
-  const int copy = dup(run.get());
-  if (DIR* listing = copy < 0 ? nullptr : fdopendir(copy)) {
-    while (const dirent* entry = readdir(listing)) {
-      const std::string_view name = entry->d_name;
-      if (name != "." && name != "..") unlinkat(run.get(), entry->d_name, 0);
-    }
-    closedir(listing);
-  } else if (copy >= 0) {
-    close(copy);
-  }
+  EmptyFolder(run.get());
   const std::string runs_path = Parent(path);
   const UniqueFd runs = OpenLongPath(runs_path, O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (runs.valid()) unlinkat(runs.get(), LastName(path).c_str(), AT_REMOVEDIR);

@@ -1,6 +1,5 @@
 #include "fsio/run_history.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -51,23 +50,6 @@ std::string HeaderValue(std::string_view header, std::string_view key) {
 bool ReadCount(std::string_view text, std::uint64_t& count) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
   return !text.empty() && error == std::errc() && end == text.data() + text.size();
-}
-
-std::vector<std::string> FolderNames(int folder) {
-  std::vector<std::string> names;
-  const int copy = dup(folder);
-  if (copy < 0) return names;
-  DIR* listing = fdopendir(copy);
-  if (listing == nullptr) {
-    close(copy);
-    return names;
-  }
-  while (const dirent* entry = readdir(listing)) {
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
-  }
-  closedir(listing);
-  return names;
 }
 
 RunSummary Summarize(int run_folder, std::string id) {
@@ -171,7 +153,7 @@ bool RemoveRun(int runs_folder, const std::string& id) {
     // What cannot be read names no far folder.
   }
   for (const std::string& far_folder : far_folders) RemoveFarRunFolder(far_folder);
-  for (const std::string& name : FolderNames(run.get())) unlinkat(run.get(), name.c_str(), 0);
+  EmptyFolder(run.get());
   return unlinkat(runs_folder, id.c_str(), AT_REMOVEDIR) == 0;
 }
 

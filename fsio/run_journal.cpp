@@ -24,7 +24,6 @@ namespace quendry {
 namespace {
 
 constexpr mode_t kPrivateFile = 0600;
-constexpr mode_t kPrivateFolder = 0700;
 
 int WriteAll(int fd, const std::string& text) {
   const char* data = text.data();
@@ -147,7 +146,7 @@ int RunJournal::MakeRunFolder() {
   } catch (const FileError& failure) {
     return failure.error_number() != 0 ? failure.error_number() : EPERM;
   }
-  if (mkdirat(runs.get(), id.c_str(), kPrivateFolder) != 0) return errno;
+  if (mkdirat(runs.get(), id.c_str(), kPrivateFolderMode) != 0) return errno;
   UniqueFd folder = OpenPrivateFolder(runs.get(), id);
   if (!folder.valid()) return errno;
   // Held until the run ends: no other run prunes it meanwhile.

@@ -1,5 +1,6 @@
 #include "fsio/runs_folder.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -8,13 +9,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "base/file_error.h"
 
 namespace quendry {
 namespace {
-
-constexpr mode_t kPrivateFolder = 0700;
 
 // The user's home: $HOME, unless it belongs to someone else (root run through sudo, whose
 // journal would otherwise take that user's place), else the one the system knows.
@@ -34,7 +34,7 @@ std::string HomeFolder() {
 void MakeFolders(const std::string& path) {
   for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
     const std::string part = path.substr(0, slash);
-    if (mkdir(part.c_str(), kPrivateFolder) != 0 && errno != EEXIST) {
+    if (mkdir(part.c_str(), kPrivateFolderMode) != 0 && errno != EEXIST) {
       throw FileError(FileError::Stage::kWrite, part + ": " + std::strerror(errno), errno);
     }
     if (slash == std::string::npos) return;
@@ -62,6 +62,32 @@ UniqueFd OpenPrivateFolder(int parent, const std::string& name) {
   return folder;
 }
 
+UniqueFd MakePrivateFolder(int parent, const std::string& name) {
+  mkdirat(parent, name.c_str(), kPrivateFolderMode);
+  return OpenPrivateFolder(parent, name);
+}
+
+std::vector<std::string> FolderNames(int folder) {
+  std::vector<std::string> names;
+  const int copy = dup(folder);
+  if (copy < 0) return names;
+  DIR* listing = fdopendir(copy);
+  if (listing == nullptr) {
+    close(copy);
+    return names;
+  }
+  while (const dirent* entry = readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  closedir(listing);
+  return names;
+}
+
+void EmptyFolder(int folder) {
+  for (const std::string& name : FolderNames(folder)) unlinkat(folder, name.c_str(), 0);
+}
+
 UniqueFd OpenRunsFolder(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   std::string reached = path.substr(0, path.rfind('/', slash - 1));
@@ -70,8 +96,7 @@ UniqueFd OpenRunsFolder(const std::string& path) {
   for (const std::string& name : {std::string("quendry"), path.substr(slash + 1)}) {
     if (!folder.valid()) break;
     reached += '/' + name;
-    mkdirat(folder.get(), name.c_str(), kPrivateFolder);
-    folder = OpenPrivateFolder(folder.get(), name);
+    folder = MakePrivateFolder(folder.get(), name);
   }
   if (!folder.valid()) {
     const char* reason =

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
+#include <vector>
 
 #include "fsio/unique_fd.h"
 
@@ -16,8 +19,20 @@ std::string RunsFolderPath();
 // Throws FileError (write stage) saying why not.
 UniqueFd OpenRunsFolder(const std::string& path);
 
+// The access of every folder the journal makes: the user's alone.
+inline constexpr mode_t kPrivateFolderMode = 0700;
+
 // Opens one of the folders the runs folder holds, with the same checks; an invalid
 // descriptor with errno set when it fails (EPERM: not private).
 UniqueFd OpenPrivateFolder(int parent, const std::string& name);
+
+// OpenPrivateFolder, once the folder is made where it was missing.
+UniqueFd MakePrivateFolder(int parent, const std::string& name);
+
+// The names a folder holds, "." and ".." left out; none when it cannot be read.
+std::vector<std::string> FolderNames(int folder);
+
+// Removes every name a folder holds (files: a run's folder holds no folder).
+void EmptyFolder(int folder);
 
 }  // namespace quendry
