@@ -416,6 +416,11 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
            std::ostream& err, std::stop_token stop) {
   try {
     if (const std::optional<int> status = RunHistoryCommand(args, out, err, stop)) {
+      // A list of runs lost on the way is no success either.
+      if (const std::optional<std::string> failure = WriteFailure(out)) {
+        err << OutputFailureLine(*failure) << '\n';
+        return kExitSomeFileFailed;
+      }
       return *status;
     }
     const std::optional<CliOptions> options = ParseCliOptions(args, LocaleCharset(), out);

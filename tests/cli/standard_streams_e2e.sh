@@ -49,6 +49,17 @@ done <<'EOF'
 --dry-run|closed|Bad file descriptor
 EOF
 
+# The journal's commands too: a list of runs or a help that does not arrive is no success.
+cp "$work/a.txt" "$work/c.txt"
+XDG_STATE_HOME=$work/state "$cli" -q -i -p 5 "$work/c.txt" || fail "the run in place failed"
+for command in runs "undo --help"; do
+  # shellcheck disable=SC2086
+  XDG_STATE_HOME=$work/state run "$cli" $command >/dev/full
+  [ "$status" -eq 1 ] || fail "$command to full gave status $status: $errors"
+  [ "$errors" = "quendry-cli: standard output: No space left on device" ] ||
+    fail "$command to full said: $errors"
+done
+
 # Standard input closed at start: read as a closed descriptor, never as the signal pipe
 # that would otherwise take its number and wait forever.
 while IFS='|' read -r options expected_status message; do
